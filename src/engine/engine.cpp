@@ -1,0 +1,134 @@
+#include "engine/engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/alloc_count.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace lf {
+
+Engine* Engine::current_ = nullptr;
+
+Engine::Engine(const EngineOptions& options)
+    : options_(options),
+      histogram_(new uint32_t[kBuckets]()),
+      ringTime_(new float[kRing]()),
+      ringAllocs_(new uint64_t[kRing]()) {
+  current_ = this;
+  Time::SetFixedFrameTime(options.frameTime);
+  physics_ = std::make_unique<PhysicsWorld>(scene_);
+  Renderer::Options window = options.window;
+  window.headless = options.headless;
+  if (!renderer_.Init(window)) LF_ERROR("the renderer could not start");
+}
+
+Engine::~Engine() {
+  scene_.Clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Engine::PumpEvents() {
+  if (options_.headless) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) quit_ = true;
+    renderer_.HandleEvent(e);
+    input_.HandleEvent(e);
+  }
+}
+
+void Engine::Frame(float dt) {
+  auto begin = std::chrono::steady_clock::now();
+  if (beforeFrame_) beforeFrame_();
+  input_.BeginFrame();
+  PumpEvents();
+  Time::BeginFrame(dt);
+  scene_.RunStartPhase();
+  if (Time::deltaTime() > 0) physics_->Step(Time::deltaTime());
+  scene_.RunUpdatePhase();
+  scene_.RunScheduledCalls();
+  scene_.RunRoutinePhase();
+  animation_.Advance(Time::deltaTime());
+  particles_.Advance(Time::deltaTime());
+  camera_.Update(Time::deltaTime());
+  scene_.EndOfFrame();
+  auto end = std::chrono::steady_clock::now();
+  RecordFrame(std::chrono::duration<double, std::milli>(end - begin).count());
+}
+
+void Engine::Draw(float alpha) { renderer_.Draw(scene_, alpha); }
+
+void Engine::RecordFrame(double ms) {
+  frames_++;
+  int bucket = std::clamp(int(ms * 100.0), 0, kBuckets - 1);
+  histogram_[size_t(bucket)]++;
+  maxMs_ = std::max(maxMs_, ms);
+  size_t slot = size_t(ringCount_ % kRing);
+  ringTime_[slot] = Time::unscaledTime();
+  ringAllocs_[slot] = AllocationCount();
+  ringCount_++;
+}
+
+FrameStats Engine::Stats() const {
+  FrameStats s;
+  s.frames = frames_;
+  s.maxMs = maxMs_;
+  auto percentile = [&](double q) {
+    uint64_t target = uint64_t(q * double(frames_));
+    uint64_t seen = 0;
+    for (int i = 0; i < kBuckets; i++) {
+      seen += histogram_[size_t(i)];
+      if (seen > target) return (i + 0.5) / 100.0;
+    }
+    return maxMs_;
+  };
+  if (frames_ > 0) {
+    s.medianMs = percentile(0.5);
+    s.p99Ms = percentile(0.99);
+  }
+  if (ringCount_ > 0) {
+    uint64_t newest = ringCount_ - 1;
+    float endTime = ringTime_[size_t(newest % kRing)];
+    uint64_t oldest = ringCount_ > kRing ? ringCount_ - kRing : 0;
+    uint64_t from = newest;
+    while (from > oldest && ringTime_[size_t((from - 1) % kRing)] >= endTime - 10.0f) from--;
+    s.allocationsLast10s = AllocationCount() - ringAllocs_[size_t(from % kRing)];
+  }
+  return s;
+}
+
+void Engine::Run(double seconds) {
+  const float dt = options_.frameTime;
+  if (options_.headless) {
+    // Fixed frame time, as fast as the machine goes; unscaled time counts frames.
+    uint64_t frames = seconds > 0 ? uint64_t(seconds / double(dt) + 0.5) : UINT64_MAX;
+    for (uint64_t i = 0; i < frames && !quitRequested(); i++) Frame(dt);
+    Draw(1.0f);
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  double accumulator = 0, elapsed = 0;
+  while (!quitRequested() && (seconds <= 0 || elapsed < seconds)) {
+    auto now = Clock::now();
+    double real = std::chrono::duration<double>(now - last).count();
+    last = now;
+    accumulator += real;
+    int steps = 0;
+    while (accumulator >= dt && steps < options_.maxCatchUpFrames) {
+      Frame(dt);
+      elapsed += dt;
+      accumulator -= dt;
+      steps++;
+    }
+    if (steps == options_.maxCatchUpFrames && accumulator >= dt) accumulator = 0;  // drop the rest of a stall
+    Draw(float(accumulator / dt));
+    if (!options_.window.vsync) SDL_Delay(1);
+  }
+}
+
+}  // namespace lf

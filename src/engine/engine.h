@@ -1,0 +1,100 @@
+#pragma once
+// The engine: owns the scene and the platform systems and runs logic frames at a fixed
+// rate. Frame() is the whole order of one logic frame, top to bottom.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/physics/physics_world.h"
+#include "engine/render/animation.h"
+#include "engine/render/camera.h"
+#include "engine/render/particles.h"
+#include "engine/render/renderer.h"
+#include "engine/input/input.h"
+#include "engine/scene.h"
+
+namespace lf {
+
+struct EngineOptions {
+  bool headless = true;
+  float frameTime = 1.0f / 60.0f;  // seconds of logic per frame
+  int maxCatchUpFrames = 4;        // after a stall, the rest of the lost time is dropped
+  Renderer::Options window;
+  bool audio = true;               // open an audio device (never in headless runs)
+};
+
+/// What the engine measured, for the report.
+struct FrameStats {
+  uint64_t frames = 0;
+  double medianMs = 0, p99Ms = 0, maxMs = 0;  // update + physics cost per logic frame
+  uint64_t allocationsLast10s = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(const EngineOptions& options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* current() { return current_; }
+
+  Scene& scene() { return scene_; }
+  PhysicsWorld& physics() { return *physics_; }
+  Renderer& renderer() { return renderer_; }
+  Input& input() { return input_; }
+  AnimationSystem& animation() { return animation_; }
+  ParticleSystems& particles() { return particles_; }
+  CameraSystem& camera() { return camera_; }
+  const EngineOptions& options() const { return options_; }
+
+  /// One logic frame of `dt` unscaled seconds:
+  ///   read input -> start phase -> physics step and its reports -> OnUpdate ->
+  ///   scheduled calls -> routines -> animators -> particles -> camera ->
+  ///   end-of-frame removals and scene loads.
+  void Frame(float dt);
+  /// Draws the scene, interpolating placements by `alpha` between the last two frames.
+  void Draw(float alpha);
+  /// Runs until quit or until `seconds` of unscaled time have passed (<= 0: no limit).
+  /// Headless runs go as fast as they can at the fixed frame time; windowed runs keep
+  /// real time, at most maxCatchUpFrames logic frames per drawn frame.
+  void Run(double seconds);
+
+  /// Called at the top of every logic frame, before input is read (input scripts).
+  void SetBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
+  bool quitRequested() const { return quit_ || scene_.quitRequested(); }
+  void RequestQuit() { quit_ = true; }
+
+  FrameStats Stats() const;
+
+ private:
+  void PumpEvents();
+  void RecordFrame(double ms);
+
+  static Engine* current_;
+  EngineOptions options_;
+  Scene scene_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  Renderer renderer_;
+  Input input_;
+  AnimationSystem animation_;
+  ParticleSystems particles_;
+  CameraSystem camera_;
+  std::function<void()> beforeFrame_;
+  bool quit_ = false;
+  bool sdlVideo_ = false;
+
+  // Frame cost histogram in 10 microsecond buckets up to 200 ms (fixed memory).
+  static constexpr int kBuckets = 20000;
+  std::unique_ptr<uint32_t[]> histogram_;
+  double maxMs_ = 0;
+  uint64_t frames_ = 0;
+  // (unscaled time, allocations so far) per frame, a ring for the last-10-s figure.
+  static constexpr int kRing = 16384;
+  std::unique_ptr<float[]> ringTime_;
+  std::unique_ptr<uint64_t[]> ringAllocs_;
+  uint64_t ringCount_ = 0;
+};
+
+}  // namespace lf

@@ -1,0 +1,143 @@
+#include "engine/game_object.h"
+
+#include "engine/scene.h"
+
+namespace lf {
+
+GameObject::~GameObject() {
+  for (Component* c : components_) delete c;
+}
+
+void GameObject::SetActive(bool on) {
+  if (activeSelf_ == on) return;
+  activeSelf_ = on;
+  scene_->RefreshActive(*this);
+}
+
+void GameObject::Destroy() { scene_->MarkForRemoval(*this); }
+
+GameObject* GameObject::parent() const { return parent_.Empty() ? nullptr : scene_->Get(parent_); }
+
+GameObject* GameObject::child(size_t i) const { return i < children_.size() ? scene_->Get(children_[i]) : nullptr; }
+
+GameObject* GameObject::FindChild(std::string_view n) const {
+  for (ObjectHandle h : children_)
+    if (GameObject* c = scene_->Get(h); c && c->name_ == n) return c;
+  return nullptr;
+}
+
+GameObject* GameObject::FindInChildren(std::string_view n) const {
+  for (ObjectHandle h : children_) {
+    GameObject* c = scene_->Get(h);
+    if (!c) continue;
+    if (c->name_ == n) return c;
+    if (GameObject* deeper = c->FindInChildren(n)) return deeper;
+  }
+  return nullptr;
+}
+
+void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
+  GameObject* old = parent();
+  if (old == newParent) return;
+  for (GameObject* p = newParent; p; p = p->parent())
+    if (p == this) return;  // would make a loop
+  Vec3 worldPos = position();
+  float worldRot = rotation();
+  Vec2 worldScale = lossyScale();
+  if (old) std::erase(old->children_, handle_);
+  parent_ = newParent ? newParent->handle_ : ObjectHandle{};
+  if (newParent) newParent->children_.push_back(handle_);
+  if (keepWorld) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    Vec2 ps = newParent ? newParent->lossyScale() : Vec2{1, 1};
+    localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y};
+  }
+  scene_->RefreshActive(*this);
+}
+
+Vec3 GameObject::position() const {
+  const GameObject* p = parent();
+  if (!p) return localPosition_;
+  Vec2 xy = p->TransformPoint(localPosition_.xy());
+  return {xy.x, xy.y, p->position().z + localPosition_.z};
+}
+
+float GameObject::rotation() const {
+  const GameObject* p = parent();
+  return p ? p->rotation() + localRotation_ : localRotation_;
+}
+
+Vec2 GameObject::lossyScale() const {
+  const GameObject* p = parent();
+  if (!p) return localScale_;
+  Vec2 s = p->lossyScale();
+  return {s.x * localScale_.x, s.y * localScale_.y};
+}
+
+void GameObject::SetPosition(Vec3 p) {
+  const GameObject* par = parent();
+  if (!par) {
+    localPosition_ = p;
+    return;
+  }
+  Vec2 local = par->InverseTransformPoint(p.xy());
+  localPosition_ = {local.x, local.y, p.z - par->position().z};
+}
+
+void GameObject::SetRotation(float deg) {
+  const GameObject* p = parent();
+  localRotation_ = p ? deg - p->rotation() : deg;
+}
+
+Vec2 GameObject::up() const { return Vec2{0, 1}.Rotated(rotation()); }
+Vec2 GameObject::right() const { return Vec2{1, 0}.Rotated(rotation()); }
+
+Vec2 GameObject::TransformPoint(Vec2 local) const {
+  Vec2 s = lossyScale();
+  return position2() + Vec2{local.x * s.x, local.y * s.y}.Rotated(rotation());
+}
+
+Vec2 GameObject::InverseTransformPoint(Vec2 world) const {
+  Vec2 s = lossyScale();
+  Vec2 v = (world - position2()).Rotated(-rotation());
+  return {s.x != 0 ? v.x / s.x : v.x, s.y != 0 ? v.y / s.y : v.y};
+}
+
+Component& GameObject::AddComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.release();
+  raw->object_ = this;
+  components_.push_back(raw);
+  scene_->RegisterComponent(*this, *raw);
+  if (!constructing_ && activeInHierarchy_) scene_->ActivateComponent(*raw);
+  return *raw;
+}
+
+void GameObject::Remove(Component& c) {
+  if (c.removing_ || c.object_ != this) return;
+  c.removing_ = true;
+  scene_->pendingComponentRemoval_.push_back(c.handle_);
+}
+
+// ---- Component ----------------------------------------------------------------------
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!object_ || !created_ || !object_->activeInHierarchy_) return;
+  if (on)
+    object_->scene_->ActivateComponent(*this);
+  else
+    object_->scene_->DeactivateComponent(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy_; }
+
+bool Component::StartRoutine(MessageId name, Routine routine) {
+  return object_->scene_->StartRoutine(*this, name.hash, std::move(routine));
+}
+void Component::StopRoutine(MessageId name) { object_->scene_->StopRoutine(*this, name.hash); }
+void Component::StopAllRoutines() { object_->scene_->KillRoutinesOf(*this); }
+bool Component::IsRoutineRunning(MessageId name) const { return object_->scene_->IsRoutineRunning(*this, name.hash); }
+
+}  // namespace lf

@@ -1,0 +1,640 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "engine/log.h"
+#include "engine/time.h"
+#include "engine/trace.h"
+
+namespace lf {
+
+Scene* Scene::current_ = nullptr;
+
+GameObject* ObjectHandle::Get() const {
+  Scene* s = Scene::current();
+  return s && !Empty() ? s->Get(*this) : nullptr;
+}
+
+Component* ComponentHandle::Get() const {
+  Scene* s = Scene::current();
+  return s && !Empty() ? s->Get(*this) : nullptr;
+}
+
+// ---- Message names (for error messages about scheduled calls) ------------------------
+
+namespace {
+std::unordered_map<uint64_t, std::string>& MessageNames() {
+  static std::unordered_map<uint64_t, std::string> names;
+  return names;
+}
+std::string_view NameOf(uint64_t hash) {
+  auto it = MessageNames().find(hash);
+  return it == MessageNames().end() ? std::string_view("?") : std::string_view(it->second);
+}
+}  // namespace
+
+void detail::RememberMessageName(uint64_t hash, std::string_view name) {
+  auto [it, inserted] = MessageNames().emplace(hash, std::string(name));
+  if (!inserted && it->second != name)
+    LF_ERROR("message names \"%s\" and \"%.*s\" share a hash", it->second.c_str(), int(name.size()), name.data());
+}
+
+// ---- Templates and the scene list -------------------------------------------------
+
+namespace {
+std::map<std::string, Template, std::less<>>& TemplateMap() {
+  static std::map<std::string, Template, std::less<>> map;
+  return map;
+}
+std::vector<SceneDef>& SceneListStore() {
+  static std::vector<SceneDef> list;
+  return list;
+}
+}  // namespace
+
+const Template& Templates::Register(std::string name, std::function<void(GameObject&)> build) {
+  Template& t = TemplateMap()[name];
+  t.name = std::move(name);
+  t.build = std::move(build);
+  return t;
+}
+
+const Template* Templates::Find(std::string_view name) {
+  auto it = TemplateMap().find(name);
+  return it == TemplateMap().end() ? nullptr : &it->second;
+}
+
+void Templates::Clear() { TemplateMap().clear(); }
+
+void Scene::SetSceneList(std::vector<SceneDef> list) { SceneListStore() = std::move(list); }
+const std::vector<SceneDef>& Scene::sceneList() { return SceneListStore(); }
+
+// ---- Construction -----------------------------------------------------------------
+
+Scene::Scene() {
+  current_ = this;
+  objects_.reserve(1024);
+  objectGen_.reserve(1024);
+  order_.reserve(1024);
+  componentSlots_.reserve(4096);
+  componentGen_.reserve(4096);
+  updateOrder_.reserve(4096);
+  routines_.reserve(256);
+  scheduled_.reserve(256);
+  pendingStart_.reserve(256);
+  pendingRemoval_.reserve(256);
+}
+
+Scene::~Scene() {
+  Clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Scene::RemoveObserver(Observer* o) { std::erase(observers_, o); }
+
+GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
+  uint32_t index;
+  if (!freeObjects_.empty()) {
+    index = freeObjects_.back();
+    freeObjects_.pop_back();
+  } else {
+    index = uint32_t(objects_.size());
+    objects_.emplace_back();
+    objectGen_.push_back(1);
+  }
+  objects_[index].reset(new GameObject(*this));
+  GameObject& o = *objects_[index];
+  o.handle_ = ObjectHandle{index, objectGen_[index]};
+  o.name_.assign(name);
+  if (parent) {
+    o.parent_ = parent->handle_;
+    parent->children_.push_back(o.handle_);
+  }
+  order_.push_back(o.handle_);
+  liveObjects_++;
+  if (buildDepth_ > 0) {
+    o.constructing_ = true;
+    built_.push_back(o.handle_);
+  }
+  return o;
+}
+
+GameObject& Scene::CreateObject(std::string_view name, GameObject* parent) {
+  BeginBuild();
+  GameObject& o = NewObject(name, parent);
+  EndBuild();
+  return o;
+}
+
+GameObject* Scene::Instantiate(const Template& t, GameObject* parent) {
+  BeginBuild();
+  GameObject& root = NewObject(t.name, parent);
+  ObjectHandle h = root.handle_;
+  if (t.build) t.build(root);
+  EndBuild();
+  return Get(h);
+}
+
+GameObject* Scene::Instantiate(std::string_view templateName, GameObject* parent) {
+  const Template* t = Templates::Find(templateName);
+  if (!t) {
+    LF_ERROR("no template named \"%.*s\"", int(templateName.size()), templateName.data());
+    return nullptr;
+  }
+  return Instantiate(*t, parent);
+}
+
+void Scene::Build(const std::function<void()>& fill) {
+  BeginBuild();
+  fill();
+  EndBuild();
+}
+
+void Scene::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  std::vector<ObjectHandle> batch;
+  batch.swap(built_);
+  // Everything made in this build is awake from here on; then the tops of the new
+  // trees are woken in order of creation, parents before their children.
+  for (ObjectHandle h : batch)
+    if (GameObject* o = Get(h)) o->constructing_ = false;
+  for (ObjectHandle h : batch) {
+    GameObject* o = Get(h);
+    if (!o) continue;
+    GameObject* p = o->parent();
+    bool parentNew = p && std::find(batch.begin(), batch.end(), p->handle_) != batch.end();
+    if (!parentNew) RefreshActive(*o);
+  }
+}
+
+GameObject* Scene::Get(ObjectHandle h) const {
+  if (h.index >= objects_.size() || objectGen_[h.index] != h.generation) return nullptr;
+  return objects_[h.index].get();
+}
+
+Component* Scene::Get(ComponentHandle h) const {
+  if (h.index >= componentSlots_.size() || componentGen_[h.index] != h.generation) return nullptr;
+  return componentSlots_[h.index];
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+  for (ObjectHandle h : order_)
+    if (GameObject* o = Get(h); o && o->activeInHierarchy_ && !o->removing_ && o->name_ == name) return o;
+  return nullptr;
+}
+
+GameObject* Scene::FindIncludingInactive(std::string_view name) const {
+  for (ObjectHandle h : order_)
+    if (GameObject* o = Get(h); o && !o->removing_ && o->name_ == name) return o;
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::Roots() const {
+  std::vector<GameObject*> roots;
+  for (ObjectHandle h : order_)
+    if (GameObject* o = Get(h); o && o->parent_.Empty()) roots.push_back(o);
+  return roots;
+}
+
+void Scene::RegisterComponent(GameObject&, Component& c) {
+  uint32_t index;
+  if (!freeComponents_.empty()) {
+    index = freeComponents_.back();
+    freeComponents_.pop_back();
+    componentSlots_[index] = &c;
+  } else {
+    index = uint32_t(componentSlots_.size());
+    componentSlots_.push_back(&c);
+    componentGen_.push_back(1);
+  }
+  c.handle_ = ComponentHandle{index, componentGen_[index]};
+  updateOrder_.push_back(&c);
+}
+
+// ---- Activation ---------------------------------------------------------------------
+
+void Scene::RefreshActive(GameObject& o) {
+  if (o.constructing_) return;  // woken when its build ends
+  GameObject* p = o.parent();
+  bool now = o.activeSelf_ && (p ? p->activeInHierarchy_ : true);
+  if (now == o.activeInHierarchy_) return;
+  o.activeInHierarchy_ = now;
+  for (Observer* ob : observers_) ob->ObjectActiveChanged(o, now);
+  if (now) {
+    for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; i++)
+      if (!o.components_[i]->removing_) ActivateComponent(*o.components_[i]);
+  } else {
+    for (Component* c : o.components_) KillRoutinesOf(*c);
+    for (size_t i = 0; i < o.components_.size() && !o.activeInHierarchy_; i++) DeactivateComponent(*o.components_[i]);
+  }
+  for (size_t i = 0; i < o.children_.size(); i++)
+    if (GameObject* c = Get(o.children_[i])) RefreshActive(*c);
+}
+
+void Scene::ActivateComponent(Component& c) {
+  GameObject& o = *c.object_;
+  if (!c.created_) {
+    c.created_ = true;
+    pendingStart_.push_back(c.handle_);
+    for (Observer* ob : observers_) ob->ComponentAdded(c);
+    c.OnCreate();
+    if (!o.activeInHierarchy_ || c.removing_) return;
+  }
+  if (c.enabled_ && !c.live_) {
+    c.live_ = true;
+    c.OnEnable();
+  }
+}
+
+void Scene::DeactivateComponent(Component& c) {
+  if (!c.live_) return;
+  c.live_ = false;
+  c.OnDisable();
+}
+
+// ---- Removal --------------------------------------------------------------------------
+
+void Scene::MarkForRemoval(GameObject& o) {
+  if (o.removing_) return;
+  o.removing_ = true;
+  pendingRemoval_.push_back(o.handle_);
+  // mark the whole subtree so messages and reports skip it
+  std::vector<GameObject*> stack;
+  for (ObjectHandle h : o.children_)
+    if (GameObject* c = Get(h)) stack.push_back(c);
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->removing_ = true;
+    for (ObjectHandle h : g->children_)
+      if (GameObject* c = Get(h)) stack.push_back(c);
+  }
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+  KillRoutinesOf(c);
+  if (c.created_) {
+    c.OnDestroy();
+    for (Observer* ob : observers_) ob->ComponentRemoved(c);
+  }
+  uint32_t index = c.handle_.index;
+  componentSlots_[index] = nullptr;
+  if (++componentGen_[index] == 0) componentGen_[index] = 1;
+  freeComponents_.push_back(index);
+  auto it = std::find(updateOrder_.begin(), updateOrder_.end(), &c);
+  if (it != updateOrder_.end()) {
+    *it = nullptr;
+    updateOrderDirty_ = true;
+  }
+  delete &c;
+}
+
+void Scene::RemoveNow(GameObject& root) {
+  // OnDisable through the whole subtree first, then OnDestroy, then the slots go.
+  std::vector<GameObject*> tree;
+  tree.push_back(&root);
+  for (size_t i = 0; i < tree.size(); i++)
+    for (ObjectHandle h : tree[i]->children_)
+      if (GameObject* c = Get(h)) tree.push_back(c);
+  for (GameObject* o : tree) {
+    o->removing_ = true;
+    if (!o->activeInHierarchy_) continue;
+    o->activeInHierarchy_ = false;
+    for (Observer* ob : observers_) ob->ObjectActiveChanged(*o, false);
+    for (Component* c : o->components_) KillRoutinesOf(*c);
+    for (Component* c : o->components_) DeactivateComponent(*c);
+  }
+  for (GameObject* o : tree) {
+    while (!o->components_.empty()) {
+      Component* c = o->components_.front();
+      o->components_.erase(o->components_.begin());
+      DestroyComponentNow(*c);
+    }
+  }
+  if (GameObject* p = root.parent()) std::erase(p->children_, root.handle_);
+  for (GameObject* o : tree) {
+    uint32_t index = o->handle_.index;
+    if (++objectGen_[index] == 0) objectGen_[index] = 1;
+    freeObjects_.push_back(index);
+    liveObjects_--;
+    objects_[index].reset();
+  }
+}
+
+void Scene::Clear() {
+  for (ObjectHandle h : order_)
+    if (GameObject* o = Get(h); o && o->parent_.Empty()) RemoveNow(*o);
+  order_.clear();
+  pendingRemoval_.clear();
+  pendingComponentRemoval_.clear();
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  scheduled_.clear();
+  pendingStart_.clear();
+  std::erase(updateOrder_, nullptr);
+}
+
+// ---- Messages -------------------------------------------------------------------------
+
+bool Scene::Send(GameObject* target, MessageId message, MessageArg arg, Receiver receiver) {
+  bool reached = false;
+  if (target && target->activeInHierarchy_ && !target->removing_) {
+    size_t n = target->components_.size();
+    for (size_t i = 0; i < n && i < target->components_.size(); i++) {
+      if (!target->activeInHierarchy_ || target->removing_) break;
+      Component* c = target->components_[i];
+      if (c->removing_) continue;
+      const MessageThunk* thunk = c->Type().Find(message.hash);
+      if (!thunk) continue;
+      if ((*thunk)(c, arg))
+        reached = true;
+      else
+        LF_ERROR("message \"%.*s\" to \"%s\": %s cannot take that argument", int(message.name.size()),
+                 message.name.data(), target->name_.c_str(), c->Type().name);
+    }
+  }
+  if (!reached && receiver == Receiver::Required) {
+    std::string_view objectName = target ? std::string_view(target->name_) : std::string_view("(none)");
+    LF_ERROR("message \"%.*s\" sent to \"%.*s\" has no receiver", int(message.name.size()), message.name.data(),
+             int(objectName.size()), objectName.data());
+    Trace::Event("missing_receiver", {{"object", objectName}, {"message", message.name}});
+  }
+  return reached;
+}
+
+void Component::Invoke(MessageId method, float delay) {
+  object_->scene_->scheduled_.push_back({handle_, method.hash, Time::time() + delay});
+}
+
+void Component::CancelInvoke(MessageId method) {
+  for (auto& s : object_->scene_->scheduled_)
+    if (s.target == handle_ && s.method == method.hash) s.target = {};
+}
+
+// ---- Frame phases -----------------------------------------------------------------------
+
+void Scene::RunStartPhase() {
+  size_t n = pendingStart_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; i++) {
+    ComponentHandle h = pendingStart_[i];
+    Component* c = Get(h);
+    if (!c || c->started_) continue;
+    if (c->live_ && !c->removing_) {
+      c->started_ = true;
+      c->OnStart();
+    } else {
+      pendingStart_[kept++] = h;  // waits until it is enabled and active
+    }
+  }
+  // Components created during this phase start next frame.
+  size_t total = pendingStart_.size();
+  for (size_t i = n; i < total; i++) pendingStart_[kept++] = pendingStart_[i];
+  pendingStart_.resize(kept);
+}
+
+void Scene::RunUpdatePhase() {
+  size_t n = updateOrder_.size();
+  for (size_t i = 0; i < n; i++) {
+    Component* c = updateOrder_[i];
+    if (c && c->started_ && c->live_) c->OnUpdate();
+  }
+}
+
+void Scene::RunScheduledCalls() {
+  size_t n = scheduled_.size();
+  float now = Time::time();
+  for (size_t i = 0; i < n; i++) {
+    ScheduledCall call = scheduled_[i];
+    if (call.target.Empty() || now < call.dueTime) continue;
+    scheduled_[i].target = {};
+    Component* c = Get(call.target);
+    if (!c || c->removing_) continue;
+    if (const MessageThunk* thunk = c->Type().Find(call.method))
+      (*thunk)(c, MessageArg{});
+    else
+      LF_ERROR("scheduled call \"%.*s\" on %s has no handler", int(NameOf(call.method).size()),
+               NameOf(call.method).data(), c->Type().name);
+  }
+  std::erase_if(scheduled_, [](const ScheduledCall& s) { return s.target.Empty(); });
+}
+
+// ---- Routines --------------------------------------------------------------------------
+
+namespace {
+// Recycling allocator for coroutine frames: size classes of 64 bytes; freed frames go
+// on a free list and are never given back, so steady play allocates nothing.
+constexpr size_t kFrameClass = 64;
+constexpr size_t kFrameClasses = 64;  // up to 4 KiB
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+}  // namespace
+
+void* detail::AllocateRoutineFrame(size_t size) {
+  size_t cls = (size + kFrameClass - 1) / kFrameClass;
+  if (cls >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = g_freeFrames[cls]) {
+    g_freeFrames[cls] = f->next;
+    return f;
+  }
+  return ::operator new(cls * kFrameClass);
+}
+
+void detail::FreeRoutineFrame(void* p, size_t size) {
+  size_t cls = (size + kFrameClass - 1) / kFrameClass;
+  if (cls >= kFrameClasses) {
+    ::operator delete(p);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(p);
+  f->next = g_freeFrames[cls];
+  g_freeFrames[cls] = f;
+}
+
+void Routine::promise_type::unhandled_exception() { std::terminate(); }
+
+uint64_t RoutineFrameNumber() { return Time::frameCount(); }
+float RoutineGameTime() { return Time::time(); }
+
+bool Scene::StartRoutine(Component& c, uint64_t name, Routine r) {
+  GameObject& o = *c.object_;
+  if (!o.activeInHierarchy_ || o.removing_ || o.constructing_) {
+    LF_WARN("routine on \"%s\" not started: the object is not active", o.name_.c_str());
+    return false;
+  }
+  Routine::Handle h = r.Release();
+  if (!h) return false;
+  routines_.push_back({c.handle_, name, h});
+  Resume(routines_.back());
+  return true;
+}
+
+void Scene::Resume(RoutineRecord& record) {
+  size_t index = size_t(&record - routines_.data());
+  Routine::Handle h = record.handle;
+  record.running = true;
+  h.promise().wait = WaitKind::None;
+  h.resume();
+  RoutineRecord& r = routines_[index];  // the list may have grown during the step
+  r.running = false;
+  if (h.done() || r.dead) {
+    h.destroy();
+    r.handle = {};
+    r.dead = true;
+    routinesDirty_ = true;
+  }
+}
+
+void Scene::KillRoutinesOf(const Component& c) {
+  for (auto& r : routines_) {
+    if (r.dead || r.owner != c.handle_) continue;
+    r.dead = true;
+    routinesDirty_ = true;
+    if (!r.running) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+  }
+}
+
+void Scene::StopRoutine(const Component& c, uint64_t name) {
+  for (auto& r : routines_) {
+    if (r.dead || r.owner != c.handle_ || r.name != name) continue;
+    r.dead = true;
+    routinesDirty_ = true;
+    if (!r.running) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+  }
+}
+
+bool Scene::IsRoutineRunning(const Component& c, uint64_t name) const {
+  for (const auto& r : routines_)
+    if (!r.dead && r.owner == c.handle_ && r.name == name) return true;
+  return false;
+}
+
+void Scene::RunRoutinePhase() {
+  size_t n = routines_.size();
+  uint64_t frame = Time::frameCount();
+  float now = Time::time();
+  for (size_t i = 0; i < n; i++) {
+    if (routines_[i].dead) continue;
+    auto& p = routines_[i].handle.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::None: ready = true; break;
+      case WaitKind::Frame: ready = frame > p.waitFrame; break;
+      case WaitKind::Seconds: ready = now >= p.wakeTime; break;
+      case WaitKind::Until: ready = p.until(p.untilContext); break;
+    }
+    if (ready) Resume(routines_[i]);
+  }
+  CompactRoutines();
+}
+
+void Scene::CompactRoutines() {
+  if (!routinesDirty_) return;
+  // Only between steps: a running routine is never moved.
+  for (const auto& r : routines_)
+    if (r.running) return;
+  std::erase_if(routines_, [](const RoutineRecord& r) { return r.dead; });
+  routinesDirty_ = false;
+}
+
+// ---- End of frame and scene loads -------------------------------------------------------
+
+void Scene::EndOfFrame() {
+  for (size_t i = 0; i < pendingComponentRemoval_.size(); i++) {
+    Component* c = Get(pendingComponentRemoval_[i]);
+    if (!c) continue;  // it left already with its object
+    GameObject& o = *c->object_;
+    DeactivateComponent(*c);
+    std::erase(o.components_, c);
+    DestroyComponentNow(*c);
+  }
+  pendingComponentRemoval_.clear();
+  bool removed = false;
+  for (size_t i = 0; i < pendingRemoval_.size(); i++)
+    if (GameObject* o = Get(pendingRemoval_[i])) {
+      RemoveNow(*o);
+      removed = true;
+    }
+  pendingRemoval_.clear();
+  if (removed) std::erase_if(order_, [this](ObjectHandle h) { return Get(h) == nullptr; });
+  if (updateOrderDirty_) {
+    std::erase(updateOrder_, nullptr);
+    updateOrderDirty_ = false;
+  }
+  CompactRoutines();
+  if (pendingLoad_ >= 0) {
+    int index = pendingLoad_;
+    pendingLoad_ = -1;
+    DoLoad(sceneList()[size_t(index)]);
+  }
+}
+
+bool Scene::LoadScene(std::string_view name) {
+  const auto& list = sceneList();
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i].name == name) {
+      pendingLoad_ = int(i);
+      return true;
+    }
+  LF_ERROR("no scene named \"%.*s\"", int(name.size()), name.data());
+  return false;
+}
+
+bool Scene::LoadScene(int index) {
+  if (index < 0 || size_t(index) >= sceneList().size()) {
+    LF_ERROR("no scene at index %d", index);
+    return false;
+  }
+  pendingLoad_ = index;
+  return true;
+}
+
+bool Scene::LoadSceneNow(std::string_view name) {
+  for (const SceneDef& def : sceneList())
+    if (def.name == name) {
+      DoLoad(def);
+      return true;
+    }
+  LF_ERROR("no scene named \"%.*s\"", int(name.size()), name.data());
+  return false;
+}
+
+int Scene::activeSceneIndex() const {
+  const auto& list = sceneList();
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i].name == activeScene_) return int(i);
+  return -1;
+}
+
+void Scene::DoLoad(const SceneDef& def) {
+  std::vector<GameObject*> leaving;
+  for (ObjectHandle h : order_)
+    if (GameObject* o = Get(h); o && o->parent_.Empty() && !o->survivesLoad_) leaving.push_back(o);
+  std::vector<ObjectHandle> handles;
+  for (GameObject* o : leaving) handles.push_back(o->handle_);
+  for (ObjectHandle h : handles)
+    if (GameObject* o = Get(h)) RemoveNow(*o);
+  std::erase_if(order_, [this](ObjectHandle h) { return Get(h) == nullptr; });
+  std::erase(updateOrder_, nullptr);
+  updateOrderDirty_ = false;
+  CompactRoutines();
+  activeScene_ = def.name;
+  Trace::Event("scene", {{"name", std::string_view(activeScene_)}});
+  if (def.build) {
+    const SceneDef copy = def;  // the builder may replace the scene list
+    Build([&] { copy.build(*this); });
+  }
+}
+
+}  // namespace lf

@@ -1,0 +1,51 @@
+#pragma once
+// Game time: a 32-bit float of seconds since the application started, advancing by the
+// scaled frame time (so it stands still while the time scale is 0), not reset by a scene
+// load. A change of time scale takes effect from the next frame.
+#include <cstdint>
+
+namespace lf {
+
+class Time {
+ public:
+  static float time() { return s().time; }
+  /// The scaled duration of the current frame (0 while paused).
+  static float deltaTime() { return s().deltaTime; }
+  static float unscaledTime() { return s().unscaledTime; }
+  static float unscaledDeltaTime() { return s().unscaledDeltaTime; }
+  static float timeScale() { return s().pendingScale; }
+  /// Takes effect from the next frame.
+  static void SetTimeScale(float scale) { s().pendingScale = scale < 0 ? 0 : scale; }
+  /// Frames begun since start (the first frame is 1).
+  static uint64_t frameCount() { return s().frame; }
+  /// The fixed duration of one logic frame (1/60 by default).
+  static float fixedFrameTime() { return s().fixedDelta; }
+
+  // Driven by the engine's frame loop.
+  static void BeginFrame(float unscaledDt) {
+    State& t = s();
+    t.frame++;
+    t.scale = t.pendingScale;
+    t.unscaledDeltaTime = unscaledDt;
+    t.unscaledTime += unscaledDt;
+    t.deltaTime = unscaledDt * t.scale;
+    t.time += t.deltaTime;
+  }
+  static void SetFixedFrameTime(float dt) { s().fixedDelta = dt; }
+  /// Back to the state at application start (tests).
+  static void Reset() { s() = State{}; }
+
+ private:
+  struct State {
+    float time = 0, deltaTime = 0, unscaledTime = 0, unscaledDeltaTime = 0;
+    float scale = 1, pendingScale = 1;
+    float fixedDelta = 1.0f / 60.0f;
+    uint64_t frame = 0;
+  };
+  static State& s() {
+    static State state;
+    return state;
+  }
+};
+
+}  // namespace lf
