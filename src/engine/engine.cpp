@@ -56,6 +56,7 @@ void Engine::Frame(float dt) {
   particles_.Advance(Time::deltaTime());
   camera_.Update(Time::deltaTime());
   scene_.EndOfFrame();
+  renderer_.AfterLogicFrame(scene_);
   auto end = std::chrono::steady_clock::now();
   RecordFrame(std::chrono::duration<double, std::milli>(end - begin).count());
 }

@@ -38,6 +38,9 @@ class GameObject {
   const std::string& tagName() const { return tagName_; }
   void SetTag(std::string_view t) { tag_ = Tag(t); tagName_.assign(t); }
   bool CompareTag(Tag t) const { return tag_ == t; }
+  /// Physics layer index (0..31), see physics/physics_layers.h.
+  int layer() const { return layer_; }
+  void SetLayer(int layer) { layer_ = layer; }
 
   /// The object's own enabled flag.
   bool activeSelf() const { return activeSelf_; }
@@ -124,6 +127,7 @@ class GameObject {
   std::string name_;
   std::string tagName_;
   Tag tag_;
+  int layer_ = 0;
   ObjectHandle parent_;
   std::vector<ObjectHandle> children_;
   std::vector<Component*> components_;  // owned

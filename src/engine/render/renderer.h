@@ -16,6 +16,8 @@ class Renderer {
   void HandleEvent(const SDL_Event&) {}
   /// Draws the scene; `alpha` interpolates placements between the last two logic frames.
   void Draw(Scene&, float /*alpha*/) {}
+  /// Called after every logic frame: remembers placements for interpolation.
+  void AfterLogicFrame(Scene&) {}
   bool SaveScreenshot(const std::string&) { return false; }
 };
 }  // namespace lf
