@@ -27,6 +27,9 @@ struct Sheet {
 /// Every sheet of the game, generated on first use and kept for the program's life.
 const std::vector<Sheet>& AllSheets();
 
+/// Draws the whole set afresh (AllSheets() does this once and keeps the result).
+std::vector<Sheet> GenerateSheets();
+
 /// The sheet of that name, or nullptr.
 const Sheet* FindSheet(std::string_view name);
 

@@ -47,18 +47,20 @@ int BlobIndex(uint8_t neighbourMask) { return Blob().indexOfMask[neighbourMask];
 
 uint8_t BlobMask(int index) { return Blob().maskOfIndex[size_t(std::clamp(index, 0, 46))]; }
 
+std::vector<Sheet> GenerateSheets() {
+  std::vector<Sheet> out;
+  out.reserve(160);
+  AddArenaSheets(out);
+  AddPlayerSheets(out);
+  AddEffectSheets(out);
+  AddPickupSheets(out);
+  AddHudSheets(out);
+  AddEnemySheets(out);
+  return out;
+}
+
 const std::vector<Sheet>& AllSheets() {
-  static const std::vector<Sheet> sheets = [] {
-    std::vector<Sheet> out;
-    out.reserve(160);
-    AddArenaSheets(out);
-    AddPlayerSheets(out);
-    AddEffectSheets(out);
-    AddPickupSheets(out);
-    AddHudSheets(out);
-    AddEnemySheets(out);
-    return out;
-  }();
+  static const std::vector<Sheet> sheets = GenerateSheets();
   return sheets;
 }
 
