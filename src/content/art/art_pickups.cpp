@@ -42,13 +42,17 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float s) {
         c.Fill(Circle{cx + dx * s, cy - s * 0.35f, s * 0.18f + 0.2f}, kInk);
       }
       break;
-    case Icon::Spear:
-      c.Fill(Capsule{cx - s * 0.6f, cy + s * 0.6f, cx + s * 0.3f, cy - s * 0.3f, s * 0.1f + 0.4f}, kInk);
-      c.Fill(Polygon{cx + s * 0.8f, cy - s * 0.8f, cx + s * 0.05f, cy - s * 0.45f, cx + s * 0.45f, cy - s * 0.05f}, kInk);
+    case Icon::Spear:  // an arrow piercing a plate
+      c.Fill(RoundRect{cx - s * 0.55f, cy, s * 0.12f + 0.35f, s * 0.8f, 0}, Hex(0xb88a20));
+      c.Fill(Capsule{cx - s * 0.95f, cy, cx + s * 0.2f, cy, s * 0.1f + 0.4f}, kInk);
+      c.Fill(Polygon{cx + s * 0.95f, cy, cx + s * 0.1f, cy - s * 0.6f, cx + s * 0.1f, cy + s * 0.6f}, kInk);
       break;
-    case Icon::Rocket:
-      c.Fill(Turned{RoundRect{cx, cy, s * 0.25f, s * 0.6f, s * 0.25f}, cx, cy, 0.785f}, kInk);
-      c.Fill(Turned{Polygon{cx - s * 0.55f, cy + s * 0.75f, cx + s * 0.55f, cy + s * 0.75f, cx, cy + s * 0.25f}, cx, cy, 0.785f}, kInk);
+    case Icon::Rocket:  // nose up, fins and a flame below
+      c.Fill(RoundRect{cx, cy, s * 0.26f + 0.2f, s * 0.5f, 0.3f}, kInk);
+      c.Fill(Polygon{cx - s * 0.26f - 0.2f, cy - s * 0.5f, cx + s * 0.26f + 0.2f, cy - s * 0.5f, cx, cy - s}, kInk);
+      c.Fill(Polygon{cx - s * 0.26f, cy + s * 0.1f, cx - s * 0.75f, cy + s * 0.7f, cx - s * 0.26f, cy + s * 0.5f}, kInk);
+      c.Fill(Polygon{cx + s * 0.26f, cy + s * 0.1f, cx + s * 0.75f, cy + s * 0.7f, cx + s * 0.26f, cy + s * 0.5f}, kInk);
+      c.Fill(Circle{cx, cy + s * 0.75f, s * 0.2f + 0.2f}, Hex(0xff6a20));
       break;
     case Icon::Flame:
       c.Fill(Union{Circle{cx, cy + s * 0.3f, s * 0.52f},
@@ -89,7 +93,7 @@ struct PickupLook {
 void DrawPickup(Canvas& c, const PickupLook& p) {
   constexpr float cx = 10, cy = 9, r = 7.5f;
   DrawBadge(c, p.badge, *p.ramp, cx, cy, r);
-  DrawIcon(c, p.icon, cx, cy - (p.pips ? 1.0f : 0.0f), p.pips ? 3.6f : 4.3f);
+  DrawIcon(c, p.icon, cx, cy - (p.pips ? 1.0f : 0.0f), p.pips ? 4.0f : 5.0f);
   for (int i = 0; i < p.pips; ++i) {
     const int x = int(cx) - (p.pips - 1) * 2 + i * 4 - 1;
     c.Put(x, int(cy) + 5, kInk);
