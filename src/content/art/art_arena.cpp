@@ -6,7 +6,7 @@ namespace lf::art {
 namespace {
 
 constexpr int kCell = kPixelsPerUnit;
-constexpr SheetSpec Cell(const char* name, int frames = 1, float fps = 0.0f) {
+constexpr SheetDef Cell(const char* name, int frames = 1, float fps = 0.0f) {
   return {name, kCell, kCell, frames, fps, Finish::kPlain, 0.0f, 1.0f};
 }
 
@@ -179,14 +179,14 @@ void AddArenaSheets(std::vector<Sheet>& out) {
   out.push_back(MakeSheet(Cell("OuterWall"), [](Canvas& c, int) { DrawOuterWall(c); }));
   for (int i = 0; i < 47; ++i) {
     const std::string name = "WallTile_" + std::to_string(i);
-    out.push_back(MakeSheet(SheetSpec{name, kCell, kCell, 1, 0, Finish::kPlain, 0, 1},
+    out.push_back(MakeSheet(SheetDef{name, kCell, kCell, 1, 0, Finish::kPlain, 0, 1},
                             [i](Canvas& c, int) { DrawWall(c, BlobMask(i)); }));
   }
   out.push_back(MakeSheet(Cell("Pit"), [](Canvas& c, int) { DrawPit(c, false); }));
   out.push_back(MakeSheet(Cell("PitRim"), [](Canvas& c, int) { DrawPit(c, true); }));
   out.push_back(MakeSheet(Cell("HotPlate", 8, 8), [](Canvas& c, int f) { DrawHotPlate(c, f, 8); }));
   out.push_back(MakeSheet(Cell("TileSpawnEffect", 8, 10), [](Canvas& c, int f) { DrawWarning(c, f, 8); }));
-  out.push_back(MakeSheet(SheetSpec{"TileDeathParticle", 8, 8, 3, 0, Finish::kOutline},
+  out.push_back(MakeSheet(SheetDef{"TileDeathParticle", 8, 8, 3, 0, Finish::kOutline},
                           [](Canvas& c, int f) { DrawDebris(c, f); }));
 }
 

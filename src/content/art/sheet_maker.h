@@ -14,7 +14,7 @@ enum class Finish {
   kSelfOutlined  ///< actors that outline themselves before drawing a shadow
 };
 
-struct SheetSpec {
+struct SheetDef {
   std::string name;
   int w = 24, h = 24;
   int frames = 1;
@@ -23,21 +23,21 @@ struct SheetSpec {
   float pivotX = 0.5f, pivotY = 0.5f;
 };
 
-/// Draws `spec.frames` frames with draw(canvas, frame) and lays them out in a row.
+/// Draws `def.frames` frames with draw(canvas, frame) and lays them out in a row.
 template <class F>
-Sheet MakeSheet(const SheetSpec& spec, F&& draw) {
+Sheet MakeSheet(const SheetDef& def, F&& draw) {
   Sheet sheet;
-  sheet.name = spec.name;
-  sheet.fps = spec.fps;
-  sheet.outlined = spec.finish != Finish::kPlain;
-  sheet.image = Image(spec.w * spec.frames, spec.h);
-  for (int f = 0; f < spec.frames; ++f) {
-    Canvas c(spec.w, spec.h);
+  sheet.name = def.name;
+  sheet.fps = def.fps;
+  sheet.outlined = def.finish != Finish::kPlain;
+  sheet.image = Image(def.w * def.frames, def.h);
+  for (int f = 0; f < def.frames; ++f) {
+    Canvas c(def.w, def.h);
     draw(c, f);
-    if (spec.finish == Finish::kOutline) c.Outline();
-    for (int y = 0; y < spec.h; ++y)
-      for (int x = 0; x < spec.w; ++x) sheet.image.At(f * spec.w + x, y) = c.img.At(x, y);
-    sheet.frames.push_back({f * spec.w, 0, spec.w, spec.h, spec.pivotX, spec.pivotY, float(kPixelsPerUnit)});
+    if (def.finish == Finish::kOutline) c.Outline();
+    for (int y = 0; y < def.h; ++y)
+      for (int x = 0; x < def.w; ++x) sheet.image.At(f * def.w + x, y) = c.img.At(x, y);
+    sheet.frames.push_back({f * def.w, 0, def.w, def.h, def.pivotX, def.pivotY, float(kPixelsPerUnit)});
   }
   return sheet;
 }
