@@ -1,0 +1,494 @@
+// The lifecycle, messages, routines and removal semantics that the game's timings rest on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/alloc_count.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/trace.h"
+
+namespace lf {
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+void Note(const std::string& s) {
+  if (g_log) g_log->push_back(s);
+}
+
+class Probe : public Component {
+  LF_COMPONENT(Probe)
+ public:
+  explicit Probe(std::string tag = "p") : tag_(std::move(tag)) {}
+  void OnCreate() override { Note(tag_ + ".create"); }
+  void OnEnable() override { Note(tag_ + ".enable"); }
+  void OnStart() override { Note(tag_ + ".start"); }
+  void OnUpdate() override { updates++; }
+  void OnDisable() override { Note(tag_ + ".disable"); }
+  void OnDestroy() override { Note(tag_ + ".destroy"); }
+
+  static void RegisterMessages(MessageTable<Probe>& m) {
+    m.On("Ping", &Probe::Ping);
+    m.On("TakeDamage", &Probe::TakeDamage);
+    m.On("SetSpeed", &Probe::SetSpeed);
+    m.On("Flag", &Probe::Flag);
+  }
+  void Ping() { Note(tag_ + ".ping"); }
+  void TakeDamage(int amount) { Note(tag_ + ".damage" + std::to_string(amount)); }
+  void SetSpeed(float s) { speed = s; }
+  void Flag(bool b) { flag = b; }
+
+  int updates = 0;
+  float speed = 0;
+  bool flag = false;
+
+ private:
+  std::string tag_;
+};
+
+class OtherReceiver : public Component {
+  LF_COMPONENT(OtherReceiver)
+ public:
+  static void RegisterMessages(MessageTable<OtherReceiver>& m) { m.On("Ping", &OtherReceiver::Ping); }
+  void Ping() { Note("other.ping"); }
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::Reset();
+    g_log = &log;
+    EngineOptions o;
+    o.headless = true;
+    engine = std::make_unique<Engine>(o);
+  }
+  void TearDown() override {
+    engine.reset();
+    g_log = nullptr;
+  }
+  void Frame() { engine->Frame(1.0f / 60.0f); }
+  Scene& scene() { return engine->scene(); }
+
+  std::vector<std::string> log;
+  std::unique_ptr<Engine> engine;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(SceneTest, CreatedActiveRunsCreateThenEnableInsideTheCallAndStartsNextFrame) {
+  GameObject& o = scene().CreateObject("o");
+  o.Add<Probe>("a");
+  EXPECT_EQ(log, (Log{"a.create", "a.enable"}));
+  Frame();
+  EXPECT_EQ(log, (Log{"a.create", "a.enable", "a.start"}));
+  EXPECT_EQ(o.Get<Probe>()->updates, 1);
+}
+
+TEST_F(SceneTest, TemplateDefersAwakeningUntilTheWholeTreeIsBuilt) {
+  Template t{"Tree", [](GameObject& root) {
+               root.Add<Probe>("root");
+               GameObject& child = root.scene().CreateObject("child", &root);
+               child.Add<Probe>("child");
+               Note("built");
+             }};
+  scene().Instantiate(t);
+  EXPECT_EQ(log, (Log{"built", "root.create", "root.enable", "child.create", "child.enable"}));
+}
+
+TEST_F(SceneTest, CreatedInactiveRunsNothingUntilFirstEnabled) {
+  Template t{"Off", [](GameObject& root) {
+               root.Add<Probe>("a");
+               root.SetActive(false);
+             }};
+  GameObject* o = scene().Instantiate(t);
+  Frame();
+  EXPECT_TRUE(log.empty());
+  o->SetActive(true);
+  EXPECT_EQ(log, (Log{"a.create", "a.enable"}));
+  Frame();
+  EXPECT_EQ(log.back(), "a.start");
+}
+
+TEST_F(SceneTest, DisablingAParentDisablesExactlyTheChildrenThatWereActive) {
+  GameObject& parent = scene().CreateObject("parent");
+  parent.Add<Probe>("parent");
+  GameObject& on = scene().CreateObject("on", &parent);
+  on.Add<Probe>("on");
+  GameObject& off = scene().CreateObject("off", &parent);
+  off.Add<Probe>("off");
+  off.SetActive(false);
+  log.clear();
+
+  parent.SetActive(false);
+  EXPECT_EQ(log, (Log{"parent.disable", "on.disable"}));
+  EXPECT_FALSE(on.activeInHierarchy());
+  EXPECT_TRUE(on.activeSelf());
+  log.clear();
+
+  parent.SetActive(true);
+  EXPECT_EQ(log, (Log{"parent.enable", "on.enable"}));
+  EXPECT_FALSE(off.activeInHierarchy());
+}
+
+TEST_F(SceneTest, ReparentingUnderAnInactiveParentDisablesAndBack) {
+  GameObject& hidden = scene().CreateObject("hidden");
+  hidden.SetActive(false);
+  GameObject& o = scene().CreateObject("o");
+  o.Add<Probe>("o");
+  log.clear();
+  o.SetParent(&hidden);
+  EXPECT_EQ(log, (Log{"o.disable"}));
+  o.SetParent(nullptr);
+  EXPECT_EQ(log, (Log{"o.disable", "o.enable"}));
+}
+
+TEST_F(SceneTest, ChildUnderDisabledParentFirstWakesWhenParentIsEnabled) {
+  GameObject& parent = scene().CreateObject("parent");
+  parent.SetActive(false);
+  Template t{"Kid", [](GameObject& root) { root.Add<Probe>("kid"); }};
+  scene().Instantiate(t, &parent);
+  EXPECT_TRUE(log.empty());
+  parent.SetActive(true);
+  EXPECT_EQ(log, (Log{"kid.create", "kid.enable"}));
+}
+
+TEST_F(SceneTest, StartWaitsUntilTheComponentIsEnabled) {
+  GameObject& o = scene().CreateObject("o");
+  Probe& p = o.Add<Probe>("a");
+  p.SetEnabled(false);
+  Frame();
+  Frame();
+  EXPECT_EQ(log, (Log{"a.create", "a.enable", "a.disable"}));
+  EXPECT_EQ(p.updates, 0);
+  p.SetEnabled(true);
+  EXPECT_EQ(log.back(), "a.enable");
+  Frame();
+  EXPECT_EQ(log.back(), "a.start");
+  EXPECT_EQ(p.updates, 1);
+}
+
+TEST_F(SceneTest, RemovalIsDeferredToTheEndOfTheFrameWithDisableThenDestroy) {
+  GameObject& parent = scene().CreateObject("parent");
+  parent.Add<Probe>("parent");
+  GameObject& child = scene().CreateObject("child", &parent);
+  child.Add<Probe>("child");
+  ObjectHandle h = parent.handle(), ch = child.handle();
+  Frame();
+  log.clear();
+
+  parent.Destroy();
+  EXPECT_TRUE(h.Valid());
+  EXPECT_EQ(parent.childCount(), 1u);  // still counts as a child until the end of the frame
+  EXPECT_TRUE(log.empty());
+  Frame();
+  EXPECT_FALSE(h.Valid());
+  EXPECT_FALSE(ch.Valid());
+  EXPECT_EQ(log, (Log{"parent.disable", "child.disable", "parent.destroy", "child.destroy"}));
+}
+
+TEST_F(SceneTest, RemovingOneComponentKeepsTheObject) {
+  GameObject& o = scene().CreateObject("o");
+  Probe& p = o.Add<Probe>("a");
+  o.Add<OtherReceiver>();
+  Frame();
+  log.clear();
+  o.Remove(p);
+  EXPECT_EQ(o.Get<Probe>(), nullptr);
+  Frame();
+  EXPECT_EQ(log, (Log{"a.disable", "a.destroy"}));
+  ASSERT_NE(o.Get<OtherReceiver>(), nullptr);
+}
+
+TEST_F(SceneTest, HandlesOfRemovedObjectsStopResolvingEvenWhenTheSlotIsReused) {
+  GameObject& a = scene().CreateObject("a");
+  ObjectHandle ha = a.handle();
+  a.Destroy();
+  Frame();
+  GameObject& b = scene().CreateObject("b");
+  EXPECT_EQ(b.handle().index, ha.index);
+  EXPECT_EQ(ha.Get(), nullptr);
+  EXPECT_EQ(b.handle().Get(), &b);
+}
+
+TEST_F(SceneTest, IterationSurvivesCreationAndRemovalMidFrame) {
+  class Spawner : public Component {
+    LF_COMPONENT(Spawner)
+   public:
+    void OnUpdate() override {
+      if (done) return;
+      done = true;
+      GameObject& n = gameObject().scene().CreateObject("new");
+      n.Add<Probe>("new");
+      gameObject().Destroy();
+    }
+    bool done = false;
+  };
+  scene().CreateObject("s").Add<Spawner>();
+  Probe& other = scene().CreateObject("other").Add<Probe>("other");
+  Frame();
+  Frame();
+  EXPECT_EQ(other.updates, 2);
+  EXPECT_NE(scene().Find("new"), nullptr);
+  EXPECT_EQ(scene().Find("s"), nullptr);
+}
+
+TEST_F(SceneTest, FindSeesOnlyActiveObjectsAndFindChildByName) {
+  GameObject& root = scene().CreateObject("root");
+  GameObject& turret = scene().CreateObject("PlayerTurret", &root);
+  scene().CreateObject("MuzzleFlash", &turret);
+  EXPECT_EQ(root.FindChild("PlayerTurret"), &turret);
+  EXPECT_NE(root.FindInChildren("MuzzleFlash"), nullptr);
+  EXPECT_EQ(root.FindChild("MuzzleFlash"), nullptr);
+  turret.SetActive(false);
+  EXPECT_EQ(scene().Find("PlayerTurret"), nullptr);
+  EXPECT_EQ(scene().FindIncludingInactive("PlayerTurret"), &turret);
+}
+
+TEST_F(SceneTest, ReparentKeepsWorldPlacementOrLocal) {
+  GameObject& parent = scene().CreateObject("parent");
+  parent.SetPosition(Vec2{10, 0});
+  parent.SetRotation(90);
+  GameObject& o = scene().CreateObject("o");
+  o.SetPosition(Vec2{10, 1});
+  o.SetParent(&parent, true);
+  EXPECT_NEAR(o.position().x, 10, 1e-5);
+  EXPECT_NEAR(o.position().y, 1, 1e-5);
+  EXPECT_NEAR(o.localPosition().x, 1, 1e-5);  // parent's local +x points up in the world
+  EXPECT_NEAR(o.localPosition().y, 0, 1e-5);
+  EXPECT_NEAR(o.rotation(), 0, 1e-5);
+
+  GameObject& p = scene().CreateObject("p");
+  p.SetPosition(Vec2{3, 4});
+  p.SetParent(&parent, false);
+  EXPECT_NEAR(p.position().x, 10 - 4, 1e-5);
+  EXPECT_NEAR(p.position().y, 3, 1e-5);
+}
+
+TEST_F(SceneTest, DownAxisFollowsTheHeadingRule) {
+  GameObject& o = scene().CreateObject("o");
+  o.SetRotation(HeadingOf({1, 0}));  // 90: facing right
+  EXPECT_NEAR(o.down().x, 1, 1e-5);
+  EXPECT_NEAR(o.down().y, 0, 1e-5);
+  o.SetRotation(HeadingOf({1, 1}));
+  EXPECT_NEAR(o.rotation(), 135, 1e-4);
+}
+
+// ---- Messages ----------------------------------------------------------------------
+
+TEST_F(SceneTest, MessageReachesEveryReceiverInComponentOrder) {
+  GameObject& o = scene().CreateObject("o");
+  o.Add<Probe>("first");
+  o.Add<OtherReceiver>();
+  o.Add<Probe>("second");
+  log.clear();
+  EXPECT_TRUE(Send(&o, "Ping"));
+  EXPECT_EQ(log, (Log{"first.ping", "other.ping", "second.ping"}));
+}
+
+TEST_F(SceneTest, MessageArgumentsAndIntegerToFloat) {
+  GameObject& o = scene().CreateObject("o");
+  Probe& p = o.Add<Probe>();
+  log.clear();
+  Send(&o, "TakeDamage", int32_t(9999));
+  Send(&o, "SetSpeed", int32_t(7));  // an integer reaches a float handler as that value
+  Send(&o, "Flag", true);
+  EXPECT_EQ(log, (Log{"p.damage9999"}));
+  EXPECT_EQ(p.speed, 7.0f);
+  EXPECT_TRUE(p.flag);
+}
+
+TEST_F(SceneTest, RequiredReceiverMissingLogsAndTraces) {
+  struct Capture {
+    std::string lines;
+  } capture;
+  Trace::SetListener([](void* c, const char* line, size_t n) { static_cast<Capture*>(c)->lines.append(line, n); },
+                     &capture);
+  GameObject& o = scene().CreateObject("Turret");
+  o.Add<OtherReceiver>();
+  EXPECT_FALSE(Send(&o, "StartShooting", {}, Receiver::Required));
+  EXPECT_FALSE(Send(&o, "StartShooting", {}, Receiver::NotRequired));
+  Trace::SetListener(nullptr, nullptr);
+  EXPECT_NE(capture.lines.find("\"event\":\"missing_receiver\",\"object\":\"Turret\",\"message\":\"StartShooting\""),
+            std::string::npos);
+  EXPECT_EQ(capture.lines.find("missing_receiver", capture.lines.find("missing_receiver") + 1), std::string::npos);
+}
+
+TEST_F(SceneTest, MessagesSkipInactiveAndMarkedObjects) {
+  GameObject& o = scene().CreateObject("o");
+  o.Add<Probe>();
+  o.SetActive(false);
+  log.clear();
+  EXPECT_FALSE(Send(&o, "Ping"));
+  o.SetActive(true);
+  o.Destroy();
+  log.clear();
+  EXPECT_FALSE(Send(&o, "TakeDamage", 1));  // a turret hit twice in the frame it dies pays once
+  EXPECT_TRUE(log.empty());
+}
+
+// ---- Routines ------------------------------------------------------------------------
+
+class Runner : public Component {
+  LF_COMPONENT(Runner)
+ public:
+  static void RegisterMessages(MessageTable<Runner>& m) { m.On("Later", &Runner::Later); }
+  Routine Frames(int n) {
+    for (int i = 0; i < n; i++) {
+      Note("step" + std::to_string(i) + "@" + std::to_string(Time::frameCount()));
+      co_await NextFrame();
+    }
+    Note("done@" + std::to_string(Time::frameCount()));
+  }
+  Routine Seconds(float s) {
+    Note("wait");
+    co_await WaitSeconds(s);
+    Note("woke@" + std::to_string(Time::frameCount()));
+  }
+  Routine Until(bool* flag) {
+    co_await WaitUntil([flag] { return *flag; });
+    Note("until@" + std::to_string(Time::frameCount()));
+  }
+  void Later() { Note("later@" + std::to_string(Time::frameCount())); }
+};
+
+TEST_F(SceneTest, RoutineFirstStepRunsInsideStartAndFrameWaitsResumeNextFrame) {
+  Runner& r = scene().CreateObject("r").Add<Runner>();
+  r.StartRoutine("Frames", r.Frames(2));
+  EXPECT_EQ(log, (Log{"step0@0"}));
+  Frame();  // frame 1
+  Frame();  // frame 2
+  EXPECT_EQ(log, (Log{"step0@0", "step1@1", "done@2"}));
+  EXPECT_FALSE(r.IsRoutineRunning("Frames"));
+}
+
+TEST_F(SceneTest, SecondsWaitUsesGameTimeAndStandsStillAtTimeScaleZero) {
+  Runner& r = scene().CreateObject("r").Add<Runner>();
+  r.StartRoutine("Seconds", r.Seconds(0.5f));
+  Time::SetTimeScale(0);
+  for (int i = 0; i < 100; i++) Frame();
+  EXPECT_EQ(log, (Log{"wait"}));
+  Time::SetTimeScale(1);
+  for (int i = 0; i < 29; i++) Frame();
+  EXPECT_EQ(log, (Log{"wait"}));
+  Frame();  // 30 frames of 1/60: game time reaches 0.5
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(SceneTest, StopByNameStopsEveryRoutineOfThatName) {
+  Runner& r = scene().CreateObject("r").Add<Runner>();
+  r.StartRoutine("Frames", r.Frames(5));
+  r.StartRoutine("Frames", r.Frames(5));
+  r.StartRoutine("Other", r.Frames(5));
+  r.StopRoutine("Frames");
+  EXPECT_FALSE(r.IsRoutineRunning("Frames"));
+  EXPECT_TRUE(r.IsRoutineRunning("Other"));
+}
+
+TEST_F(SceneTest, DeactivationStopsRoutinesAndReenablingDoesNotResumeThem) {
+  GameObject& o = scene().CreateObject("r");
+  Runner& r = o.Add<Runner>();
+  r.StartRoutine("Frames", r.Frames(5));
+  o.SetActive(false);
+  o.SetActive(true);
+  Frame();
+  Frame();
+  EXPECT_EQ(log, (Log{"step0@0"}));
+  // A disabled component's routines go on.
+  r.StartRoutine("Frames", r.Frames(2));
+  r.SetEnabled(false);
+  Frame();
+  EXPECT_EQ(log.back(), "step1@3");
+}
+
+TEST_F(SceneTest, WaitUntilAndScheduledCalls) {
+  Runner& r = scene().CreateObject("r").Add<Runner>();
+  bool flag = false;
+  r.StartRoutine("Until", r.Until(&flag));
+  r.Invoke("Later", 2.5f / 60.0f);
+  Frame();
+  Frame();
+  EXPECT_TRUE(log.empty());
+  flag = true;
+  Frame();
+  EXPECT_EQ(log, (Log{"later@3", "until@3"}));  // scheduled calls run before routines
+}
+
+TEST_F(SceneTest, RoutineStartedDuringTheRoutinePhaseFirstResumesNextFrame) {
+  class Chain : public Component {
+    LF_COMPONENT(Chain)
+   public:
+    Routine Outer() {
+      co_await NextFrame();
+      StartRoutine("Inner", Inner());
+    }
+    Routine Inner() {
+      Note("inner0@" + std::to_string(Time::frameCount()));
+      co_await WaitSeconds(0);
+      Note("inner1@" + std::to_string(Time::frameCount()));
+    }
+  };
+  Chain& c = scene().CreateObject("c").Add<Chain>();
+  c.StartRoutine("Outer", c.Outer());
+  Frame();
+  Frame();
+  EXPECT_EQ(log, (Log{"inner0@1", "inner1@2"}));
+}
+
+class Flasher : public Component {
+  LF_COMPONENT(Flasher)
+ public:
+  Routine Flash() {
+    for (float t = 0; t < 1; t += 0.25f) co_await NextFrame();
+    flashes++;
+  }
+  int flashes = 0;
+};
+
+TEST_F(SceneTest, StartingARoutineInSteadyPlayAllocatesNothing) {
+  Flasher& f = scene().CreateObject("f").Add<Flasher>();
+  for (int i = 0; i < 3; i++) f.StartRoutine("Flash", f.Flash());  // the pools grow here
+  for (int i = 0; i < 6; i++) Frame();
+  uint64_t before = AllocationCount();
+  for (int round = 0; round < 10; round++) {
+    f.StopRoutine("Flash");
+    f.StartRoutine("Flash", f.Flash());  // a flash restarted by every hit
+    Frame();
+  }
+  EXPECT_EQ(AllocationCount() - before, 0u);
+}
+
+// ---- Time ------------------------------------------------------------------------------
+
+TEST_F(SceneTest, TimeScaleChangeTakesEffectFromTheNextFrame) {
+  Frame();
+  float before = Time::time();
+  Time::SetTimeScale(0);
+  EXPECT_EQ(Time::time(), before);
+  Frame();
+  EXPECT_EQ(Time::time(), before);
+  EXPECT_EQ(Time::deltaTime(), 0.0f);
+  EXPECT_GT(Time::unscaledDeltaTime(), 0.0f);
+}
+
+TEST_F(SceneTest, SceneLoadKeepsSurvivorsAndHappensAtTheEndOfTheFrame) {
+  Scene::SetSceneList({{"Menu", [](Scene& s) { s.CreateObject("menuThing"); }},
+                       {"Main", [](Scene& s) { s.CreateObject("mainThing"); }}});
+  scene().LoadSceneNow("Menu");
+  GameObject& keeper = scene().CreateObject("keeper");
+  keeper.DontDestroyOnLoad();
+  scene().LoadScene("Main");
+  EXPECT_NE(scene().Find("menuThing"), nullptr);
+  Frame();
+  EXPECT_EQ(scene().Find("menuThing"), nullptr);
+  EXPECT_NE(scene().Find("mainThing"), nullptr);
+  EXPECT_NE(scene().Find("keeper"), nullptr);
+  EXPECT_EQ(scene().activeSceneIndex(), 1);
+  EXPECT_TRUE(scene().LoadScene(0));
+  EXPECT_FALSE(scene().LoadScene(5));
+  Scene::SetSceneList({});
+}
+
+}  // namespace
+}  // namespace lf
