@@ -1,12 +1,171 @@
 #include "app/app.h"
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "app/input_script.h"
+#include "app/options.h"
+#include "content/game_content.h"
+#include "core/launch_options.h"
+#include "engine/alloc_count.h"
 #include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/time.h"
+#include "engine/trace.h"
+
+#ifndef LAYERFALL_DATA_DIR
+#define LAYERFALL_DATA_DIR "data"
+#endif
 
 namespace lf {
-int RunApp(int, char**) {
-  EngineOptions o;
-  Engine engine(o);
-  engine.Run(2.0);
+
+namespace {
+
+FILE* OpenOutput(const std::string& path) {
+  if (path.empty()) return nullptr;
+  if (path == "-") return stdout;
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) LF_ERROR("cannot write %s", path.c_str());
+  return f;
+}
+
+// A window needs a display; where none exists the game plays a headless demo instead.
+bool DisplayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LF_WARN("no display (%s): playing a headless demo instead", SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "dummy") {
+    LF_WARN("no display (video driver \"dummy\"): playing a headless demo instead");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+std::string DefaultDataDir() {
+  // Next to the executable when installed; the source tree's data folder in a build.
+  if (char* base = SDL_GetBasePath()) {
+    std::string dir = std::string(base) + "data";
+    SDL_free(base);
+    if (Files::ReadFile(dir + "/weapons.toml")) return dir;
+  }
+  return LAYERFALL_DATA_DIR;
+}
+
+void WriteReport(const std::string& path, Engine& engine, double wallSeconds) {
+  FILE* out = OpenOutput(path);
+  if (!out) return;
+  FrameStats stats = engine.Stats();
+  nlohmann::json r;
+  r["frames"] = stats.frames;
+  r["game_time"] = Time::time();
+  r["wall_seconds"] = wallSeconds;
+  content::FillReport(r);
+  r["objects"] = engine.scene().objectCount();
+  r["allocations_last_10s"] = stats.allocationsLast10s;
+  r["frame_ms"] = {{"median", stats.medianMs}, {"p99", stats.p99Ms}, {"max", stats.maxMs}};
+  r["scene"] = engine.scene().activeSceneName();
+  r["errors"] = LoggedErrorCount();
+  std::string text = r.dump(2);
+  std::fprintf(out, "%s\n", text.c_str());
+  if (out != stdout) std::fclose(out);
+  else std::fflush(out);
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  std::string error;
+  auto parsed = ParseOptions(argc, argv, error);
+  if (!parsed) {
+    std::fprintf(stderr, "layerfall: %s\n\n%s", error.c_str(), UsageText());
+    return 2;
+  }
+  AppOptions opt = *parsed;
+  if (opt.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+
+  std::optional<InputScript> script;
+  if (!opt.inputScript.empty()) {
+    auto text = Files::ReadFile(opt.inputScript, &error);
+    if (!text) {
+      std::fprintf(stderr, "layerfall: %s\n", error.c_str());
+      return 2;
+    }
+    script = InputScript::Parse(*text, opt.inputScript, error);
+    if (!script) {
+      std::fprintf(stderr, "layerfall: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  if (!opt.headless && !DisplayAvailable()) {
+    opt.headless = true;
+    opt.bot = true;
+    if (opt.seconds <= 0) opt.seconds = 60;
+    if (opt.scene.empty()) opt.scene = "Main";
+    if (opt.report.empty()) opt.report = "-";
+  }
+
+  Files::SetDataDir(opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir);
+  Random::SeedAll(opt.seedGiven ? opt.seed : uint64_t(opt.headless ? 1 : SDL_GetPerformanceCounter()));
+  Prefs::Open(opt.prefsDir);
+  LaunchOptions& launch = LaunchOptions::current();
+  launch.bot = opt.bot;
+  launch.give = opt.give;
+  launch.levelsBetweenBosses = opt.levelsBetweenBosses;
+  launch.headless = opt.headless;
+
+  FILE* traceOut = OpenOutput(opt.trace);
+  Trace::Open(traceOut);
+
+  if (!content::LoadAssets(error) || !content::CheckData(error)) {
+    std::fprintf(stderr, "layerfall: %s\n", error.c_str());
+    return 1;
+  }
+  content::RegisterGame();
+
+  EngineOptions eo;
+  eo.headless = opt.headless;
+  eo.frameTime = opt.dt;
+  eo.window.width = opt.width;
+  eo.window.height = opt.height;
+  eo.window.fullscreen = opt.fullscreen;
+  Engine engine(eo);
+
+  const auto& scenes = Scene::sceneList();
+  std::string first = opt.scene.empty() ? (scenes.empty() ? "" : scenes[0].name) : opt.scene;
+  if (!engine.scene().LoadSceneNow(first)) {
+    std::fprintf(stderr, "layerfall: there is no scene \"%s\"\n", first.c_str());
+    return 2;
+  }
+
+  if (script) {
+    engine.SetBeforeFrame([&] { script->Advance(Time::unscaledTime(), ScriptTarget{}); });
+  }
+
+  auto wallStart = std::chrono::steady_clock::now();
+  engine.Run(opt.seconds);
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
+    LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
+  Prefs::Save();
+  Trace::Flush();
+  WriteReport(opt.report, engine, wall);
+  Trace::Open(nullptr);
+  if (traceOut && traceOut != stdout) std::fclose(traceOut);
   return 0;
 }
+
 }  // namespace lf

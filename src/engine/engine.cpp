@@ -24,10 +24,15 @@ Engine::Engine(const EngineOptions& options)
   Renderer::Options window = options.window;
   window.headless = options.headless;
   if (!renderer_.Init(window)) LF_ERROR("the renderer could not start");
+  AudioMixer::current = &mixer_;
+  // Without a device the game runs silent; the mixer is then pumped by the frame loop.
+  if (options.audio && !options.headless) audio_.Open();
 }
 
 Engine::~Engine() {
   scene_.Clear();
+  audio_.Close();
+  if (AudioMixer::current == &mixer_) AudioMixer::current = nullptr;
   if (current_ == this) current_ = nullptr;
 }
 
@@ -57,6 +62,7 @@ void Engine::Frame(float dt) {
   camera_.Update(Time::deltaTime());
   scene_.EndOfFrame();
   renderer_.AfterLogicFrame(scene_);
+  audio_.Pump(dt);
   auto end = std::chrono::steady_clock::now();
   RecordFrame(std::chrono::duration<double, std::milli>(end - begin).count());
 }

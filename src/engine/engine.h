@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/animation.h"
 #include "engine/render/camera.h"
@@ -47,6 +49,8 @@ class Engine {
   AnimationSystem& animation() { return animation_; }
   ParticleSystems& particles() { return particles_; }
   CameraSystem& camera() { return camera_; }
+  AudioMixer& mixer() { return mixer_; }
+  bool audioOpen() const { return audio_.IsOpen(); }
   const EngineOptions& options() const { return options_; }
 
   /// One logic frame of `dt` unscaled seconds:
@@ -74,6 +78,8 @@ class Engine {
 
   static Engine* current_;
   EngineOptions options_;
+  AudioMixer mixer_;
+  AudioDevice audio_{mixer_};
   Scene scene_;
   std::unique_ptr<PhysicsWorld> physics_;
   Renderer renderer_;

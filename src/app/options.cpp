@@ -1,0 +1,91 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace lf {
+
+const char* UsageText() {
+  return "usage: layerfall [options]\n"
+         "  --headless            no window, no audio device; runs as fast as it can\n"
+         "  --scene NAME          start in this scene (\"Main\" skips the menu)\n"
+         "  --seconds S           stop after S seconds\n"
+         "  --dt D                fixed frame time (default 1/60)\n"
+         "  --seed N              seed of every random draw\n"
+         "  --input FILE          scripted input (see the README)\n"
+         "  --bot                 the autopilot drives the vehicle\n"
+         "  --screenshot FILE     save the last frame as PNG\n"
+         "  --report FILE|-       JSON summary at exit\n"
+         "  --trace FILE|-        JSON lines of game events\n"
+         "  --prefs DIR           where preferences are stored\n"
+         "  --data DIR            read game data from DIR\n"
+         "  --levels-between-bosses N\n"
+         "  --give WEAPON         start with a weapon (BasicGun, Penetrator, RocketLauncher, Laser, MachineGun, Flamer)\n"
+         "  --window WxH          window size\n"
+         "  --fullscreen          start in fullscreen\n";
+}
+
+namespace {
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error) {
+  AppOptions o;
+  for (int i = 1; i < argc; i++) {
+    std::string_view a = argv[i];
+    auto value = [&](const char* what) -> std::optional<std::string_view> {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs " + what;
+        return std::nullopt;
+      }
+      return std::string_view(argv[++i]);
+    };
+    auto bad = [&](std::string_view v) {
+      error = "bad value for " + std::string(a) + ": \"" + std::string(v) + "\"";
+      return std::nullopt;
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--bot") o.bot = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--scene") { auto v = value("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
+    else if (a == "--seconds") {
+      auto v = value("a number of seconds"); if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.seconds) || o.seconds < 0) return bad(*v);
+    } else if (a == "--dt") {
+      auto v = value("a frame time"); if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.dt) || !(o.dt > 0) || o.dt > 0.25f) return bad(*v);
+    } else if (a == "--seed") {
+      auto v = value("a number"); if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.seed)) return bad(*v);
+      o.seedGiven = true;
+    } else if (a == "--input") { auto v = value("a file"); if (!v) return std::nullopt; o.inputScript = *v; }
+    else if (a == "--screenshot") { auto v = value("a file"); if (!v) return std::nullopt; o.screenshot = *v; }
+    else if (a == "--report") { auto v = value("a file or -"); if (!v) return std::nullopt; o.report = *v; }
+    else if (a == "--trace") { auto v = value("a file or -"); if (!v) return std::nullopt; o.trace = *v; }
+    else if (a == "--prefs") { auto v = value("a folder"); if (!v) return std::nullopt; o.prefsDir = *v; }
+    else if (a == "--data") { auto v = value("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
+    else if (a == "--give") { auto v = value("a weapon name"); if (!v) return std::nullopt; o.give = *v; }
+    else if (a == "--levels-between-bosses") {
+      auto v = value("a number"); if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.levelsBetweenBosses) || o.levelsBetweenBosses < 1) return bad(*v);
+    } else if (a == "--window") {
+      auto v = value("WIDTHxHEIGHT"); if (!v) return std::nullopt;
+      size_t x = v->find('x');
+      if (x == std::string_view::npos || !ParseNumber(v->substr(0, x), o.width) ||
+          !ParseNumber(v->substr(x + 1), o.height) || o.width < 160 || o.height < 120)
+        return bad(*v);
+    } else {
+      error = "unknown option " + std::string(a);
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace lf

@@ -1,0 +1,33 @@
+#pragma once
+// The layerfall command line.
+#include <optional>
+#include <string>
+
+namespace lf {
+
+struct AppOptions {
+  bool headless = false;
+  std::string scene;            // start scene; empty: the main menu (index 0)
+  double seconds = 0;           // stop after this much unscaled time (0: run until quit)
+  float dt = 1.0f / 60.0f;
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  std::string inputScript;
+  bool bot = false;
+  std::string screenshot;
+  std::string report;           // a file, or "-" for standard output
+  std::string trace;            // a file, or "-"
+  std::string prefsDir;
+  std::string dataDir;
+  std::string give;
+  int levelsBetweenBosses = -1;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool help = false;
+};
+
+/// Parses argv; on a bad command line returns nothing and sets `error`.
+std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error);
+const char* UsageText();
+
+}  // namespace lf

@@ -1,0 +1,19 @@
+#pragma once
+// What the command line asked of the game itself (the engine's own flags live in the app).
+#include <string>
+
+namespace lf {
+
+struct LaunchOptions {
+  bool bot = false;                 // the autopilot drives the vehicle
+  std::string give;                 // a weapon to start with (debug: "--give Laser")
+  int levelsBetweenBosses = -1;     // the board's levelsBetweenBosses; -1: the scene's value
+  bool headless = false;
+
+  static LaunchOptions& current() {
+    static LaunchOptions options;
+    return options;
+  }
+};
+
+}  // namespace lf

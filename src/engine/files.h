@@ -1,0 +1,25 @@
+#pragma once
+// Game data is read through SDL's file abstraction, so the same code reads from a
+// folder, an Android package or a browser's virtual file system.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lf {
+
+class Files {
+ public:
+  /// The folder that game data (layers, weapons, ...) is read from.
+  static void SetDataDir(std::string dir);
+  static const std::string& dataDir();
+  /// The whole file at `relative` below the data folder, or nothing (with `error` set).
+  static std::optional<std::string> ReadData(std::string_view relative, std::string* error = nullptr);
+  /// Any file by path, through the same layer.
+  static std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
+  /// Names of the files in a data sub-folder with the given ending, sorted. Folders only
+  /// exist on desktop systems; elsewhere an index file "<folder>/index.txt" lists them.
+  static std::vector<std::string> ListData(std::string_view folder, std::string_view ending);
+};
+
+}  // namespace lf
