@@ -60,13 +60,19 @@ std::string DefaultDataDir() {
   return LAYERFALL_DATA_DIR;
 }
 
-void WriteReport(const std::string& path, Engine& engine, double wallSeconds) {
+// The 32-bit value as the shortest decimal that reads back to it.
+double Short(float v) {
+  char buffer[32];
+  char* end = FormatFloat(buffer, buffer + sizeof buffer, v);
+  return std::strtod(std::string(buffer, end).c_str(), nullptr);
+}
+
+void WriteReport(const std::string& path, Engine& engine, const FrameStats& stats, double wallSeconds) {
   FILE* out = OpenOutput(path);
   if (!out) return;
-  FrameStats stats = engine.Stats();
   nlohmann::json r;
   r["frames"] = stats.frames;
-  r["game_time"] = Time::time();
+  r["game_time"] = Short(Time::time());
   r["wall_seconds"] = wallSeconds;
   content::FillReport(r);
   r["objects"] = engine.scene().objectCount();
@@ -157,12 +163,13 @@ int RunApp(int argc, char** argv) {
   auto wallStart = std::chrono::steady_clock::now();
   engine.Run(opt.seconds);
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  FrameStats stats = engine.Stats();
 
   if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
     LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
   Prefs::Save();
   Trace::Flush();
-  WriteReport(opt.report, engine, wall);
+  WriteReport(opt.report, engine, stats, wall);
   Trace::Open(nullptr);
   if (traceOut && traceOut != stdout) std::fclose(traceOut);
   return 0;

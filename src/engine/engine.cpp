@@ -103,7 +103,7 @@ FrameStats Engine::Stats() const {
     uint64_t oldest = ringCount_ > kRing ? ringCount_ - kRing : 0;
     uint64_t from = newest;
     while (from > oldest && ringTime_[size_t((from - 1) % kRing)] >= endTime - 10.0f) from--;
-    s.allocationsLast10s = AllocationCount() - ringAllocs_[size_t(from % kRing)];
+    s.allocationsLast10s = ringAllocs_[size_t(newest % kRing)] - ringAllocs_[size_t(from % kRing)];
   }
   return s;
 }
