@@ -67,6 +67,8 @@ class Drawable {
   virtual ~Drawable() = default;
   /// Adds this frame's commands. `alpha` interpolates between the last two logic frames.
   virtual void Collect(DrawList& out, float alpha) = 0;
+  /// Called after every logic frame: remember this frame's placement for interpolation.
+  virtual void AfterLogicFrame() {}
 };
 
 }  // namespace lf

@@ -1,23 +1,127 @@
 #pragma once
-// Drawing on SDL2. Placeholder until the presentation layer lands.
+// Drawing on SDL2. Windowed, the renderer draws into an SDL window with a hardware
+// accelerated SDL_Renderer where one exists (software otherwise); headless, the same
+// drawing code draws into an offscreen surface through SDL's software renderer, which
+// needs no video device at all, so that a frame can be saved as a PNG.
+//
+// Each Draw collects the commands of every registered Drawable into one DrawList, sorts
+// it once (world commands by sorting layer, order, then submission; screen-space
+// commands after every world one, by order, then submission) and draws it in a batch.
+//
+// Coordinates: world commands are in world units through the camera. Screen-space (UI)
+// commands are in canvas pixels: output pixels / uiScale(), origin top-left, y down.
+// World text (Kind::Text, not screen space) is centred on `position` and `scale.x` is
+// the size of one font pixel in world units; screen-space text has its top-left corner
+// at `position` and `textScale` canvas pixels per font pixel.
+//
+// SDL's types stay out of this header so that game code never sees them.
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/math.h"
+#include "engine/render/draw_list.h"
+
 union SDL_Event;
+
 namespace lf {
+
 class Scene;
+class CameraSystem;
+
 class Renderer {
  public:
   struct Options {
     bool headless = true;
-    int width = 1280, height = 720;
+    int width = 1280, height = 720;  ///< window size (points) or offscreen size (pixels)
     bool fullscreen = false;
     bool vsync = true;
   };
-  bool Init(const Options&) { return true; }
-  void HandleEvent(const SDL_Event&) {}
+
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;  // owns the window and its textures
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Opens the window (initialising SDL video if needed) or the offscreen surface.
+  /// Returns false when neither could be made; drawing then does nothing.
+  bool Init(const Options& options);
+  /// Closes the window and frees every texture (also done by the destructor).
+  void Shutdown();
+  bool ready() const;
+  bool headless() const { return options_.headless; }
+  /// "software (offscreen)", "opengl", ... : the SDL render driver in use.
+  const std::string& backendName() const { return backend_; }
+
+  /// Window events: resizes, F11 and Alt+Enter toggle fullscreen.
+  void HandleEvent(const SDL_Event& e);
   /// Draws the scene; `alpha` interpolates placements between the last two logic frames.
-  void Draw(Scene&, float /*alpha*/) {}
-  /// Called after every logic frame: remembers placements for interpolation.
-  void AfterLogicFrame(Scene&) {}
-  bool SaveScreenshot(const std::string&) { return false; }
+  void Draw(Scene& scene, float alpha);
+  /// Called after every logic frame: every drawable remembers its placement.
+  void AfterLogicFrame(Scene& scene);
+  /// Writes the last drawn frame as an 8-bit RGBA PNG. False if it cannot.
+  bool SaveScreenshot(const std::string& path);
+  /// The last drawn frame's pixels (empty when nothing can be read back).
+  Image ReadFrame();
+
+  /// Components register while enabled. Not to be called from inside Collect().
+  void AddDrawable(Drawable* d);
+  void RemoveDrawable(Drawable* d);
+  size_t drawableCount() const { return drawables_.size() - holes_; }
+
+  /// Borderless desktop fullscreen on or off (windowed only).
+  void SetFullscreen(bool on);
+  bool fullscreen() const { return options_.fullscreen; }
+  /// Wait for the display's refresh when presenting (windowed only).
+  void SetVsync(bool on);
+  bool vsync() const { return options_.vsync; }
+
+  /// The drawing area in output pixels (real pixels on a high-density display).
+  Vec2 outputSize() const { return output_; }
+  /// The UI canvas in canvas pixels: outputSize() / uiScale().
+  Vec2 canvasSize() const;
+  /// Output pixels per canvas pixel: a whole number so that the pixel font stays crisp.
+  /// The reference canvas is about 480 pixels tall (720p gives 1, 1080p gives 2).
+  int uiScale() const;
+
+  /// The colour every frame starts from (the arena's backdrop).
+  void SetClearColor(Color c) { clearColor_ = c; }
+  Color clearColor() const { return clearColor_; }
+  /// The camera drawn through; by default the running engine's.
+  void SetCamera(CameraSystem* camera) { camera_ = camera; }
+  CameraSystem& camera();
+
+  /// What the last Draw did (tests, benchmarks, the debug overlay).
+  struct FrameInfo {
+    int commands = 0;  ///< collected
+    int drawn = 0;     ///< sent to SDL
+    int culled = 0;    ///< world commands outside the view
+  };
+  const FrameInfo& lastFrame() const { return info_; }
+  /// The commands of the last drawn frame, as collected (before sorting).
+  const DrawList& drawList() const { return list_; }
+
+ private:
+  struct Backend;
+  void UpdateOutputSize();
+  void Compact();
+  void Render();
+  void RenderCommand(const DrawCommand& c);
+
+  Options options_;
+  std::unique_ptr<Backend> sdl_;
+  std::string backend_;
+  std::vector<Drawable*> drawables_;
+  size_t holes_ = 0;
+  DrawList list_;
+  std::vector<uint64_t> keys_;  // sort keys, reused every frame
+  Vec2 output_{1280, 720};
+  Vec2 window_{1280, 720};
+  Color clearColor_{0.071f, 0.086f, 0.114f, 1.0f};
+  CameraSystem* camera_ = nullptr;
+  FrameInfo info_;
+  bool drawnOnce_ = false;
 };
+
 }  // namespace lf

@@ -1,0 +1,449 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/font/pixel_font.h"
+#include "engine/image_io.h"
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+
+namespace lf {
+
+namespace {
+
+constexpr int kFirstGlyph = 32, kGlyphCount = 95;  // printable ASCII
+constexpr int kAtlasColumns = 16;
+
+uint8_t ToByte(float v) { return uint8_t(std::lround(Clamp01(v) * 255.0f)); }
+
+// Sort key: screen-space last; then sorting layer and order as unsigned 16-bit fields
+// (so that negative orders sort first); then submission, which keeps equal keys stable.
+uint64_t SortKey(const DrawCommand& c, uint32_t index) {
+  uint64_t screen = c.screenSpace ? 1 : 0;
+  uint64_t layer = c.screenSpace ? 0 : uint64_t(uint16_t(int32_t(c.layer) + 32768));
+  uint64_t order = uint64_t(uint16_t(int32_t(c.order) + 32768));
+  return screen << 63 | layer << 47 | order << 31 | uint64_t(index & 0x7FFFFFFFu);
+}
+
+}  // namespace
+
+struct Renderer::Backend {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // headless target
+  bool ownsVideo = false;
+  // One texture per sprite-library slot, made the first time a sprite of it is drawn.
+  std::vector<SDL_Texture*> textures;
+  std::vector<const Image*> textureImages;
+  SDL_Texture* white = nullptr;
+  SDL_Texture* font = nullptr;
+  SDL_Rect glyphs[kGlyphCount]{};
+
+  SDL_Texture* MakeTexture(const Image& image) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
+    if (!t) {
+      LF_ERROR("cannot make a %dx%d texture: %s", image.width, image.height, SDL_GetError());
+      return nullptr;
+    }
+    // The software renderer blits fastest between surfaces of its own format.
+    std::vector<uint32_t> argb(size_t(image.width) * size_t(image.height));
+    SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
+                      image.width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), image.width * 4);
+    SDL_UpdateTexture(t, nullptr, argb.data(), image.width * 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  }
+
+  SDL_Texture* TextureFor(const Sprite& s) {
+    if (s.texture < 0 || !s.image || s.image->Empty()) return nullptr;
+    size_t slot = size_t(s.texture);
+    if (slot >= textures.size()) {
+      textures.resize(slot + 1, nullptr);
+      textureImages.resize(slot + 1, nullptr);
+    }
+    if (!textures[slot] || textureImages[slot] != s.image) {
+      if (textures[slot]) SDL_DestroyTexture(textures[slot]);
+      textures[slot] = MakeTexture(*s.image);
+      textureImages[slot] = s.image;
+    }
+    return textures[slot];
+  }
+
+  void BuildFontAtlas() {
+    int cellW = 1;
+    for (int i = 0; i < kGlyphCount; i++) cellW = std::max<int>(cellW, PixelFont::Get(char(kFirstGlyph + i)).width);
+    const int rows = (kGlyphCount + kAtlasColumns - 1) / kAtlasColumns;
+    Image atlas(cellW * kAtlasColumns, PixelFont::kCellHeight * rows);
+    for (int i = 0; i < kGlyphCount; i++) {
+      const Glyph& g = PixelFont::Get(char(kFirstGlyph + i));
+      int x0 = (i % kAtlasColumns) * cellW, y0 = (i / kAtlasColumns) * PixelFont::kCellHeight;
+      glyphs[i] = SDL_Rect{x0, y0, g.width, PixelFont::kCellHeight};
+      for (int y = 0; y < PixelFont::kCellHeight; y++)
+        for (int x = 0; x < g.width; x++)
+          if (g.Bit(x, y)) atlas.At(x0 + x, y0 + y) = Rgba8{255, 255, 255, 255};
+    }
+    font = MakeTexture(atlas);
+    white = MakeTexture(Image(1, 1, Rgba8{255, 255, 255, 255}));
+  }
+
+  void Destroy() {
+    for (SDL_Texture* t : textures)
+      if (t) SDL_DestroyTexture(t);
+    textures.clear();
+    textureImages.clear();
+    if (white) SDL_DestroyTexture(white);
+    if (font) SDL_DestroyTexture(font);
+    white = font = nullptr;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (surface) SDL_FreeSurface(surface);
+    renderer = nullptr;
+    window = nullptr;
+    surface = nullptr;
+    if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo = false;
+  }
+};
+
+Renderer::Renderer() : sdl_(std::make_unique<Backend>()) {}
+Renderer::~Renderer() { Shutdown(); }
+
+bool Renderer::ready() const { return sdl_->renderer != nullptr; }
+
+bool Renderer::Init(const Options& options) {
+  Shutdown();
+  options_ = options;
+  Backend& b = *sdl_;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // pixel art: nearest neighbour
+  if (options.headless) {
+    // The software renderer draws into a plain surface: no video subsystem, no device.
+    int w = std::max(1, options.width), h = std::max(1, options.height);
+    b.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (b.surface) b.renderer = SDL_CreateSoftwareRenderer(b.surface);
+    if (!b.renderer) {
+      LF_ERROR("cannot make the offscreen renderer: %s", SDL_GetError());
+      Shutdown();
+      return false;
+    }
+    backend_ = "software (offscreen)";
+  } else {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LF_ERROR("no video: %s", SDL_GetError());
+        return false;
+      }
+      b.ownsVideo = true;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    b.window = SDL_CreateWindow("Layerfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, flags);
+    if (!b.window) {
+      LF_ERROR("cannot open a window: %s", SDL_GetError());
+      Shutdown();
+      return false;
+    }
+    Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!b.renderer) {
+      LF_ERROR("cannot make a renderer: %s", SDL_GetError());
+      Shutdown();
+      return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(b.renderer, &info);
+    bool hardware = info.flags & SDL_RENDERER_ACCELERATED;
+    backend_ = info.name ? info.name : "unknown";
+    LF_INFO("drawing with %s (%s%s)", backend_.c_str(), hardware ? "hardware" : "software",
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+  }
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
+  b.BuildFontAtlas();
+  UpdateOutputSize();
+  return true;
+}
+
+void Renderer::Shutdown() {
+  if (sdl_) sdl_->Destroy();
+  drawnOnce_ = false;
+}
+
+void Renderer::UpdateOutputSize() {
+  Backend& b = *sdl_;
+  int w = 0, h = 0;
+  if (b.renderer) SDL_GetRendererOutputSize(b.renderer, &w, &h);
+  if (w > 0 && h > 0) output_ = Vec2(float(w), float(h));
+  int ww = w, wh = h;
+  if (b.window) SDL_GetWindowSize(b.window, &ww, &wh);
+  window_ = ww > 0 && wh > 0 ? Vec2(float(ww), float(wh)) : output_;
+  camera().SetViewport(output_, window_);
+}
+
+void Renderer::HandleEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT &&
+      (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+    UpdateOutputSize();
+  } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    bool alt = e.key.keysym.mod & KMOD_ALT;
+    if (e.key.keysym.sym == SDLK_F11 || (alt && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)))
+      SetFullscreen(!options_.fullscreen);
+  }
+}
+
+void Renderer::SetFullscreen(bool on) {
+  options_.fullscreen = on;
+  if (!sdl_->window) return;
+  if (SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    LF_WARN("fullscreen %s failed: %s", on ? "on" : "off", SDL_GetError());
+  UpdateOutputSize();
+}
+
+void Renderer::SetVsync(bool on) {
+  options_.vsync = on;
+  if (sdl_->window && sdl_->renderer && SDL_RenderSetVSync(sdl_->renderer, on ? 1 : 0) != 0)
+    LF_WARN("vsync %s failed: %s", on ? "on" : "off", SDL_GetError());
+}
+
+int Renderer::uiScale() const {
+  // Whole steps keep the pixel font crisp; the width term keeps a tall, narrow screen
+  // from getting a canvas too narrow for the HUD.
+  int s = int(std::min(output_.y / 480.0f, output_.x / 640.0f));
+  return std::max(1, s);
+}
+
+Vec2 Renderer::canvasSize() const {
+  float s = float(uiScale());
+  return {output_.x / s, output_.y / s};
+}
+
+CameraSystem& Renderer::camera() {
+  if (camera_) return *camera_;
+  if (Engine* e = Engine::current()) return e->camera();
+  static CameraSystem fallback;
+  return fallback;
+}
+
+void Renderer::AddDrawable(Drawable* d) {
+  if (d) drawables_.push_back(d);
+}
+
+void Renderer::RemoveDrawable(Drawable* d) {
+  // Recent arrivals (shots, effects) leave most often: search from the back.
+  for (size_t i = drawables_.size(); i-- > 0;)
+    if (drawables_[i] == d) {
+      drawables_[i] = nullptr;
+      holes_++;
+      return;
+    }
+}
+
+void Renderer::Compact() {
+  if (holes_ == 0) return;
+  drawables_.erase(std::remove(drawables_.begin(), drawables_.end(), nullptr), drawables_.end());
+  holes_ = 0;
+}
+
+void Renderer::AfterLogicFrame(Scene&) {
+  for (size_t i = 0; i < drawables_.size(); i++)
+    if (Drawable* d = drawables_[i]) d->AfterLogicFrame();
+}
+
+void Renderer::Draw(Scene&, float alpha) {
+  if (!ready()) return;
+  Compact();
+  UpdateOutputSize();
+  list_.Clear();
+  for (size_t i = 0; i < drawables_.size(); i++)
+    if (Drawable* d = drawables_[i]) d->Collect(list_, alpha);
+
+  const auto& cmds = list_.commands();
+  keys_.clear();
+  for (size_t i = 0; i < cmds.size(); i++) keys_.push_back(SortKey(cmds[i], uint32_t(i)));
+  std::sort(keys_.begin(), keys_.end());
+
+  Render();
+  drawnOnce_ = true;
+  if (sdl_->window) SDL_RenderPresent(sdl_->renderer);
+}
+
+void Renderer::Render() {
+  SDL_Renderer* r = sdl_->renderer;
+  SDL_SetRenderDrawColor(r, ToByte(clearColor_.r), ToByte(clearColor_.g), ToByte(clearColor_.b), 255);
+  SDL_RenderClear(r);
+  info_ = FrameInfo{};
+  info_.commands = int(keys_.size());
+  const auto& cmds = list_.commands();
+  for (uint64_t key : keys_) RenderCommand(cmds[size_t(key & 0x7FFFFFFFu)]);
+}
+
+void Renderer::RenderCommand(const DrawCommand& c) {
+  Backend& b = *sdl_;
+  SDL_Renderer* r = b.renderer;
+  const CameraSystem& cam = camera();
+  const bool world = !c.screenSpace;
+  // Output pixels per unit of the command: world units through the camera, or canvas pixels.
+  const float k = world ? cam.pixelsPerUnit() : float(uiScale());
+  auto toOutput = [&](Vec2 p) { return world ? cam.WorldToOutput(p) : p * k; };
+  if (c.color.a <= 0 && c.blend == Blend::Alpha) return;
+
+  // Culling of world commands against the view (with the shake already in it).
+  if (world && c.kind != DrawCommand::Kind::Text) {
+    Rect view = cam.viewRect();
+    Vec2 lo, hi;
+    if (c.kind == DrawCommand::Kind::Sprite) {
+      if (!c.sprite || c.sprite->frames.empty()) return;
+      const SpriteFrame& f = c.sprite->frames[size_t(std::clamp(c.frame, 0, int(c.sprite->frames.size()) - 1))];
+      // Width plus height bounds the distance from any pivot to any corner.
+      float reach = (f.w + f.h) / f.pixelsPerUnit * std::max(std::fabs(c.scale.x), std::fabs(c.scale.y));
+      lo = c.position - Vec2(reach, reach);
+      hi = c.position + Vec2(reach, reach);
+    } else if (c.kind == DrawCommand::Kind::Line) {
+      lo = Vec2(std::min(c.position.x, c.position2.x), std::min(c.position.y, c.position2.y)) - Vec2(c.width, c.width);
+      hi = Vec2(std::max(c.position.x, c.position2.x), std::max(c.position.y, c.position2.y)) + Vec2(c.width, c.width);
+    } else {
+      lo = c.position;
+      hi = c.position + c.position2;
+    }
+    if (hi.x < view.min.x || lo.x > view.max.x || hi.y < view.min.y || lo.y > view.max.y) {
+      info_.culled++;
+      return;
+    }
+  }
+
+  auto prepare = [&](SDL_Texture* t) {
+    SDL_SetTextureColorMod(t, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
+    SDL_SetTextureAlphaMod(t, ToByte(c.color.a));
+    SDL_SetTextureBlendMode(t, c.blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  };
+
+  switch (c.kind) {
+    case DrawCommand::Kind::Sprite: {
+      if (!c.sprite || c.sprite->frames.empty()) return;
+      const Sprite& s = *c.sprite;
+      const SpriteFrame& f = s.frames[size_t(std::clamp(c.frame, 0, int(s.frames.size()) - 1))];
+      SDL_Texture* t = b.TextureFor(s);
+      if (!t) return;
+      float unit = world ? 1.0f / f.pixelsPerUnit : 1.0f;  // image pixels to world units / canvas pixels
+      float w = f.w * unit * c.scale.x * k, h = f.h * unit * c.scale.y * k;
+      bool fx = c.flipX != (w < 0), fy = c.flipY != (h < 0);
+      w = std::fabs(w);
+      h = std::fabs(h);
+      // Flipping mirrors the picture about its pivot, so the pivot moves in the rect.
+      float px = (fx ? 1.0f - f.pivotX : f.pivotX) * w, py = (fy ? 1.0f - f.pivotY : f.pivotY) * h;
+      Vec2 p = toOutput(c.position);
+      SDL_Rect src{f.x, f.y, f.w, f.h};
+      SDL_FRect dst{p.x - px, p.y - py, w, h};
+      prepare(t);
+      if (c.rotation == 0 && !fx && !fy) {
+        SDL_RenderCopyF(r, t, &src, &dst);
+      } else {
+        SDL_FPoint center{px, py};
+        int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+        // SDL turns clockwise on a y-down screen; the game's angles are counter-clockwise.
+        SDL_RenderCopyExF(r, t, &src, &dst, -double(c.rotation), &center, SDL_RendererFlip(flip));
+      }
+      break;
+    }
+    case DrawCommand::Kind::Line: {
+      Vec2 a = toOutput(c.position), e = toOutput(c.position2), d = e - a;
+      float len = d.Length(), w = std::max(1.0f, c.width * k);
+      if (len < 1e-3f) return;
+      SDL_Texture* t = b.white;
+      SDL_Rect src{0, 0, 1, 1};
+      if (c.sprite && !c.sprite->frames.empty()) {
+        const SpriteFrame& f = c.sprite->frames[size_t(std::clamp(c.frame, 0, int(c.sprite->frames.size()) - 1))];
+        if (SDL_Texture* st = b.TextureFor(*c.sprite)) {
+          t = st;
+          src = SDL_Rect{f.x, f.y, f.w, f.h};
+        }
+      }
+      // A quad from a to e, `w` thick, turned about the middle of its start edge.
+      SDL_FRect dst{a.x, a.y - w * 0.5f, len, w};
+      SDL_FPoint center{0, w * 0.5f};
+      double angle = std::atan2(double(d.y), double(d.x)) * 57.29577951308232;
+      prepare(t);
+      SDL_RenderCopyExF(r, t, &src, &dst, angle, &center, SDL_FLIP_NONE);
+      break;
+    }
+    case DrawCommand::Kind::Rect: {
+      // Screen space: top-left corner and size; world: the lower-left corner and size.
+      Vec2 size = c.position2 * k;
+      Vec2 p = world ? toOutput(c.position + Vec2(0, c.position2.y)) : toOutput(c.position);
+      SDL_FRect dst{p.x, p.y, std::fabs(size.x), std::fabs(size.y)};
+      prepare(b.white);
+      if (c.rotation == 0) {
+        SDL_RenderCopyF(r, b.white, nullptr, &dst);
+      } else {
+        SDL_FPoint center{dst.w * 0.5f, dst.h * 0.5f};
+        SDL_RenderCopyExF(r, b.white, nullptr, &dst, -double(c.rotation), &center, SDL_FLIP_NONE);
+      }
+      break;
+    }
+    case DrawCommand::Kind::Text: {
+      if (!c.text || !*c.text || !b.font) return;
+      std::string_view text(c.text);
+      float px;  // output pixels per font pixel, whole so that the letters stay crisp
+      Vec2 top;
+      if (world) {
+        px = std::max(1.0f, std::round(c.scale.x * k));
+        int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
+        float width = float(PixelFont::MeasureWidth(text)) * px;
+        float height = float((lines - 1) * PixelFont::kLineHeight + PixelFont::kAscent) * px;
+        Vec2 centre = toOutput(c.position);
+        top = Vec2(std::round(centre.x - width * 0.5f), std::round(centre.y - height * 0.5f));
+      } else {
+        px = float(std::max(1, c.textScale) * uiScale());
+        top = toOutput(c.position);
+      }
+      prepare(b.font);
+      float penX = top.x, penY = top.y;
+      for (char ch : text) {
+        if (ch == '\n') {
+          penX = top.x;
+          penY += PixelFont::kLineHeight * px;
+          continue;
+        }
+        const Glyph& g = PixelFont::Get(ch);
+        unsigned u = static_cast<unsigned char>(ch);
+        int index = (u < 32 || u > 126) ? '?' - kFirstGlyph : int(u) - kFirstGlyph;
+        if (g.width > 0) {
+          SDL_FRect dst{penX, penY, g.width * px, PixelFont::kCellHeight * px};
+          SDL_RenderCopyF(r, b.font, &b.glyphs[index], &dst);
+        }
+        penX += g.advance * px;
+      }
+      break;
+    }
+  }
+  info_.drawn++;
+}
+
+Image Renderer::ReadFrame() {
+  if (!ready()) return {};
+  int w = int(output_.x), h = int(output_.y);
+  Image image(w, h);
+  if (SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), w * 4) != 0) {
+    LF_ERROR("cannot read the frame back: %s", SDL_GetError());
+    return {};
+  }
+  for (Rgba8& p : image.pixels) p.a = 255;  // the frame is opaque
+  return image;
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) {
+  if (!ready()) return false;
+  // A presented window's back buffer is undefined, so draw the last frame's list again.
+  if (sdl_->window || !drawnOnce_) Render();
+  Image frame = ReadFrame();
+  return SavePng(frame, path);
+}
+
+}  // namespace lf
