@@ -1,0 +1,241 @@
+#include "arena/game_board.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "arena/layer_controller.h"
+#include "arena/level_text_controller.h"
+#include "core/launch_options.h"
+#include "core/object_pool.h"
+#include "core/types.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+
+namespace lf {
+
+GameBoard* GameBoard::instance = nullptr;
+
+namespace {
+
+// The names of the layers in the order they became active, for the whole run. Fixed-size
+// entries so that recording one allocates nothing (names are at most 24 characters).
+struct ActivatedName {
+  char text[32];
+};
+std::vector<ActivatedName>& ActivationHistory() {
+  static std::vector<ActivatedName> history = [] {
+    std::vector<ActivatedName> h;
+    h.reserve(1024);
+    return h;
+  }();
+  return history;
+}
+
+void RecordActivation(std::string_view name) {
+  ActivatedName n{};
+  std::memcpy(n.text, name.data(), std::min(name.size(), sizeof n.text - 1));
+  ActivationHistory().push_back(n);
+}
+
+void ShakeCamera() {
+  if (Engine* e = Engine::current()) e->camera().Shake(0);
+}
+
+constexpr Vec3 kParkingPosition{9999, 9999, 0};
+constexpr int kTilesPerFrame = 25;
+constexpr int kEntriesPerFrame = 5;
+
+}  // namespace
+
+std::vector<std::string> GameBoard::ActivatedLayerNames() {
+  std::vector<std::string> names;
+  for (const ActivatedName& n : ActivationHistory()) names.emplace_back(n.text);
+  return names;
+}
+
+void GameBoard::ClearActivatedLayerNames() { ActivationHistory().clear(); }
+
+float GameBoard::PercentageToNextLevel() const {
+  return Clamp01((Time::time() - timeOfLevelStart) / timeToKeepLayer);
+}
+
+SpriteRenderer* GameBoard::FloorAt(int x, int y) const {
+  const int i = x + width / 2, j = y + height / 2;
+  if (i < 0 || i >= width || j < 0 || j >= height) return nullptr;
+  return floorTiles[i][j].Get();
+}
+
+void GameBoard::HideTileAtPosition(int x, int y) {
+  if (SpriteRenderer* sr = FloorAt(x, y)) sr->SetEnabled(false);
+}
+
+void GameBoard::ShowTileAtPosition(int x, int y) {
+  if (SpriteRenderer* sr = FloorAt(x, y)) sr->SetEnabled(true);
+}
+
+void GameBoard::FillFloorGrid(GameObject& o) {
+  for (Component* c : o.components()) {
+    auto* sr = dynamic_cast<SpriteRenderer*>(c);
+    if (!sr) continue;
+    const Vec3 p = o.position();
+    // The integer part, dropping the fraction towards zero, as pits address their cell.
+    const int i = int(std::trunc(p.x)) + width / 2, j = int(std::trunc(p.y)) + height / 2;
+    if (i >= 0 && i < width && j >= 0 && j < height) floorTiles[i][j] = sr;
+  }
+  for (ObjectHandle h : o.children())
+    if (GameObject* child = h.Get())
+      if (child->activeSelf()) FillFloorGrid(*child);
+}
+
+void GameBoard::OnCreate() {
+  instance = this;
+  warningTiles.reserve(size_t(width * height));
+  lastLevelName.reserve(32);
+  const int requested = LaunchOptions::current().levelsBetweenBosses;
+  if (requested != -1) levelsBetweenBosses = requested;
+  if (levelsBetweenBosses < 1) {
+    LF_ERROR("GameBoard: levelsBetweenBosses %d is below 1; using 1", levelsBetweenBosses);
+    levelsBetweenBosses = 1;
+  }
+  if (GameObject* a = arena.Get())
+    if (a->activeSelf()) FillFloorGrid(*a);
+}
+
+void GameBoard::OnStart() {
+  timeOfLevelStart = -999;
+  StartRoutine("SpawnWarningTiles", SpawnWarningTiles());
+  StartRoutine("LevelCycleController", LevelCycleController());
+  StartRoutine("LoadNextLevel", LoadNextLevel());
+}
+
+void GameBoard::OnDestroy() {
+  // Pits removed later in the same unload must not reach a board that is gone.
+  if (instance == this) instance = nullptr;
+}
+
+Routine GameBoard::SpawnWarningTiles() {
+  const int total = width * height;
+  int made = 0;
+  for (;;) {
+    if (made >= total) {
+      warningTilesSpawned = true;
+      co_return;
+    }
+    for (int i = 0; i < kTilesPerFrame && made < total; i++) {
+      GameObject* tile = ObjectPool::current ? ObjectPool::current->Instantiate("TileSpawnEffect") : nullptr;
+      SpriteRenderer* sr = tile ? tile->Get<SpriteRenderer>() : nullptr;
+      warningTiles.push_back(sr);
+      if (tile) {
+        if (GameObject* container = SpawnEffectContainer.Get()) tile->SetParent(container, false);
+        tile->SetPosition(kParkingPosition);
+      }
+      if (sr) {
+        sr->SetSortingLayer(sorting::kBottomLayer);
+        sr->order = -32768;
+      }
+      made++;
+    }
+    co_await NextFrame();
+  }
+}
+
+Routine GameBoard::LevelCycleController() {
+  for (;;) {
+    if (warningTilesSpawned) {
+      if (levelWarningfinished) {
+        levelWarningfinished = false;
+        timeOfLevelStart = Time::time();
+        if (GameObject* active = ActiveLevel.Get()) {
+          RecordActivation(active->name());
+          Send(active, "BecomeActive", {}, Receiver::Required);
+        }
+        ShakeCamera();
+        StartRoutine("LoadNextLevel", LoadNextLevel());
+      }
+      if (levelLoadingFinished && Time::time() > timeOfLevelStart + timeToKeepLayer) {
+        levelLoadingFinished = false;
+        StartRoutine("TriggerLevelWarning", TriggerLevelWarning());
+      }
+    }
+    co_await NextFrame();
+  }
+}
+
+Routine GameBoard::LoadNextLevel() {
+  PickNextLevel();
+  const LayerTemplate* layer = LevelInMemory;
+  GameObject& next = gameObject().scene().CreateObject(layer ? std::string_view(layer->name) : "EmptyLayer");
+  LayerController& controller = next.Add<LayerController>();
+  controller.isBossLayer = isBossLayer;
+  NextLevel = next.handle();
+  const ObjectHandle nextHandle = next.handle();
+
+  // Entries: the root, then every enabled item. The root and items bearing the layer's own
+  // name are not copied but count towards the batch all the same.
+  const size_t count = layer ? layer->EntryCount() : 1;
+  size_t index = 0, cursor = 0;
+  for (;;) {
+    if (index >= count) {
+      levelLoadingFinished = true;
+      co_return;
+    }
+    GameObject* parent = nextHandle.Get();
+    for (int k = 0; k < kEntriesPerFrame && index < count; k++, index++) {
+      if (index == 0 || !parent) continue;
+      while (!layer->items[cursor].enabled) cursor++;
+      const LayerItem& item = layer->items[cursor++];
+      if (item.name == layer->name) continue;
+      if (GameObject* copy = gameObject().scene().Instantiate(item.recipe, parent)) copy->SetActive(false);
+    }
+    co_await NextFrame();
+  }
+}
+
+Routine GameBoard::TriggerLevelWarning() {
+  timeOfAlertStart = Time::time();
+  ShakeCamera();
+  if (GameObject* active = ActiveLevel.Get()) {
+    LastLevel = ActiveLevel;
+    Send(active, "BecomeInactive", {}, Receiver::Required);
+  }
+  ActiveLevel = NextLevel;
+  GameObject* staged = ActiveLevel.Get();
+  Send(staged, "StageForActivation", {}, Receiver::Required);
+  if (LevelTextController::current && staged) LevelTextController::current->ChangeLevelText(staged->name(), isBossLayer);
+  for (;;) {
+    if (Time::time() < timeOfAlertStart + timeToWaitBetweenNewLayers) {
+      co_await NextFrame();
+      continue;
+    }
+    levelWarningfinished = true;
+    co_return;
+  }
+}
+
+void GameBoard::PickNextLevel() {
+  levelsDone++;
+  isBossLayer = levelsDone % levelsBetweenBosses == 0;
+  const std::vector<const LayerTemplate*>& list = isBossLayer ? bossLayers : boardLayers;
+  if (list.empty()) {
+    LF_ERROR("GameBoard: no %s layers to choose from", isBossLayer ? "boss" : "normal");
+    return;
+  }
+  auto pick = [&list] { return list[size_t(Random::Game().Range(0, int(list.size())))]; };
+  if (hasLastLevelName) {
+    // A list whose every name is the last one cannot give another; the layer set's check
+    // keeps that from happening, and the bound keeps a broken scene from hanging.
+    int tries = 0;
+    while ((!LevelInMemory || LevelInMemory->name == lastLevelName) && tries++ < 10000) LevelInMemory = pick();
+  } else {
+    LevelInMemory = pick();
+  }
+  lastLevelName.assign(LevelInMemory->name);
+  hasLastLevelName = true;
+}
+
+}  // namespace lf

@@ -1,0 +1,408 @@
+#include "arena/layer_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "arena/game_board.h"
+#include "core/launch_options.h"
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace lf {
+
+const std::vector<LayerSymbol>& LayerLegend() {
+  // Symbols of kinds that later content brings are reserved here so that files can be
+  // drawn ahead of it; an item whose template is not registered builds nothing (and says so).
+  static const std::vector<LayerSymbol> legend = {
+      {'#', "Wall", "destructible wall tile"},
+      {'o', "Pit", "pit"},
+      {'^', "HotPlate", "hot plate"},
+      {'Y', "Tower", "splitter"},
+      {'T', "DemonTurret", "demon turret"},
+      {'F', "FlameSpinner", "flame spinner"},
+      {'e', "EnemyFodder", "fodder enemy"},
+      {'g', "DoomGuy", "shotgunner"},
+      {'m', "MoutherSwarm", "swarm of mouthers"},
+      {'b', "BoidFlock", "boid flock"},
+      {'G', "Gnasty", "Gnasty"},
+      {'S', "SnakeBoss", "snake boss"},
+      {'K', "TankBoss", "tank boss"},
+  };
+  return legend;
+}
+
+const std::vector<LayerItemKind>& LayerItemKinds() {
+  constexpr double kBig = 1e6;
+  static const std::vector<LayerItemKind> kinds = {
+      {"Spawner",
+       {{"template", LayerParamType::Name, 0, 0, true},
+        {"interval", LayerParamType::Number, 0.1, kBig, true},
+        {"count", LayerParamType::Integer, 1, 100, true}},
+       {0.5f, 0.5f}},
+      {"OneTimeSpawner", {{"template", LayerParamType::Name, 0, 0, true}}, {0.5f, 0.5f}},
+      {"DemonTurret", {}, {0.5f, 0.5f}},
+      {"FlameSpinner", {{"speed", LayerParamType::Number, -720, 720, false}}, {0.5f, 0.5f}},
+      {"ArcTurret",
+       {{"min", LayerParamType::Number, -360, 360, true}, {"max", LayerParamType::Number, -360, 360, true}},
+       {0.5f, 0.5f}},
+      {"Tower", {}, {0.5f, 0.5f}},
+      {"HotPlate", {}, {0, 0}},
+      {"Pit", {}, {0, 0}},
+      {"Wall", {{"health", LayerParamType::Integer, 1, 1000, false}}, {0, 0}},
+  };
+  return kinds;
+}
+
+namespace {
+
+const LayerSymbol* FindSymbol(char c) {
+  for (const LayerSymbol& s : LayerLegend())
+    if (s.symbol == c) return &s;
+  return nullptr;
+}
+
+const LayerItemKind* FindKind(std::string_view name) {
+  for (const LayerItemKind& k : LayerItemKinds())
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+// Cell-sized things sit at the corner; actors at the centre of their cell.
+Vec2 OffsetOf(std::string_view templateName) {
+  if (const LayerItemKind* k = FindKind(templateName)) return k->offset;
+  for (std::string_view corner : {"Wall", "Pit", "HotPlate"})
+    if (templateName == corner) return {0, 0};
+  return {0.5f, 0.5f};
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+struct Line {
+  std::string_view text;
+  int number;
+};
+
+class Reader {
+ public:
+  Reader(std::string_view file, std::string& error) : file_(file), error_(error) {}
+
+  bool Fail(int line, int column, const std::string& what) {
+    error_ = std::string(file_) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+    return false;
+  }
+
+ private:
+  std::string_view file_;
+  std::string& error_;
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  int number = 1;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view l = text.substr(start, end - start);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    lines.push_back({l, number++});
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  // A final newline does not open another line.
+  if (!lines.empty() && lines.back().text.empty() && !text.empty() && text.back() == '\n') lines.pop_back();
+  return lines;
+}
+
+bool Skippable(std::string_view l) {
+  std::string_view t = Trim(l);
+  return t.empty() || t.front() == '#';
+}
+
+// Column (1-based) of `part`, a view into `line`.
+int ColumnOf(std::string_view line, std::string_view part) { return int(part.data() - line.data()) + 1; }
+
+struct ListEntry {
+  const LayerItemKind* kind = nullptr;
+  std::vector<LayerParam> params;
+  float rotation = 0;
+  int line = 0, column = 0;
+  bool placed = false;
+  bool defined = false;
+};
+
+bool ParseNumber(std::string_view s, double& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry (&entries)[10]) {
+  // "<digit>: <Kind> key=value ..."
+  std::string_view t = Trim(body);
+  const int col = ColumnOf(line.text, t);
+  if (t.size() < 2 || t[0] < '1' || t[0] > '9' || t[1] != ':')
+    return r.Fail(line.number, col, "expected \"<digit 1-9>: <kind> key=value ...\"");
+  ListEntry& e = entries[t[0] - '0'];
+  if (e.defined)
+    return r.Fail(line.number, col,
+                  "item '" + std::string(1, t[0]) + "' is already defined on line " + std::to_string(e.line));
+  e.defined = true;
+  e.line = line.number;
+  e.column = col;
+  std::string_view rest = Trim(t.substr(2));
+  size_t space = rest.find_first_of(" \t");
+  std::string_view kindName = rest.substr(0, space);
+  if (kindName.empty()) return r.Fail(line.number, ColumnOf(line.text, rest), "missing the item's kind");
+  e.kind = FindKind(kindName);
+  if (!e.kind) return r.Fail(line.number, ColumnOf(line.text, kindName), "unknown item kind \"" + std::string(kindName) + "\"");
+  rest = space == std::string_view::npos ? std::string_view() : Trim(rest.substr(space));
+  while (!rest.empty()) {
+    size_t sp = rest.find_first_of(" \t");
+    std::string_view word = rest.substr(0, sp);
+    rest = sp == std::string_view::npos ? std::string_view() : Trim(rest.substr(sp));
+    const int wcol = ColumnOf(line.text, word);
+    size_t eq = word.find('=');
+    if (eq == std::string_view::npos || eq == 0)
+      return r.Fail(line.number, wcol, "expected key=value, not \"" + std::string(word) + "\"");
+    std::string_view key = word.substr(0, eq), value = word.substr(eq + 1);
+    const int vcol = wcol + int(eq) + 1;
+    for (const LayerParam& p : e.params)
+      if (p.key == key) return r.Fail(line.number, wcol, "parameter \"" + std::string(key) + "\" is given twice");
+    if (key == "rotation") {
+      double v;
+      if (!ParseNumber(value, v) || v < -360 || v > 360)
+        return r.Fail(line.number, vcol, "rotation must be a number of degrees from -360 to 360, not \"" +
+                                             std::string(value) + "\"");
+      e.rotation = float(v);
+      continue;
+    }
+    const LayerParamSpec* spec = nullptr;
+    for (const LayerParamSpec& s : e.kind->params)
+      if (s.key == key) spec = &s;
+    if (!spec)
+      return r.Fail(line.number, wcol,
+                    std::string(e.kind->name) + " has no parameter \"" + std::string(key) + "\"");
+    LayerParam p{std::string(key), std::string(value), 0};
+    auto bad = [&](const std::string& what) {
+      return r.Fail(line.number, vcol,
+                    "parameter \"" + std::string(key) + "\" of " + std::string(e.kind->name) + " must be " + what +
+                        ", not \"" + std::string(value) + "\"");
+    };
+    char range[96];
+    std::snprintf(range, sizeof range, " from %g to %g", spec->min, spec->max);
+    switch (spec->type) {
+      case LayerParamType::Name: {
+        bool ok = !value.empty();
+        for (char c : value) ok = ok && IsNameChar(c);
+        if (!ok) return bad("a template name");
+        break;
+      }
+      case LayerParamType::Integer:
+        if (!ParseNumber(value, p.number) || p.number != std::floor(p.number) || p.number < spec->min ||
+            p.number > spec->max)
+          return bad(std::string("a whole number") + range);
+        break;
+      case LayerParamType::Number:
+        if (!ParseNumber(value, p.number) || p.number < spec->min || p.number > spec->max)
+          return bad(std::string("a number") + range);
+        break;
+    }
+    e.params.push_back(std::move(p));
+  }
+  for (const LayerParamSpec& s : e.kind->params) {
+    if (!s.required) continue;
+    bool given = false;
+    for (const LayerParam& p : e.params) given = given || p.key == s.key;
+    if (!given)
+      return r.Fail(line.number, col, std::string(e.kind->name) + " needs parameter \"" + std::string(s.key) + "\"");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate& out, std::string& error) {
+  Reader r(file, error);
+  out = LayerTemplate{};
+  out.file.assign(file);
+  const std::vector<Line> lines = SplitLines(text);
+
+  bool haveName = false, haveBoss = false, haveGrid = false, haveItems = false;
+  std::vector<Line> grid;
+  ListEntry entries[10];
+  size_t i = 0;
+  enum class Section { Header, Items } section = Section::Header;
+  while (i < lines.size()) {
+    const Line& line = lines[i++];
+    if (Skippable(line.text)) continue;
+    std::string_view t = Trim(line.text);
+    const int col = ColumnOf(line.text, t);
+    if (section == Section::Items && !(t.size() >= 6 && t.substr(0, 6) == "items:")) {
+      if (!ParseItemLine(r, line, line.text, entries)) return false;
+      continue;
+    }
+    size_t colon = t.find(':');
+    if (colon == std::string_view::npos)
+      return r.Fail(line.number, col, "expected \"key: value\", \"grid:\" or \"items:\"");
+    std::string_view key = Trim(t.substr(0, colon));
+    std::string_view value = Trim(t.substr(colon + 1));
+    const int vcol = value.empty() ? int(line.text.size()) + 1 : ColumnOf(line.text, value);
+    if (key == "name") {
+      if (haveName) return r.Fail(line.number, col, "the name is given twice");
+      if (value.empty()) return r.Fail(line.number, vcol, "the name is empty");
+      if (value.size() > 24) return r.Fail(line.number, vcol, "the name is longer than 24 characters");
+      for (size_t k = 0; k < value.size(); k++)
+        if (value[k] < ' ' || value[k] > '~')
+          return r.Fail(line.number, vcol + int(k), "the name may hold only printable ASCII characters");
+      out.name.assign(value);
+      out.nameLine = line.number;
+      out.nameColumn = vcol;
+      haveName = true;
+    } else if (key == "boss") {
+      if (haveBoss) return r.Fail(line.number, col, "boss is given twice");
+      if (value == "yes") out.isBoss = true;
+      else if (value == "no") out.isBoss = false;
+      else return r.Fail(line.number, vcol, "boss must be yes or no, not \"" + std::string(value) + "\"");
+      haveBoss = true;
+    } else if (key == "grid") {
+      if (haveGrid) return r.Fail(line.number, col, "the grid is given twice");
+      if (!value.empty()) return r.Fail(line.number, vcol, "the grid's rows start on the next line");
+      haveGrid = true;
+      // The rows are taken as they stand: '#' is a wall here, not a comment.
+      for (int row = 0; row < kLayerGridSize; row++) {
+        if (i >= lines.size())
+          return r.Fail(lines.empty() ? 1 : lines.back().number + 1, 1,
+                        "the grid has " + std::to_string(row) + " rows, expected 40");
+        const Line& g = lines[i++];
+        if (g.text.size() != size_t(kLayerGridSize)) {
+          // A header line right after a short grid reads better as a missing row.
+          return r.Fail(g.number, int(std::min(g.text.size(), size_t(kLayerGridSize))) + 1,
+                        "grid row " + std::to_string(row + 1) + " has " + std::to_string(g.text.size()) +
+                            " cells, expected 40");
+        }
+        grid.push_back(g);
+      }
+    } else if (key == "items") {
+      if (haveItems) return r.Fail(line.number, col, "the items list is given twice");
+      if (!value.empty()) return r.Fail(line.number, vcol, "the items start on the next line");
+      haveItems = true;
+      section = Section::Items;
+    } else {
+      return r.Fail(line.number, col, "unknown key \"" + std::string(key) + "\"");
+    }
+  }
+  if (!haveName) return r.Fail(1, 1, "the file has no \"name:\"");
+  if (!haveGrid) return r.Fail(1, 1, "the file has no \"grid:\"");
+
+  for (int row = 0; row < kLayerGridSize; row++) {
+    const Line& g = grid[size_t(row)];
+    for (int c = 0; c < kLayerGridSize; c++) {
+      const char ch = g.text[size_t(c)];
+      if (ch == '.') continue;
+      LayerItem item;
+      item.line = g.number;
+      item.column = c + 1;
+      Vec2 corner(float(c - kLayerGridSize / 2), float(kLayerGridSize / 2 - 1 - row));
+      if (ch >= '1' && ch <= '9') {
+        ListEntry& e = entries[ch - '0'];
+        if (!e.defined)
+          return r.Fail(g.number, c + 1, "item '" + std::string(1, ch) + "' is not defined in the items list");
+        e.placed = true;
+        item.templateName.assign(e.kind->name);
+        item.params = e.params;
+        item.rotation = e.rotation;
+        corner += e.kind->offset;
+      } else if (const LayerSymbol* s = FindSymbol(ch)) {
+        item.templateName.assign(s->templateName);
+        corner += OffsetOf(s->templateName);
+      } else {
+        std::string shown = (ch >= ' ' && ch <= '~') ? std::string(1, ch) : "\\x" + std::to_string(uint8_t(ch));
+        return r.Fail(g.number, c + 1, "unknown symbol '" + shown + "'");
+      }
+      item.name = item.templateName;
+      item.position = Vec3(corner, 0);
+      if (item.name == out.name)
+        return r.Fail(out.nameLine, out.nameColumn,
+                      "the layer may not bear the name of one of its items (\"" + out.name + "\")");
+      out.items.push_back(std::move(item));
+    }
+  }
+  for (int d = 1; d <= 9; d++)
+    if (entries[d].defined && !entries[d].placed)
+      return r.Fail(entries[d].line, entries[d].column,
+                    "item '" + std::to_string(d) + "' is defined but not placed in the grid");
+  return true;
+}
+
+bool CheckLayerSet(const LayerSet& set, int levelsBetweenBosses, std::string& error) {
+  std::unordered_map<std::string_view, const LayerTemplate*> seen;
+  for (const auto& l : set.layers) {
+    auto [it, fresh] = seen.emplace(l->name, l.get());
+    if (!fresh) {
+      error = l->file + ":" + std::to_string(l->nameLine) + ":" + std::to_string(l->nameColumn) +
+              ": the name \"" + l->name + "\" is already used by " + it->second->file;
+      return false;
+    }
+  }
+  if (levelsBetweenBosses < 1) {
+    error = "layers: levelsBetweenBosses must be at least 1, not " + std::to_string(levelsBetweenBosses);
+    return false;
+  }
+  if (set.boardLayers.size() < 2) {
+    error = "layers: the level cycle needs at least two normal layers, found " + std::to_string(set.boardLayers.size());
+    return false;
+  }
+  const size_t bossesNeeded = levelsBetweenBosses == 1 ? 2 : 1;
+  if (set.bossLayers.size() < bossesNeeded) {
+    error = "layers: the level cycle needs at least " + std::to_string(bossesNeeded) + " boss layer" +
+            (bossesNeeded > 1 ? "s" : "") +
+            (levelsBetweenBosses == 1 ? " when every layer is a boss layer" : "") + ", found " +
+            std::to_string(set.bossLayers.size());
+    return false;
+  }
+  return true;
+}
+
+LayerSet& LoadedLayerSet() {
+  static LayerSet set;
+  return set;
+}
+
+bool LoadLayerSet(std::string& error) {
+  LayerSet set;
+  for (const std::string& name : Files::ListData("layers", ".txt")) {
+    if (name == "index.txt") continue;
+    const std::string path = "layers/" + name;
+    std::string readError;
+    auto text = Files::ReadData(path, &readError);
+    if (!text) {
+      error = path + ": " + readError;
+      return false;
+    }
+    auto layer = std::make_unique<LayerTemplate>();
+    if (!ParseLayerFile(*text, path, *layer, error)) return false;
+    FinishLayerTemplate(*layer);
+    (layer->isBoss ? set.bossLayers : set.boardLayers).push_back(layer.get());
+    set.layers.push_back(std::move(layer));
+  }
+  const int requested = LaunchOptions::current().levelsBetweenBosses;
+  if (!CheckLayerSet(set, requested == -1 ? kDefaultLevelsBetweenBosses : requested, error)) return false;
+  LoadedLayerSet() = std::move(set);
+  LF_INFO("layers: %zu normal, %zu boss", LoadedLayerSet().boardLayers.size(), LoadedLayerSet().bossLayers.size());
+  return true;
+}
+
+}  // namespace lf

@@ -1,0 +1,78 @@
+#pragma once
+// The layer files under data/layers: one file per layer template, "<anything>.txt".
+//
+//   # Lines starting with '#' outside the grid are comments; blank lines are skipped.
+//   name: Crossfire           the layer's name, shown on the banner (required)
+//   boss: no                  yes for a boss layer (optional, default no)
+//   grid:                     then exactly 40 rows of exactly 40 cells; the first row is
+//   ........................................    the arena's top edge (y 19), the first
+//   ....                                        column its left edge (x -20)
+//   items:                    optional: the parametrised items the grid places by digit
+//   1: Spawner template=EnemyFodder interval=4 count=3
+//
+// Grid symbols are listed by LayerLegend(); a digit 1..9 places the item of that number
+// from the items list, as often as the digit appears. Items are made in grid order, row
+// by row from the top, left to right, so a layer's children keep a stable order.
+//
+// A cell-sized item (wall, pit, hot plate) sits at its cell's lower-left corner, so that
+// it covers exactly its cell and the warning tile placed at its position marks that cell.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arena/layer_template.h"
+
+namespace lf {
+
+inline constexpr int kLayerGridSize = 40;
+
+/// A symbol of the grid and the template it places.
+struct LayerSymbol {
+  char symbol;
+  std::string_view templateName;  ///< also the item's name
+  std::string_view meaning;       ///< for messages and the format's documentation
+};
+/// Every symbol a grid may hold besides '.' (empty floor) and the digits.
+const std::vector<LayerSymbol>& LayerLegend();
+
+enum class LayerParamType { Number, Integer, Name };
+struct LayerParamSpec {
+  std::string_view key;
+  LayerParamType type;
+  double min, max;  ///< inclusive limits for numbers
+  bool required;
+};
+/// A kind of parametrised item of the items list (its template's name) and its parameters.
+struct LayerItemKind {
+  std::string_view name;
+  std::vector<LayerParamSpec> params;  ///< "rotation" (degrees) is accepted by every kind too
+  Vec2 offset;                         ///< added to the cell's corner: actors stand at the centre
+};
+const std::vector<LayerItemKind>& LayerItemKinds();
+
+/// Reads one layer file. `file` names it in messages. On failure returns false with
+/// `error` set to "<file>:<line>:<column>: <what is wrong>".
+bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate& out, std::string& error);
+
+/// The layers the board picks from.
+struct LayerSet {
+  std::vector<std::unique_ptr<LayerTemplate>> layers;  ///< every layer, in file order
+  std::vector<const LayerTemplate*> boardLayers;       ///< the normal layers
+  std::vector<const LayerTemplate*> bossLayers;
+};
+
+/// Checks what the level cycle needs of a set: two normal layers at least, one boss layer
+/// (two when every layer is a boss layer), names distinct across both lists.
+bool CheckLayerSet(const LayerSet& set, int levelsBetweenBosses, std::string& error);
+
+/// The set read by LoadLayerSet (empty before).
+LayerSet& LoadedLayerSet();
+
+/// Reads every layer file of the data folder's "layers" through Files, checks the set
+/// (with LaunchOptions' levelsBetweenBosses when given, else the board's default) and
+/// keeps it for the board. Call before the first frame; on failure the game must not
+/// start, and `error` names the file, line and column.
+bool LoadLayerSet(std::string& error);
+
+}  // namespace lf

@@ -1,0 +1,233 @@
+// The layer file format: what a good file turns into, and how a broken one is reported.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "arena/layer_file.h"
+#include "core/launch_options.h"
+#include "engine/files.h"
+
+namespace lf {
+namespace {
+
+std::string EmptyRow() { return std::string(40, '.'); }
+
+// A file with `rows` replacing the first grid rows (the rest empty).
+std::string MakeFile(std::string header, std::vector<std::string> rows = {}, std::string tail = "") {
+  std::string s = header + "grid:\n";
+  for (int r = 0; r < 40; r++) s += (size_t(r) < rows.size() ? rows[size_t(r)] : EmptyRow()) + "\n";
+  return s + tail;
+}
+
+TEST(LayerFile, GridCellsBecomeItemsInRowOrderAtTheirCellCorners) {
+  std::string row0 = EmptyRow(), row39 = EmptyRow();
+  row0[0] = '#';   // top-left cell: x -20, y 19
+  row0[39] = 'o';  // top-right: x 19, y 19
+  row39[20] = '^'; // bottom row, column 20: x 0, y -20
+  row39[21] = 'Y'; // a splitter stands at the centre of its cell
+  std::vector<std::string> rows(40, EmptyRow());
+  rows[0] = row0;
+  rows[39] = row39;
+  LayerTemplate t;
+  std::string error;
+  ASSERT_TRUE(ParseLayerFile(MakeFile("# a comment\nname: Corners\nboss: yes\n\n", rows), "layers/c.txt", t, error))
+      << error;
+  EXPECT_EQ(t.name, "Corners");
+  EXPECT_TRUE(t.isBoss);
+  ASSERT_EQ(t.items.size(), 4u);
+  EXPECT_EQ(t.EntryCount(), 5u);
+  EXPECT_EQ(t.items[0].name, "Wall");
+  EXPECT_EQ(t.items[0].position, Vec3(-20, 19, 0));
+  EXPECT_EQ(t.items[1].name, "Pit");
+  EXPECT_EQ(t.items[1].position, Vec3(19, 19, 0));
+  EXPECT_EQ(t.items[2].name, "HotPlate");
+  EXPECT_EQ(t.items[2].position, Vec3(0, -20, 0));
+  EXPECT_EQ(t.items[3].templateName, "Tower");
+  EXPECT_EQ(t.items[3].position, Vec3(1.5f, -19.5f, 0));
+  EXPECT_EQ(t.items[0].line, 6);
+  EXPECT_EQ(t.items[0].column, 1);
+}
+
+TEST(LayerFile, DigitsPlaceTheItemsListWithTheirParameters) {
+  std::string row = EmptyRow();
+  row[3] = '1';
+  row[5] = '1';
+  LayerTemplate t;
+  std::string error;
+  ASSERT_TRUE(ParseLayerFile(MakeFile("name: Waves\n", {row},
+                                      "items:\n1: Spawner template=EnemyFodder interval=4.5 count=3 rotation=90\n"),
+                             "layers/w.txt", t, error))
+      << error;
+  ASSERT_EQ(t.items.size(), 2u);
+  for (const LayerItem& i : t.items) {
+    EXPECT_EQ(i.templateName, "Spawner");
+    EXPECT_EQ(i.rotation, 90.0f);
+    ASSERT_NE(i.Param("template"), nullptr);
+    EXPECT_EQ(i.Param("template")->text, "EnemyFodder");
+    EXPECT_EQ(i.Param("interval")->number, 4.5);
+    EXPECT_EQ(i.Param("count")->number, 3.0);
+  }
+  EXPECT_FALSE(t.isBoss);
+}
+
+struct Broken {
+  const char* what;
+  std::string text;
+  const char* message;  // the whole expected message
+};
+
+std::string WithCell(int row, int col, char c) {
+  std::vector<std::string> rows(40, EmptyRow());
+  rows[size_t(row)][size_t(col)] = c;
+  return MakeFile("name: X\n", rows);
+}
+
+TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
+  std::string shortRow = EmptyRow().substr(0, 39);
+  std::string grid39;
+  for (int r = 0; r < 39; r++) grid39 += EmptyRow() + "\n";
+  std::string row1 = EmptyRow();
+  row1[2] = '1';
+  const std::vector<Broken> cases = {
+      {"unknown symbol", WithCell(2, 7, 'Q'), "layers/bad.txt:5:8: unknown symbol 'Q'"},
+      {"short row", MakeFile("name: X\n", {EmptyRow(), shortRow}), "layers/bad.txt:4:40: grid row 2 has 39 cells, expected 40"},
+      {"long row", MakeFile("name: X\n", {EmptyRow() + "."}), "layers/bad.txt:3:41: grid row 1 has 41 cells, expected 40"},
+      {"too few rows", "name: X\ngrid:\n" + grid39, "layers/bad.txt:42:1: the grid has 39 rows, expected 40"},
+      {"no name", MakeFile("boss: no\n"), "layers/bad.txt:1:1: the file has no \"name:\""},
+      {"no grid", "name: X\n", "layers/bad.txt:1:1: the file has no \"grid:\""},
+      {"empty name", MakeFile("name:\n"), "layers/bad.txt:1:6: the name is empty"},
+      {"bad boss", MakeFile("name: X\nboss: maybe\n"), "layers/bad.txt:2:7: boss must be yes or no, not \"maybe\""},
+      {"unknown key", MakeFile("name: X\ncolour: red\n"), "layers/bad.txt:2:1: unknown key \"colour\""},
+      {"name twice", MakeFile("name: X\nname: Y\n"), "layers/bad.txt:2:1: the name is given twice"},
+      {"undefined digit", MakeFile("name: X\n", {row1}), "layers/bad.txt:3:3: item '1' is not defined in the items list"},
+      {"unknown kind", MakeFile("name: X\n", {row1}, "items:\n1: Spawnr\n"),
+       "layers/bad.txt:44:4: unknown item kind \"Spawnr\""},
+      {"unknown parameter", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2 count=1 speed=3\n"),
+       "layers/bad.txt:44:43: Spawner has no parameter \"speed\""},
+      {"bad number", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=soon count=1\n"),
+       "layers/bad.txt:44:32: parameter \"interval\" of Spawner must be a number from 0.1 to 1e+06, not \"soon\""},
+      {"fractional count", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2 count=1.5\n"),
+       "layers/bad.txt:44:41: parameter \"count\" of Spawner must be a whole number from 1 to 100, not \"1.5\""},
+      {"missing parameter", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2\n"),
+       "layers/bad.txt:44:1: Spawner needs parameter \"count\""},
+      {"not key=value", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template\n"),
+       "layers/bad.txt:44:12: expected key=value, not \"template\""},
+      {"digit twice", MakeFile("name: X\n", {row1}, "items:\n1: DemonTurret\n1: DemonTurret\n"),
+       "layers/bad.txt:45:1: item '1' is already defined on line 44"},
+      {"defined, not placed", MakeFile("name: X\n", {}, "items:\n2: DemonTurret\n"),
+       "layers/bad.txt:44:1: item '2' is defined but not placed in the grid"},
+      {"bad item line", MakeFile("name: X\n", {}, "items:\nturret here\n"),
+       "layers/bad.txt:44:1: expected \"<digit 1-9>: <kind> key=value ...\""},
+      {"named like an item", MakeFile("name: Wall\n", {"#" + EmptyRow().substr(1)}),
+       "layers/bad.txt:1:7: the layer may not bear the name of one of its items (\"Wall\")"},
+  };
+  for (const Broken& c : cases) {
+    LayerTemplate t;
+    std::string error;
+    EXPECT_FALSE(ParseLayerFile(c.text, "layers/bad.txt", t, error)) << c.what;
+    EXPECT_EQ(error, c.message) << c.what;
+  }
+}
+
+TEST(LayerFile, CarriageReturnsAndAMissingFinalNewlineAreFine) {
+  std::string text = MakeFile("name: Dos\r\n");
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  crlf.resize(crlf.size() - 2);
+  LayerTemplate t;
+  std::string error;
+  EXPECT_TRUE(ParseLayerFile(crlf, "layers/dos.txt", t, error)) << error;
+}
+
+// The set's requirements, checked on a data folder of its own.
+class LayerSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("lf_layers_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "layers");
+    oldDir = Files::dataDir();
+    Files::SetDataDir(dir.string());
+    LaunchOptions::current().levelsBetweenBosses = -1;
+  }
+  void TearDown() override {
+    Files::SetDataDir(oldDir);
+    LaunchOptions::current().levelsBetweenBosses = -1;
+    std::filesystem::remove_all(dir);
+  }
+  void Write(const std::string& file, const std::string& name, bool boss) {
+    std::ofstream(dir / "layers" / file) << MakeFile("name: " + name + "\nboss: " + (boss ? "yes" : "no") + "\n");
+  }
+  std::filesystem::path dir;
+  std::string oldDir;
+};
+
+TEST_F(LayerSetTest, AGoodSetLoadsIntoBothLists) {
+  Write("a.txt", "Alpha", false);
+  Write("b.txt", "Beta", false);
+  Write("c.txt", "Gamma", true);
+  std::ofstream(dir / "layers" / "notes.md") << "not a layer";
+  std::string error;
+  ASSERT_TRUE(LoadLayerSet(error)) << error;
+  ASSERT_EQ(LoadedLayerSet().boardLayers.size(), 2u);
+  ASSERT_EQ(LoadedLayerSet().bossLayers.size(), 1u);
+  EXPECT_EQ(LoadedLayerSet().boardLayers[0]->name, "Alpha");
+  EXPECT_EQ(LoadedLayerSet().bossLayers[0]->name, "Gamma");
+}
+
+TEST_F(LayerSetTest, SetRequirementsAreReported) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, bool>> layers;
+    int levelsBetweenBosses;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"one normal layer", {{"A", false}, {"B", true}}, -1,
+       "layers: the level cycle needs at least two normal layers, found 1"},
+      {"no boss layer", {{"A", false}, {"B", false}}, -1,
+       "layers: the level cycle needs at least 1 boss layer, found 0"},
+      {"every layer a boss with one boss layer", {{"A", false}, {"B", false}, {"C", true}}, 1,
+       "layers: the level cycle needs at least 2 boss layers when every layer is a boss layer, found 1"},
+      {"no layers between bosses", {{"A", false}, {"B", false}, {"C", true}}, 0,
+       "layers: levelsBetweenBosses must be at least 1, not 0"},
+      {"same name in both lists", {{"A", false}, {"B", false}, {"A", true}}, -1,
+       "layers/2.txt:1:7: the name \"A\" is already used by layers/0.txt"},
+  };
+  for (const Case& c : cases) {
+    for (auto& e : std::filesystem::directory_iterator(dir / "layers")) std::filesystem::remove(e.path());
+    for (size_t i = 0; i < c.layers.size(); i++) Write(std::to_string(i) + ".txt", c.layers[i].first, c.layers[i].second);
+    LaunchOptions::current().levelsBetweenBosses = c.levelsBetweenBosses;
+    std::string error;
+    EXPECT_FALSE(LoadLayerSet(error)) << c.what;
+    EXPECT_EQ(error, c.message) << c.what;
+  }
+}
+
+TEST_F(LayerSetTest, ABrokenFileStopsTheLoadWithItsPosition) {
+  Write("a.txt", "Alpha", false);
+  std::ofstream(dir / "layers" / "b.txt") << WithCell(0, 0, '?');
+  std::string error;
+  EXPECT_FALSE(LoadLayerSet(error));
+  EXPECT_EQ(error, "layers/b.txt:3:1: unknown symbol '?'");
+}
+
+// The layers that ship with the game load and meet the cycle's needs.
+TEST(ShippedLayers, LoadAndHaveEnoughOfEach) {
+  std::string old = Files::dataDir();
+  Files::SetDataDir(std::string(LAYERFALL_TEST_DIR) + "/../data");
+  LaunchOptions::current().levelsBetweenBosses = -1;
+  std::string error;
+  ASSERT_TRUE(LoadLayerSet(error)) << error;
+  EXPECT_GE(LoadedLayerSet().boardLayers.size(), 12u);
+  EXPECT_GE(LoadedLayerSet().bossLayers.size(), 3u);
+  for (const LayerTemplate* l : LoadedLayerSet().boardLayers) EXPECT_FALSE(l->items.empty()) << l->name;
+  Files::SetDataDir(old);
+}
+
+}  // namespace
+}  // namespace lf
