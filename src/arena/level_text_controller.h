@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/math.h"
 #include "engine/routine.h"
 
 namespace lf {
@@ -28,6 +29,8 @@ class LevelTextController : public Component {
 
   /// Shows `newText`, the boss sign if `isBossLayer`, and starts the flashing.
   void ChangeLevelText(std::string_view newText, bool isBossLayer);
+  /// The banner's colour: always grey, (t, t, t, t) from transparent black to white.
+  Color color() const;
 
   void OnStart() override;
   void OnDestroy() override;
@@ -36,6 +39,8 @@ class LevelTextController : public Component {
   Routine FlashOn();
   Routine FlashOff();
   void SetBossIndicator(bool shown);
+  void SetColor(Color c);
+  Color fallbackColor_ = Color::Clear();  // while no label is set
 };
 
 /// The HUD's layer timer bar: its object's width scale follows the running layer's time.
