@@ -100,7 +100,7 @@ class Renderer {
   };
   const FrameInfo& lastFrame() const { return info_; }
   /// The commands of the last drawn frame, as collected (before sorting).
-  const DrawList& drawList() const { return list_; }
+  DrawList& drawList() { return list_; }
 
  private:
   struct Backend;
