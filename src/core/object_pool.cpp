@@ -1,0 +1,80 @@
+#include "core/object_pool.h"
+
+namespace lf {
+
+namespace pool_detail {
+
+int FindTemplate(const std::vector<const Template*>& templates, std::string_view name) {
+  for (size_t i = 0; i < templates.size(); i++)
+    if (templates[i] && templates[i]->name == name) return int(i);
+  return -1;
+}
+
+GameObject* FirstFree(std::vector<ObjectHandle>& list) {
+  size_t i = 0;
+  while (i < list.size()) {
+    GameObject* o = list[i].Get();
+    if (!o || o->markedForRemoval()) {
+      // Someone removed this copy for good (a spawner's turret, a layer item): forget it,
+      // keeping the order of the others.
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      continue;
+    }
+    if (!o->activeInHierarchy()) return o;
+    i++;
+  }
+  return nullptr;
+}
+
+GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list) {
+  Scene* scene = Scene::current();
+  if (!scene) return nullptr;
+  GameObject* copy = scene->Instantiate(t);
+  if (!copy) return nullptr;
+  copy->SetName(t.name);  // a pooled object's name is its pool key
+  list.push_back(copy->handle());
+  return copy;
+}
+
+}  // namespace pool_detail
+
+ObjectPool* ObjectPool::current = nullptr;
+
+void ObjectPool::OnCreate() {
+  current = this;
+  pooledObjects.clear();
+  pooledObjects.resize(objectPrefabs.size());
+}
+
+void ObjectPool::OnDestroy() {
+  if (current == this) current = nullptr;
+}
+
+GameObject* ObjectPool::Take(std::string_view objectType, bool activate) {
+  int i = pool_detail::FindTemplate(objectPrefabs, objectType);
+  if (i < 0) return nullptr;
+  if (pooledObjects.size() < objectPrefabs.size()) pooledObjects.resize(objectPrefabs.size());
+  auto& list = pooledObjects[size_t(i)];
+  if (GameObject* free = pool_detail::FirstFree(list)) {
+    if (activate) free->SetActive(true);
+    return free;
+  }
+  return pool_detail::MakeCopy(*objectPrefabs[size_t(i)], list);
+}
+
+GameObject* ObjectPool::Instantiate(std::string_view objectType) { return Take(objectType, true); }
+
+GameObject* ObjectPool::InstantiateWithoutActivating(std::string_view objectType) {
+  return Take(objectType, false);
+}
+
+size_t ObjectPool::CopyCount(std::string_view objectType) const {
+  int i = pool_detail::FindTemplate(objectPrefabs, objectType);
+  if (i < 0 || size_t(i) >= pooledObjects.size()) return 0;
+  size_t n = 0;
+  for (ObjectHandle h : pooledObjects[size_t(i)])
+    if (h.Valid()) n++;
+  return n;
+}
+
+}  // namespace lf

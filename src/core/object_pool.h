@@ -1,0 +1,54 @@
+#pragma once
+// The game scene's stores of reusable objects. Everything short-lived (projectiles, hit
+// effects, splats, spawned enemies, warning tiles, sounds) is asked for by template name
+// and given back by disabling it. Copies are made lazily, the first time no free copy is
+// left, and never destroyed by the pool; a copy keeps whatever state its last user left.
+#include <string_view>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/scene.h"
+
+namespace lf {
+
+namespace pool_detail {
+/// Index of the first template named `name` (whole, case-sensitive), or -1.
+int FindTemplate(const std::vector<const Template*>& templates, std::string_view name);
+/// The oldest free copy of `list` (not active in the scene), or null. Entries whose
+/// object has left the scene, or is marked for removal, are dropped on the way: a pool
+/// never hands out an object that someone else removed.
+GameObject* FirstFree(std::vector<ObjectHandle>& list);
+/// A new copy of `t` at the top level of the scene, bearing exactly the template's name,
+/// appended to `list`.
+GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list);
+}  // namespace pool_detail
+
+class ObjectPool : public Component {
+  LF_COMPONENT(ObjectPool)
+
+ public:
+  /// The pool of the running scene (set when the pool object is created).
+  static ObjectPool* current;
+
+  std::vector<const Template*> objectPrefabs;          ///< the name of template i is the key of list i
+  std::vector<std::vector<ObjectHandle>> pooledObjects;  ///< every copy made of template i, oldest first
+
+  /// An enabled copy of the template `objectType`: the oldest free copy, switched on, or
+  /// a new one. Null when no template bears that name. Nothing is reset: the caller
+  /// places the object and sets what it needs.
+  GameObject* Instantiate(std::string_view objectType);
+  /// As Instantiate, but a reused copy is returned still disabled.
+  GameObject* InstantiateWithoutActivating(std::string_view objectType);
+
+  /// Copies made so far of the first template of that name (the report's "pools").
+  size_t CopyCount(std::string_view objectType) const;
+
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  GameObject* Take(std::string_view objectType, bool activate);
+};
+
+}  // namespace lf

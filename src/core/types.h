@@ -1,0 +1,87 @@
+#pragma once
+// Types and names shared by every subsystem of the game: pickup kinds, weapon kinds,
+// the tags the code reads, and the physics and sorting layers of the game scene.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace lf {
+
+/// Pickup kinds; the numbers are fixed (data files and layers store them).
+enum class PickupType : int32_t {
+  ArmorSmall = 0,
+  ArmorMedium = 1,
+  ArmorLarge = 2,
+  HealthSmall = 3,
+  HealthMedium = 4,
+  HealthLarge = 5,
+  Grinder = 6,
+  Triforcater = 7,
+  Laser = 8,
+  MachineGun = 9,
+  Penetrator = 10,
+  RocketLauncher = 11,
+  Shield = 12,
+  Flamer = 13,
+};
+inline constexpr int kPickupTypeCount = 14;
+
+/// Weapon kinds; the numbers are fixed.
+enum class Guns : int32_t {
+  BasicGun = 0,
+  Penetrator = 1,
+  RocketLauncher = 2,
+  Laser = 3,
+  MachineGun = 4,
+  Flamer = 5,
+};
+inline constexpr int kGunsCount = 6;
+
+/// The name of a weapon kind as the data, the trace and the art use it ("Laser").
+std::string_view GunsName(Guns g);
+/// The weapon kind of that name, if there is one (case-sensitive).
+std::optional<Guns> GunsFromName(std::string_view name);
+/// The name of a pickup kind ("MachineGun").
+std::string_view PickupTypeName(PickupType p);
+std::optional<PickupType> PickupTypeFromName(std::string_view name);
+
+/// Tags the code compares against.
+namespace tags {
+inline constexpr std::string_view kPlayer = "Player";
+inline constexpr std::string_view kTower = "Tower";
+inline constexpr std::string_view kEnemy = "Enemy";
+inline constexpr std::string_view kTurret = "Turret";
+inline constexpr std::string_view kWall = "Wall";
+inline constexpr std::string_view kPlayerBullet = "PlayerBullet";
+}  // namespace tags
+
+/// Physics layers of the game scene, in index order (the collision matrix is set up with
+/// the scene, see content/main_scene.cpp). "IgnoreRaycast" is the engine's layer that
+/// default queries skip.
+namespace layers {
+inline constexpr std::string_view kDefault = "Default";
+inline constexpr std::string_view kPlayer = "Player";            // the vehicle's body
+inline constexpr std::string_view kPlayerShot = "PlayerShot";    // the player's projectiles
+inline constexpr std::string_view kEnemy = "Enemy";
+inline constexpr std::string_view kEnemyShot = "EnemyShot";
+inline constexpr std::string_view kWall = "Wall";                // outer wall and wall tiles
+inline constexpr std::string_view kHazard = "Hazard";            // hot plates, pits
+inline constexpr std::string_view kPickup = "Pickup";
+inline constexpr std::string_view kSplitter = "Splitter";
+inline constexpr std::string_view kEffect = "Effect";            // hit glows, blasts, particles
+inline constexpr std::string_view kPlayerArea = "PlayerArea";    // the vehicle's own areas (grinder, shield)
+inline constexpr std::string_view kIgnoreRaycast = "IgnoreRaycast";
+}  // namespace layers
+
+/// Sorting layers of the game scene, bottom to top.
+namespace sorting {
+inline constexpr std::string_view kBottomLayer = "BottomLayer";      // the floor
+inline constexpr std::string_view kNextTilesLayer = "NextTilesLayer";  // warning tiles of the coming layer
+inline constexpr std::string_view kGround = "Ground";                // splats, hazards
+inline constexpr std::string_view kActors = "Actors";                // vehicle, enemies, walls
+inline constexpr std::string_view kShots = "Shots";
+inline constexpr std::string_view kEffects = "Effects";
+inline constexpr std::string_view kOverlay = "Overlay";
+}  // namespace sorting
+
+}  // namespace lf
