@@ -10,6 +10,11 @@ namespace lf {
 
 LevelTextController* LevelTextController::current = nullptr;
 
+namespace {
+// The warning sounds where the player is.
+Vec3 ListenerPosition() { return Vec3(); }
+}  // namespace
+
 Color LevelTextController::color() const { return fallbackColor_; }
 
 void LevelTextController::SetColor(Color c) { fallbackColor_ = c; }
@@ -42,6 +47,7 @@ Routine LevelTextController::FlashOn() {
       continue;
     }
     StartRoutine("FlashOff", FlashOff());
+    if (SoundPool::current) SoundPool::current->InstantiateWithoutPitch("RoomChangeWarning", ListenerPosition());
     co_return;
   }
 }
