@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/render/particles.h"
 #include "engine/render/sprite.h"
 #include "engine/scene.h"
@@ -286,6 +289,131 @@ TEST_F(ParticlesTest, DrawnWhereTheSimulationSpaceSays) {
     o->Destroy();
     Frames(1);
   }
+}
+
+// Stands on the emitter's object and hears what its particles hit, as a flame turret does.
+class HitRecorder : public Component {
+  LF_COMPONENT(HitRecorder)
+ public:
+  void OnParticleCollision(GameObject& other) override { hits.push_back(other.handle()); }
+  std::vector<ObjectHandle> hits;
+};
+
+class OffAtFirstHit : public Component {
+  LF_COMPONENT(OffAtFirstHit)
+ public:
+  void OnParticleCollision(GameObject&) override { gameObject().SetActive(false); }
+};
+
+class ParticleHitsTest : public ParticlesTest {
+ protected:
+  /// Five particles in a line along +x at 10 units per second, from the origin.
+  ParticleSystem& Sprayer(const std::function<void(ParticleSystem&)>& set = {}, GameObject* parent = nullptr) {
+    GameObject* o = nullptr;
+    ParticleSystem& ps = MakeEmitter(
+        [&](ParticleSystem& p) {
+          p.shape = EmitterShape::Cone;
+          p.coneAngle = 0;
+          p.startSpeedMin = p.startSpeedMax = 10;
+          p.startLifetimeMin = p.startLifetimeMax = 1;
+          p.looping = false;
+          p.duration = 0.1f;
+          p.bursts = {{0.0f, 5}};
+          p.collidesWithWorld = true;
+          p.collisionRadius = 0.1f;
+          if (set) set(p);
+        },
+        parent, &o);
+    recorder = &o->Add<HitRecorder>();
+    o->SetRotation(90);  // the downward axis points along +x
+    return ps;
+  }
+  GameObject& Box(Vec2 at, bool trigger, int layer = 0) {
+    GameObject& o = scene().CreateObject("Target");
+    o.SetLayer(layer);
+    o.SetPosition(at);
+    BoxColliderDef def;
+    def.isTrigger = trigger;
+    o.Add<BoxCollider>(def);
+    return o;
+  }
+  int HitsOn(const GameObject& o) const {
+    int n = 0;
+    for (ObjectHandle h : recorder->hits) n += h == o.handle();
+    return n;
+  }
+  HitRecorder* recorder = nullptr;
+};
+
+TEST_F(ParticleHitsTest, ParticlesReportWhatTheyTouchOncePerParticle) {
+  struct Case {
+    const char* name;
+    bool trigger;
+    bool kill;
+    float lastParticleX;  // lower bound (passed through) or upper bound (stopped)
+  } cases[] = {
+      {"through a trigger area", true, false, 3.5f},
+      {"against a solid wall", false, false, 2.6f},
+      {"dying at the first touch", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& target = Box({3, 0}, c.trigger);
+    ParticleSystem& ps = Sprayer([&](ParticleSystem& p) { p.killOnCollision = c.kill; });
+    Frames(40);  // 0.67 s: far enough to have crossed the box
+    EXPECT_EQ(HitsOn(target), 5);
+    EXPECT_EQ(recorder->hits.size(), 5u);
+    if (c.kill) {
+      EXPECT_EQ(ps.particleCount(), 0);
+    } else {
+      ASSERT_EQ(ps.particleCount(), 5);
+      for (int i = 0; i < 5; i++) {
+        if (c.trigger) EXPECT_GT(ps.particles()[i].position.x, c.lastParticleX);
+        else EXPECT_LT(ps.particles()[i].position.x, c.lastParticleX);
+      }
+    }
+    target.Destroy();
+    ps.gameObject().Destroy();
+    Frames(1);
+  }
+}
+
+TEST_F(ParticleHitsTest, EveryObjectOnThePathIsReportedByEveryParticle) {
+  GameObject& near = Box({2, 0}, true);
+  GameObject& far = Box({4, 0}, true);
+  Sprayer();
+  Frames(40);
+  EXPECT_EQ(HitsOn(near), 5);
+  EXPECT_EQ(HitsOn(far), 5);
+  // Nearer first: each particle meets `near` before `far`.
+  ASSERT_EQ(recorder->hits.size(), 10u);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(recorder->hits[size_t(i)], near.handle());
+}
+
+TEST_F(ParticleHitsTest, LayerMaskAndCarriersDecideWhatCanBeHit) {
+  PhysicsLayers::Reset();
+  GameObject& elsewhere = Box({3, 0}, true, 5);
+  GameObject& carrier = scene().CreateObject("Spinner");
+  carrier.Add<CircleCollider>().radius = 1;  // the emitter sits inside its carrier's shape
+  ParticleSystem& ps = Sprayer([](ParticleSystem& p) { p.collisionMask = kDefaultQueryMask & ~(1u << 5); }, &carrier);
+  Frames(40);
+  EXPECT_TRUE(recorder->hits.empty());
+
+  ps.collisionMask = kAllLayers;
+  ps.hitsOwnCarriers = true;
+  ps.Play();
+  Frames(40);
+  EXPECT_EQ(HitsOn(elsewhere), 5);
+  EXPECT_EQ(HitsOn(carrier), 5);
+}
+
+TEST_F(ParticleHitsTest, NoReportsReachAnEmitterSwitchedOffByAHit) {
+  // The first report switches the emitter's object off: the other particles hit nothing.
+  GameObject& target = Box({3, 0}, true);
+  ParticleSystem& ps = Sprayer();
+  ps.gameObject().Add<OffAtFirstHit>();
+  Frames(40);
+  EXPECT_EQ(HitsOn(target), 1);
 }
 
 TEST_F(ParticlesTest, SteadyEmissionAllocatesNothing) {

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/physics/physics_world.h"
 #include "engine/random.h"
 #include "engine/render/sprite.h"
 #include "engine/scene.h"
@@ -21,10 +22,36 @@ struct ParticleContact {
 };
 constexpr int kMaxContacts = 8;
 
-/// The colliders a particle moving from `from` to `to` touches at `to`. Fills at most
-/// kMaxContacts entries and returns how many.
-int QueryContacts(Vec2 /*from*/, Vec2 /*to*/, float /*radius*/, uint32_t /*mask*/, ParticleContact* /*out*/) {
-  return 0;
+/// The objects a particle moving from `from` to `to` touches at `to`, each once. Fills at
+/// most kMaxContacts entries and returns how many.
+int QueryContacts(Vec2 from, Vec2 to, float radius, uint32_t mask, ParticleContact* out) {
+  const PhysicsWorld* world = PhysicsWorld::current();
+  if (!world) return 0;
+  static std::vector<Collider*> found;  // keeps its storage: a steady frame allocates nothing
+  world->OverlapCircle(to, radius, found, mask);
+  int n = 0;
+  for (Collider* c : found) {
+    // Query-only shapes (the marked cells of a coming layer) are not there for particles.
+    if (c->queryOnly) continue;
+    GameObject* o = &c->bodyObject();
+    int j = 0;
+    while (j < n && out[j].object != o) j++;  // an object with several colliders counts once
+    if (j == n) {
+      if (n == kMaxContacts) continue;
+      out[n++] = ParticleContact{o, false, {}};
+    }
+    if (c->isTrigger || out[j].solid) continue;
+    // A solid shape: the surface normal where the path meets it, or from its centre if
+    // the path started inside.
+    out[j].solid = true;
+    out[j].normal = (to - c->gameObject().position2()).Normalized();
+    const Vec2 path = to - from;
+    const float len = path.Length();
+    RaycastHit hit;
+    if (len > 1e-6f && world->Raycast(from, path, len + radius, hit, mask) && hit.collider == c)
+      out[j].normal = hit.normal;
+  }
+  return n;
 }
 
 float Jitter(float lo, float hi) { return lo == hi ? lo : Random::Cosmetic().Range(lo, hi); }
@@ -41,7 +68,7 @@ void ParticleSystem::OnCreate() {
 }
 
 void ParticleSystem::OnEnable() {
-  if (Engine* e = Engine::current()) e->renderer().AddDrawable(this);
+  drawing_.Register(this);
   // A pooled effect that is switched on again starts a fresh cycle.
   if (playOnAwake) Play(false);
 }
@@ -50,7 +77,7 @@ void ParticleSystem::OnDisable() {
   // Particles are not simulated while their object is off, so they do not survive it.
   emitting_ = playing_ = false;
   count_ = 0;
-  if (Engine* e = Engine::current()) e->renderer().RemoveDrawable(this);
+  drawing_.Unregister(this);
 }
 
 void ParticleSystem::OnDestroy() {

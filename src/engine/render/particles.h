@@ -16,12 +16,13 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace lf {
 
 struct Sprite;
-class ParticleSystem;
 
 /// A number of particles emitted at once when the emitter's cycle passes `time` seconds.
 struct ParticleBurst {
@@ -81,7 +82,7 @@ class ParticleSystem : public Component, public Drawable {
   /// Particles test the colliders they touch; each touched object is reported to the
   /// components of the emitter's object (OnParticleCollision), at most once per particle.
   bool collidesWithWorld = false;
-  uint32_t collisionMask = 0xFFFFFFFFu;  ///< physics layers the particles can touch
+  uint32_t collisionMask = kDefaultQueryMask;  ///< physics layers the particles can touch
   float collisionRadius = 0.1f; ///< world units
   bool killOnCollision = false; ///< a particle dies at its first hit
   float bounce = 0;             ///< fraction of speed kept when a particle meets a solid collider (0: it stops)
@@ -145,6 +146,7 @@ class ParticleSystem : public Component, public Drawable {
   void ForEachChildSystem(F&& f) const;
 
   std::unique_ptr<Particle[]> particles_;
+  DrawableRegistration drawing_;  // with the renderer while enabled
   int capacity_ = 0;
   int count_ = 0;
   float cycleTime_ = 0;

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "engine/game_object.h"
-#if __has_include("engine/render/sprite_renderer.h")
 #include "engine/render/sprite_renderer.h"
-#define LF_HAS_SPRITE_RENDERER 1
-#endif
 #include "engine/scene.h"
 
 namespace lf {
@@ -142,12 +139,10 @@ void WallTile::UpdateSprite() {
   if (!g_picker) return;
   picked_ = g_picker(NeighbourMask());
   if (!picked_) return;
-#ifdef LF_HAS_SPRITE_RENDERER
   if (auto* sr = gameObject().Get<SpriteRenderer>()) {
     sr->sprite = picked_;
     sr->frame = 0;
   }
-#endif
 }
 
 void WallTile::UpdateNeighbours() {
