@@ -295,7 +295,9 @@ uint64_t Hash(const Image& img) {
 }
 
 // A fixed little scene: sprites in two layers, a tinted turned one, an additive glow,
-// a line, world text and a UI rect. Any change in how frames are drawn shows here.
+// a line and world text. Any change in how frames are drawn shows here. The hash belongs
+// to the software renderer of the SDL version in use: after an SDL upgrade, look at the
+// saved frame and renew the constant if it still looks right.
 void BuildGoldenScene(Scene& scene) {
   SortingLayers::Set({"BottomLayer", "NextTilesLayer"});
   Image floor(2, 2);

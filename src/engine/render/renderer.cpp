@@ -292,7 +292,7 @@ void Renderer::RenderCommand(const DrawCommand& c) {
   // Output pixels per unit of the command: world units through the camera, or canvas pixels.
   const float k = world ? cam.pixelsPerUnit() : float(uiScale());
   auto toOutput = [&](Vec2 p) { return world ? cam.WorldToOutput(p) : p * k; };
-  if (c.color.a <= 0 && c.blend == Blend::Alpha) return;
+  if (c.color.a <= 0) return;  // fully transparent: nothing to blend or add
 
   // Culling of world commands against the view (with the shake already in it).
   if (world && c.kind != DrawCommand::Kind::Text) {
