@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/game_object.h"
+#include "engine/scene.h"
 #include "engine/time.h"
 
 namespace lf {

@@ -3,6 +3,7 @@
 
 #include "effects/small_effects.h"
 #include "engine/game_object.h"
+#include "engine/scene.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
 
