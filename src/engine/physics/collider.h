@@ -67,7 +67,7 @@ class Collider : public Component {
 
 struct CircleColliderDef {
   float radius = 0.5f;
-  Vec2 offset;
+  Vec2 offset{};
   bool isTrigger = false;
   bool queryOnly = false;
 };
@@ -82,7 +82,7 @@ class CircleCollider : public Collider {
 
 struct BoxColliderDef {
   Vec2 size{1, 1};
-  Vec2 offset;
+  Vec2 offset{};
   float angle = 0;              // degrees, counter-clockwise
   bool isTrigger = false;
   bool queryOnly = false;

@@ -824,6 +824,9 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
       }
     }
     SweepFastBodies(dt);
+    // Pairs for what was added, moved or refiltered just now, so that they touch in
+    // this step already (Box2D looks for them only after adding fixtures).
+    const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
   }
 
   // ---- After the step: moved bodies back to their objects ---------------------------

@@ -21,7 +21,7 @@ enum class BodyType : uint8_t {
 /// its objects itself).
 struct RigidbodyDef {
   BodyType type = BodyType::Dynamic;
-  Vec2 velocity;                // world units per second
+  Vec2 velocity{};              // world units per second
   float angularVelocity = 0;    // degrees per second, counter-clockwise
   bool fixedRotation = true;
   float mass = 0;               // 0: from the colliders' areas at density 1

@@ -1,0 +1,572 @@
+// Physics: contact reports and their timing, placement sync, queries, layers, fast bodies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/alloc_count.h"
+#include "engine/engine.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+
+namespace lf {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Writes every report it gets as "receiver:kind:other" into a shared log.
+class Recorder : public Component {
+  LF_COMPONENT(Recorder)
+ public:
+  explicit Recorder(std::vector<std::string>* log) : log_(log) {}
+  std::function<void(Recorder&)> onFirstReport;  // runs once, after the first report is logged
+
+  void OnTriggerEnter(Collider& c) override { Note("enter", c.gameObject()); }
+  void OnTriggerStay(Collider& c) override { Note("stay", c.gameObject()); }
+  void OnTriggerExit(Collider& c) override { Note("exit", c.gameObject()); }
+  void OnCollisionEnter(const Collision& c) override {
+    last = c;
+    Note("hit", *c.other);
+  }
+  Collision last;
+
+ private:
+  void Note(const char* kind, const GameObject& other) {
+    log_->push_back(gameObject().name() + ":" + kind + ":" + other.name());
+    if (onFirstReport) {
+      auto f = std::move(onFirstReport);
+      onFirstReport = nullptr;
+      f(*this);
+    }
+  }
+  std::vector<std::string>* log_;
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  // Also called again by table tests, for a fresh engine per case.
+  void SetUp() override {
+    engine_.reset();
+    log.clear();
+    Time::Reset();
+    PhysicsLayers::Reset();
+    EngineOptions o;
+    o.headless = true;
+    o.audio = false;
+    engine_ = std::make_unique<Engine>(o);
+  }
+  void TearDown() override {
+    engine_.reset();
+    PhysicsLayers::Reset();
+  }
+
+  Scene& scene() { return engine_->scene(); }
+  PhysicsWorld& physics() { return engine_->physics(); }
+  void Frames(int n, float dt = kDt) {
+    for (int i = 0; i < n; i++) engine_->Frame(dt);
+  }
+  int Count(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
+
+  GameObject& Object(const std::string& name, Vec2 pos, GameObject* parent = nullptr) {
+    GameObject& o = scene().CreateObject(name, parent);
+    o.SetLocalPosition(pos);
+    o.Add<Recorder>(&log);
+    return o;
+  }
+  // A static trigger box.
+  GameObject& Area(const std::string& name, Vec2 pos, Vec2 size = {2, 2}) {
+    GameObject& o = Object(name, pos);
+    o.Add<BoxCollider>(BoxColliderDef{.size = size, .isTrigger = true});
+    return o;
+  }
+  // A dynamic circle.
+  GameObject& Mover(const std::string& name, Vec2 pos, Vec2 velocity = {}, bool trigger = false, float r = 0.25f) {
+    GameObject& o = Object(name, pos);
+    o.Add<Rigidbody>(RigidbodyDef{.velocity = velocity});
+    o.Add<CircleCollider>(CircleColliderDef{.radius = r, .isTrigger = trigger});
+    return o;
+  }
+
+  std::vector<std::string> log;
+  std::unique_ptr<Engine> engine_;
+};
+
+// ---- Trigger reports --------------------------------------------------------------------
+
+TEST_F(PhysicsTest, TriggerEnterStaysOncePerStepThenExit) {
+  Area("area", {0, 0});
+  Mover("mover", {-3, 0}, {6, 0});
+  std::vector<std::vector<std::string>> perFrame;
+  for (int i = 0; i < 80; i++) {
+    log.clear();
+    Frames(1);
+    perFrame.push_back(log);
+  }
+  int enterFrame = -1, exitFrame = -1;
+  for (int f = 0; f < int(perFrame.size()); f++) {
+    const auto& l = perFrame[size_t(f)];
+    auto has = [&](const char* e) { return std::count(l.begin(), l.end(), std::string(e)); };
+    if (has("area:enter:mover")) {
+      EXPECT_EQ(enterFrame, -1) << "entered twice";
+      enterFrame = f;
+      EXPECT_EQ(has("mover:enter:area"), 1);
+      EXPECT_EQ(has("area:stay:mover"), 0) << "no stay in the step that reports the entry";
+    } else if (has("area:exit:mover")) {
+      exitFrame = f;
+      EXPECT_EQ(has("mover:exit:area"), 1);
+      EXPECT_EQ(has("area:stay:mover"), 0);
+    } else if (enterFrame >= 0 && exitFrame < 0) {
+      EXPECT_EQ(has("area:stay:mover"), 1) << "frame " << f;
+      EXPECT_EQ(has("mover:stay:area"), 1) << "frame " << f;
+    } else {
+      EXPECT_TRUE(l.empty()) << "frame " << f << ": " << l.front();
+    }
+  }
+  // 6 units/s from x = -3: the edges touch (x = -1.25) after about 17 frames, the mover
+  // leaves (x = 1.25) about 25 frames later.
+  EXPECT_NEAR(enterFrame, 17, 1);
+  EXPECT_NEAR(exitFrame - enterFrame, 25, 2);
+}
+
+
+// Each way a collider stops taking part reports it as left to the other side, once, and
+// ends its stays. Disabling tells at once; removal when the object leaves at the end of
+// the frame.
+TEST_F(PhysicsTest, LeavingByDisableOrRemovalReportsExitOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& mover, GameObject& holder)> leave;
+    bool atOnce;
+  };
+  const Case cases[] = {
+      {"collider disabled", [](GameObject& m, GameObject&) { m.Get<CircleCollider>()->SetEnabled(false); }, true},
+      {"body disabled", [](GameObject& m, GameObject&) { m.Get<Rigidbody>()->SetEnabled(false); }, true},
+      {"object inactive", [](GameObject& m, GameObject&) { m.SetActive(false); }, true},
+      {"parent inactive", [](GameObject&, GameObject& h) { h.SetActive(false); }, true},
+      {"object removed", [](GameObject& m, GameObject&) { m.Destroy(); }, false},
+      {"collider removed", [](GameObject& m, GameObject&) { m.Remove(*m.Get<CircleCollider>()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Area("area", {0, 0});
+    GameObject& holder = scene().CreateObject("holder");
+    GameObject& mover = Mover("mover", {0, 0});
+    mover.SetParent(&holder);
+    Frames(3);
+    ASSERT_EQ(Count("area:enter:mover"), 1);
+    ASSERT_EQ(Count("area:stay:mover"), 2);
+    log.clear();
+    c.leave(mover, holder);
+    EXPECT_EQ(Count("area:exit:mover"), c.atOnce ? 1 : 0);
+    Frames(3);
+    EXPECT_EQ(Count("area:exit:mover"), 1);
+    EXPECT_EQ(Count("mover:exit:area"), 0) << "the side that left is not told";
+    auto exitAt = std::find(log.begin(), log.end(), "area:exit:mover");
+    EXPECT_EQ(std::count(exitAt, log.end(), "area:stay:mover"), 0) << "stays after the exit";
+    TearDown();
+  }
+}
+
+// A collider that becomes active inside an area is reported as entered at the next step,
+// whichever side appears.
+TEST_F(PhysicsTest, ColliderEnabledInsideIsEnteredAtTheNextStep) {
+  for (bool enableArea : {false, true}) {
+    SCOPED_TRACE(enableArea ? "area enabled" : "mover enabled");
+    SetUp();
+    GameObject& area = Area("area", {0, 0});
+    GameObject& mover = Mover("mover", {0.5f, 0});
+    GameObject& late = enableArea ? area : mover;
+    late.SetActive(false);
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    late.SetActive(true);
+    EXPECT_TRUE(log.empty()) << "nothing before the step";
+    Frames(1);
+    EXPECT_EQ(Count("area:enter:mover"), 1);
+    EXPECT_EQ(Count("mover:enter:area"), 1);
+    Frames(1);
+    EXPECT_EQ(Count("area:stay:mover"), 1);
+    TearDown();
+  }
+}
+
+// ---- Solid contacts -------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, SolidContactNeedsADynamicBody) {
+  enum Kind { None, Dynamic, Kinematic };
+  struct Case {
+    Kind a, b;
+    bool reported;
+  };
+  const Case cases[] = {
+      {Dynamic, None, true},   {Dynamic, Dynamic, true},    {Dynamic, Kinematic, true},
+      {Kinematic, None, false}, {Kinematic, Kinematic, false}, {None, None, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a " << c.a << " b " << c.b);
+    SetUp();
+    GameObject& a = Object("a", {-1.5f, 0});
+    GameObject& b = Object("b", {0.5f, 0});
+    if (c.a != None) a.Add<Rigidbody>(RigidbodyDef{.type = c.a == Dynamic ? BodyType::Dynamic : BodyType::Kinematic,
+                                                   .velocity = {3, 0}});
+    if (c.b != None) b.Add<Rigidbody>(RigidbodyDef{.type = c.b == Dynamic ? BodyType::Dynamic : BodyType::Kinematic,
+                                                   .velocity = {-1, 0}});
+    if (c.a == None) a.SetPosition(Vec2{0, 0});  // two statics overlapping from the start
+    a.Add<CircleCollider>(CircleColliderDef{.radius = 0.4f});
+    b.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}});
+    Frames(40);
+    EXPECT_EQ(Count("a:hit:b"), c.reported ? 1 : 0);
+    EXPECT_EQ(Count("b:hit:a"), c.reported ? 1 : 0);
+    if (c.reported) {
+      const Collision& hit = a.Get<Recorder>()->last;
+      EXPECT_EQ(hit.other, &b);
+      EXPECT_EQ(hit.otherCollider, b.Get<BoxCollider>());
+      EXPECT_NEAR(hit.normalX, -1, 1e-3) << "points from the other collider towards a";
+      EXPECT_NEAR(hit.normalY, 0, 1e-3);
+      EXPECT_GT(hit.pointX, -1.0f);
+      EXPECT_LT(hit.pointX, 0.5f);
+      EXPECT_NEAR(b.Get<Recorder>()->last.normalX, 1, 1e-3);
+    }
+    TearDown();
+  }
+}
+
+// A report goes to the collider's object and to its body's object, once each.
+TEST_F(PhysicsTest, ReportsReachColliderObjectAndBodyObject) {
+  Area("area", {0, 0});
+  GameObject& vehicle = Object("vehicle", {0, 0});
+  vehicle.Add<Rigidbody>();
+  GameObject& hull = Object("hull", {0, 0}, &vehicle);
+  hull.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+  Frames(1);
+  EXPECT_EQ(Count("hull:enter:area"), 1);
+  EXPECT_EQ(Count("vehicle:enter:area"), 1);
+  EXPECT_EQ(Count("area:enter:hull"), 1);
+}
+
+// A shot that disables itself at its first report touches nothing else in that step; the
+// other side of that first report still hears of it (a splitter still splits the shot).
+TEST_F(PhysicsTest, NoReportsAfterDisablingInAnEarlierReport) {
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid shot" : "trigger shot");
+    SetUp();
+    for (const char* name : {"e1", "e2", "e3"}) {
+      GameObject& e = Object(name, {0, 0});
+      e.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .isTrigger = !solid});
+    }
+    GameObject& shot = Mover("shot", {0, 0}, {}, !solid, 0.2f);
+    shot.Get<Recorder>()->onFirstReport = [](Recorder& r) { r.gameObject().SetActive(false); };
+    Frames(3);
+    const char* kind = solid ? ":hit:" : ":enter:";
+    int shotReports = 0, touched = 0;
+    for (const std::string& e : log) shotReports += e.rfind("shot:", 0) == 0;
+    EXPECT_EQ(shotReports, 1) << "the shot hears of one contact only";
+    std::string first;
+    for (const char* name : {"e1", "e2", "e3"})
+      if (Count(name + std::string(kind) + "shot") == 1) {
+        touched++;
+        first = name;
+      }
+    EXPECT_EQ(touched, 1) << "only the first contact reaches the other side";
+    EXPECT_EQ(Count("shot" + std::string(kind) + first), 1);
+    if (!solid) {
+      EXPECT_EQ(Count(first + ":exit:shot"), 1);
+    }
+    EXPECT_EQ(int(log.size()), solid ? 2 : 3);
+    TearDown();
+  }
+}
+
+// ---- Bodies, start and placement ------------------------------------------------------------
+
+TEST_F(PhysicsTest, BodiesOfUnstartedComponentsTakeNoPart) {
+  Area("area", {2, 0});
+  GameObject& mover = Mover("mover", {0, 0}, {60, 0});
+  physics().Step(kDt);  // no start phase ran: nothing has started
+  physics().Step(kDt);
+  EXPECT_EQ(mover.position2(), (Vec2{0, 0}));
+  EXPECT_TRUE(log.empty());
+  Frames(1);  // starts, then steps
+  EXPECT_NEAR(mover.position2().x, 1.0f, 1e-4);
+  // A body added to a running object starts at the next frame too.
+  GameObject& late = Object("late", {0, 5});
+  late.Add<CircleCollider>();
+  late.Add<Rigidbody>(RigidbodyDef{.velocity = {6, 0}});
+  physics().Step(kDt);
+  EXPECT_EQ(late.position2(), (Vec2{0, 5}));
+}
+
+TEST_F(PhysicsTest, PlacementSyncBothWays) {
+  // Body -> object: position and (when free to turn) rotation.
+  GameObject& mover = Mover("mover", {0, 0}, {3, 0});
+  GameObject& spinner = Mover("spinner", {0, 10});
+  spinner.Get<Rigidbody>()->fixedRotation = false;
+  spinner.Get<Rigidbody>()->SetAngularVelocity(90);
+  GameObject& fixed = Mover("fixed", {0, 20}, {1, 0});
+  fixed.SetRotation(33.3f);
+  Frames(60);
+  EXPECT_NEAR(mover.position2().x, 3.0f, 1e-3);
+  EXPECT_NEAR(spinner.rotation(), 90.0f, 0.1f);
+  EXPECT_EQ(fixed.rotation(), 33.3f) << "a body that cannot turn leaves the rotation exactly as set";
+  EXPECT_EQ(mover.Get<Rigidbody>()->velocity(), (Vec2{3, 0}));
+
+  // Object -> body: a teleport between frames, and a parent moved by game code.
+  mover.SetPosition(Vec2{20, 20});
+  Frames(1);
+  EXPECT_NEAR(mover.position2().x, 20.05f, 1e-4);
+  EXPECT_NEAR(mover.position2().y, 20.0f, 1e-4);
+
+  GameObject& base = scene().CreateObject("base");
+  GameObject& wall = Object("wall", {0, 0}, &base);
+  wall.Add<BoxCollider>();
+  GameObject& rider = Object("rider", {0, 2}, &base);
+  rider.Add<Rigidbody>();
+  rider.Add<CircleCollider>(CircleColliderDef{.radius = 0.1f});
+  Frames(2);
+  std::vector<Collider*> found;
+  EXPECT_EQ(physics().OverlapPoint({0, 0}, found), 1);
+  base.SetPosition(Vec2{-30, 0});
+  base.SetRotation(90);
+  Frames(1);
+  EXPECT_EQ(physics().OverlapPoint({0, 0}, found), 0);
+  ASSERT_EQ(physics().OverlapPoint({-30, 0}, found), 1);
+  EXPECT_EQ(found[0], wall.Get<BoxCollider>());
+  EXPECT_NEAR(rider.position2().x, -32.0f, 1e-4) << "the child body moved with its parent";
+  EXPECT_NEAR(rider.position2().y, 0.0f, 1e-4);
+  ASSERT_EQ(physics().OverlapPoint({-32, 0}, found), 1);
+  EXPECT_EQ(found[0], rider.Get<CircleCollider>());
+}
+
+TEST_F(PhysicsTest, KinematicBodyKeepsItsVelocity) {
+  GameObject& k = Object("k", {0, 0});
+  k.Add<Rigidbody>(RigidbodyDef{.type = BodyType::Kinematic, .velocity = {2, 1}});
+  k.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}});
+  GameObject& pushed = Mover("pushed", {1.5f, 0.5f});
+  Object("wall", {3, 1.5f}).Add<BoxCollider>();
+  Frames(60);
+  EXPECT_EQ(k.Get<Rigidbody>()->velocity(), (Vec2{2, 1}));
+  EXPECT_NEAR(k.position2().x, 2.0f, 1e-3);
+  EXPECT_NEAR(k.position2().y, 1.0f, 1e-3);
+  EXPECT_GT(pushed.position2().x, 2.0f) << "the dynamic body in its way was pushed";
+  EXPECT_EQ(Count("pushed:hit:k"), 1);
+}
+
+// A small fast body meets a one-unit wall whatever the phase of its steps against it.
+TEST_F(PhysicsTest, FastBodiesDoNotTunnelThroughOneUnitWalls) {
+  for (float dt : {1.0f / 60.0f, 1.0f / 30.0f})
+    for (float phase : {0.0f, 0.25f, 0.5f, 0.75f})
+      for (bool trigger : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt << " phase " << phase << (trigger ? " trigger" : " solid"));
+        SetUp();
+        Time::SetFixedFrameTime(dt);
+        Object("wall", {0.5f, 0}).Add<BoxCollider>(BoxColliderDef{.size = {1, 10}});
+        float stepLength = 30.0f * dt;
+        GameObject& shot = Mover("shot", {-3.0f - phase * stepLength, 0}, {30, 0}, trigger, 0.1f);
+        float furthest = -100;
+        for (int i = 0; i < int(1.0f / dt); i++) {
+          Frames(1, dt);
+          furthest = std::max(furthest, shot.position2().x);
+        }
+        if (trigger) {
+          EXPECT_EQ(Count("wall:enter:shot"), 1);
+          EXPECT_EQ(Count("shot:enter:wall"), 1);
+        } else {
+          EXPECT_EQ(Count("shot:hit:wall"), 1);
+          EXPECT_LT(furthest, 0.0f) << "the shot went into the wall";
+        }
+        TearDown();
+      }
+}
+
+// ---- Layers ----------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, CollisionMatrixFiltersContactsFromTheNextStep) {
+  PhysicsLayers::Set({"Default", "TransparentFX", "IgnoreRaycast", "", "", "", "", "", "Player", "Pickup"});
+  ASSERT_EQ(PhysicsLayers::IndexOf("Pickup"), 9);
+  EXPECT_EQ(PhysicsLayers::IndexOf("IgnoreRaycast"), kIgnoreRaycastLayer);
+  PhysicsLayers::SetCollides(8, 9, false);
+  GameObject& pickup = Area("pickup", {0, 0});
+  pickup.SetLayer(9);
+  GameObject& player = Mover("player", {0, 0});
+  player.SetLayer(8);
+  Frames(3);
+  EXPECT_TRUE(log.empty());
+  PhysicsLayers::SetCollides(9, 8, true);
+  Frames(1);
+  EXPECT_EQ(Count("pickup:enter:player"), 1);
+  player.SetLayer(3);  // a layer change counts as well
+  PhysicsLayers::SetCollides(3, 9, false);
+  Frames(1);
+  EXPECT_EQ(Count("pickup:exit:player"), 1);
+}
+
+// ---- Queries --------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, RaycastFindsTheFirstColliderOnItsLayers) {
+  GameObject& ignored = Object("ignored", {1, 0});
+  ignored.Add<BoxCollider>();
+  ignored.SetLayer(kIgnoreRaycastLayer);
+  GameObject& eight = Object("eight", {2, 0});
+  eight.Add<BoxCollider>();
+  eight.SetLayer(8);
+  Area("trigger", {3, 0}, {1, 1});
+  GameObject& tank = Object("tank", {5, 0});
+  tank.Add<Rigidbody>(RigidbodyDef{.type = BodyType::Static});
+  GameObject& hull = Object("hull", {0, 0}, &tank);
+  hull.Add<BoxCollider>();
+  Frames(1);
+
+  struct Case {
+    const char* name;
+    uint32_t mask;
+    const char* object;
+    float distance;
+  };
+  const Case cases[] = {
+      {"default mask skips the ignored layer", kDefaultQueryMask, "eight", 1.5f},
+      {"every layer", kAllLayers, "ignored", 0.5f},
+      {"triggers are hit", kDefaultQueryMask & ~(1u << 8), "trigger", 2.5f},
+      {"a child collider names its body's object", 1u << 0 & ~0u, "trigger", 2.5f},
+      {"nothing on the mask", 1u << 20, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    bool got = physics().Raycast({0, 0}, {2, 0}, 1e30f, hit, c.mask);
+    ASSERT_EQ(got, c.object != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.object->name(), c.object);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4);
+    EXPECT_NEAR(hit.point.x, c.distance, 1e-4);
+    EXPECT_NEAR(hit.point.y, 0, 1e-6);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-5);
+  }
+  // Past the trigger, the box of the tank: its body's object is the hit object.
+  RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast({3.6f, 0}, {1, 0}, 100, hit));
+  EXPECT_EQ(hit.collider, hull.Get<BoxCollider>());
+  EXPECT_EQ(hit.object, &tank);
+  EXPECT_NEAR(hit.distance, 0.9f, 1e-4);
+  EXPECT_FALSE(physics().Raycast({3.6f, 0}, {1, 0}, 0.8f, hit)) << "beyond maxDistance";
+  EXPECT_FALSE(physics().Raycast({3.6f, 0}, {-1, 0}, 0.05f, hit));
+  EXPECT_TRUE(physics().Raycast({5, 0}, {1, 0}, 100, hit) == false) << "a ray starting inside a shape passes it";
+}
+
+TEST_F(PhysicsTest, OverlapCircleAndRotatedBox) {
+  auto dot = [&](const char* name, Vec2 p) {
+    GameObject& o = Object(name, p);
+    o.Add<CircleCollider>(CircleColliderDef{.radius = 0.05f});
+    return &o;
+  };
+  GameObject* onDiagonal = dot("onDiagonal", {0.7f, 0.7f});
+  dot("offDiagonal", {0.7f, -0.7f});
+  GameObject* near = dot("near", {0, 1.5f});
+  GameObject* hidden = dot("hidden", {0, 1.2f});
+  hidden->SetLayer(kIgnoreRaycastLayer);
+  Frames(1);
+  std::vector<Collider*> out;
+  ASSERT_EQ(physics().OverlapBox({0, 0}, {2.2f, 0.2f}, 45, out), 1);
+  EXPECT_EQ(&out[0]->gameObject(), onDiagonal);
+  ASSERT_EQ(physics().OverlapCircle({0, 2}, 0.6f, out), 1);
+  EXPECT_EQ(&out[0]->gameObject(), near);
+  EXPECT_EQ(physics().OverlapCircle({0, 2}, 0.9f, out, kAllLayers), 2);
+  EXPECT_EQ(physics().OverlapCircle({5, 5}, 1, out), 0);
+  EXPECT_TRUE(out.empty());
+}
+
+// The layer activation: items enabled just now stand in marked cells and must be found
+// by the one query over the composite of the warning tiles.
+TEST_F(PhysicsTest, CompositeOverlapFindsEachColliderInItsCellsOnce) {
+  GameObject& container = Object("container", {0, 0});
+  auto& composite = container.Add<CompositeCollider>();
+  container.SetLayer(kIgnoreRaycastLayer);
+  const Vec2 marked[] = {{0, 0}, {1, 0}, {5, 5}};
+  for (int i = 0; i < 40; i++) {
+    GameObject& tile = scene().CreateObject("tile", &container);
+    tile.SetPosition(i < 3 ? marked[i] : Vec2{9999, 9999});  // corner of the cell
+    tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+  }
+  GameObject& straddler = Object("straddler", {1.0f, 0.5f});  // in two marked cells
+  straddler.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+  GameObject& outside = Object("outside", {3.5f, 3.5f});
+  outside.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+  GameObject& hiddenTrigger = Area("hiddenTrigger", {5.5f, 5.5f}, {0.2f, 0.2f});
+  hiddenTrigger.SetLayer(kIgnoreRaycastLayer);
+  Mover("walker", {0.4f, 0.8f}, {}, true, 0.15f);
+  Frames(2);
+  GameObject& item = Object("item", {5.5f, 5.5f});  // enabled now, not stepped yet
+  item.Add<BoxCollider>(BoxColliderDef{.size = {0.8f, 0.8f}});
+
+  composite.Rebuild();
+  EXPECT_EQ(composite.boxCount(), 4u) << "the parked tiles make one box";
+  std::vector<Collider*> out;
+  physics().OverlapCollider(composite, out, kAllLayers);
+  std::vector<std::string> names;
+  for (Collider* c : out) names.push_back(c->gameObject().name());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"hiddenTrigger", "item", "straddler", "walker"}));
+  // The composite's boxes serve queries only: no contacts, no shape of their own.
+  EXPECT_TRUE(log.empty());
+  ASSERT_EQ(physics().OverlapPoint({0.2f, 0.2f}, out, kAllLayers), 1);
+  EXPECT_EQ(out[0], &composite);
+  EXPECT_EQ(physics().OverlapPoint({0.2f, 0.2f}, out), 0) << "the container's layer is ignored by default";
+  RaycastHit hit;
+  EXPECT_TRUE(physics().Raycast({-2, 0.5f}, {1, 0}, 100, hit, kAllLayers));
+  EXPECT_EQ(hit.collider, &composite);
+  EXPECT_NEAR(hit.distance, 2.0f, 1e-4);
+}
+
+// ---- Steady play allocates nothing ----------------------------------------------------------
+
+class Bouncer : public Component {
+  LF_COMPONENT(Bouncer)
+ public:
+  void OnCollisionEnter(const Collision& c) override {
+    Rigidbody* rb = gameObject().Get<Rigidbody>();
+    Vec2 v = rb->velocity();
+    rb->SetVelocity(Vec2{c.normalX, c.normalY} * 3.0f + v * 0.1f);
+  }
+  void OnTriggerStay(Collider&) override { stays++; }
+  int stays = 0;
+};
+
+TEST_F(PhysicsTest, StepsAndQueriesAllocateNothingOnceWarm) {
+  for (int i = 0; i < 20; i++) {
+    GameObject& wall = scene().CreateObject("wall");
+    wall.SetPosition(Vec2{float(i) - 10, i % 2 ? 6.0f : -6.0f});
+    wall.Add<BoxCollider>();
+  }
+  for (int x = -5; x < 5; x++)
+    for (int y = -5; y < 5; y++) {
+      GameObject& floor = scene().CreateObject("floor");
+      floor.SetPosition(Vec2{x + 0.5f, y + 0.5f});
+      floor.Add<BoxCollider>(BoxColliderDef{.isTrigger = true});
+    }
+  for (int i = 0; i < 40; i++) {
+    GameObject& b = scene().CreateObject("ball");
+    b.SetPosition(Vec2{float(i % 8) - 4, float(i / 8) - 2});
+    b.Add<Rigidbody>(RigidbodyDef{.velocity = Vec2{1, 0}.Rotated(float(i) * 37) * 3});
+    b.Add<CircleCollider>(CircleColliderDef{.radius = 0.2f});
+    b.Add<Bouncer>();
+  }
+  Frames(300);
+  std::vector<Collider*> out;
+  out.reserve(512);
+  RaycastHit hit;
+  uint64_t before = AllocationCount();
+  for (int i = 0; i < 300; i++) {
+    physics().Step(kDt);
+    physics().OverlapCircle({0, 0}, 3, out);
+    physics().Raycast({-20, 0.1f}, {1, 0}, 1e30f, hit);
+  }
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  EXPECT_GT(physics().triggerPairCount(), 0);
+}
+
+}  // namespace
+}  // namespace lf
