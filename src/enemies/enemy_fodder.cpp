@@ -1,0 +1,73 @@
+#include "enemies/enemy_fodder.h"
+
+#include <cmath>
+
+#include "core/object_pool.h"
+#include "core/types.h"
+#include "engine/game_object.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/trace.h"
+#include "pickups/pickup_dropper.h"
+#include "player/player_controller.h"
+#include "score/score_controller.h"
+
+namespace lf {
+
+Vec2 EnemyFodderController::EightWay(Vec2 toPlayer) {
+  Vec2 n = toPlayer.Normalized();
+  // nearbyint under the default rounding mode rounds exact halves to even: 0.5 -> 0.
+  return Vec2(float(std::nearbyint(n.x)), float(std::nearbyint(n.y)));
+}
+
+void EnemyFodderController::OnStart() { rb = gameObject().Get<Rigidbody>(); }
+
+void EnemyFodderController::PickDirection() {
+  PlayerController* player = PlayerController::playerInstance;
+  if (!player) return;
+  Vec2 d = player->gameObject().position2() - gameObject().position2();
+  targetDirection = EightWay(d);
+  float a = std::atan2(targetDirection.y, targetDirection.x);
+  if (rotateBehaviour) gameObject().SetRotation(a * kRadToDeg + 90.0f);
+}
+
+void EnemyFodderController::OnUpdate() {
+  if (Time::time() > timeOfLastDecision + timeBetweenDecisions) {
+    timeOfLastDecision = Time::time();
+    PickDirection();
+  }
+  if (Rigidbody* body = rb.Get()) body->SetVelocity(targetDirection.Normalized() * speedMultiplier);
+}
+
+void EnemyFodderController::Die(bool rewarded, int points) {
+  Vec3 at = gameObject().position();
+  Trace::Event("kill", {{"kind", "EnemyFodderController"}, {"points", points}, {"x", at.x}, {"y", at.y},
+                        {"reward", rewarded}});
+  if (ObjectPool::current)
+    if (GameObject* splat = ObjectPool::current->Instantiate("Splatter")) splat->SetPosition(at.xy());
+  gameObject().SetActive(false);
+}
+
+void EnemyFodderController::TakeDamage(int amount) {
+  if (amount != 9999) {
+    Vec3 at = gameObject().position();
+    if (PickupDropper::current) PickupDropper::current->SpawnPickupWithChance(at);
+    if (ScoreController::current) {
+      ScoreController::current->IncreaseMultiplier();
+      ScoreController::current->AddScore(kPoints);
+    }
+    Die(true, kPoints);
+  } else {
+    Die(false, 0);
+  }
+}
+
+void EnemyFodderController::OnCollisionEnter(const Collision& c) {
+  GameObject* other = c.other;
+  if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
+  Send(other, "TakeDamage", int32_t(kContactDamage), Receiver::Required);
+  Die(false, 0);
+}
+
+}  // namespace lf

@@ -1,0 +1,113 @@
+#include "score/game_over_controller.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/trace.h"
+#include "engine/ui/ui.h"
+#include "score/score_controller.h"
+
+namespace lf {
+
+GameOverController* GameOverController::instance = nullptr;
+
+int GameOverController::DecideBestScore(int score, bool* isNewBest) {
+  bool stored = Prefs::HasKey("HighScore");
+  int best = Prefs::GetInt("HighScore", 0);
+  bool beat = !stored || best < score;
+  if (beat) {
+    best = score;
+    Prefs::SetInt("HighScore", score);
+    Prefs::Save();
+  }
+  if (isNewBest) *isNewBest = beat;
+  return best;
+}
+
+void GameOverController::OnStart() {
+  cg = gameObject().Get<UICanvasGroup>();
+  instance = this;
+  GameObject& self = gameObject();
+  for (size_t i = 0; i < self.childCount(); i++)
+    if (GameObject* c = self.child(i)) c->SetActive(false);
+}
+
+void GameOverController::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+AudioMixer* GameOverController::Mixer() const { return mix ? mix : AudioMixer::current; }
+
+void GameOverController::GameOver() {
+  if (ended) return;  // a second death message changes nothing
+  ended = true;
+  finalScore = ScoreController::current ? ScoreController::current->currentScore : 0;
+  bestScore = DecideBestScore(finalScore, &newBest);
+  Trace::Event("game_over", {{"score", finalScore}, {"best", bestScore}, {"new_best", newBest}});
+  StartRoutine("StartEndGame", StartEndGame());
+}
+
+Routine GameOverController::StartEndGame() {
+  for (;;) {
+    UICanvasGroup* group = cg.Get();
+    if (!group || group->alpha >= 1) break;
+    group->alpha += Time::deltaTime() * 0.5f;
+    co_await NextFrame();
+  }
+  StartRoutine("ShowScores", ShowScores());
+}
+
+void GameOverController::ShowChild(int index) {
+  if (GameObject* c = gameObject().child(size_t(index))) c->SetActive(true);
+}
+
+void GameOverController::SetChildText(int index, int value) {
+  GameObject* c = gameObject().child(size_t(index));
+  if (!c) return;
+  UIText* label = c->GetInChildren<UIText>();
+  if (!label) return;
+  char* buffer = index == 3 ? scoreText_ : bestText_;
+  std::snprintf(buffer, 16, "%d", value);
+  label->SetText(buffer);
+}
+
+Routine GameOverController::ShowScores() {
+  ShowChild(0);
+  co_await WaitSeconds(timeBetweenDisplays);
+  ShowChild(1);
+  if (AudioMixer* m = Mixer()) m->SetLevel("SoundVolume", -80.0f);
+  co_await WaitSeconds(timeBetweenDisplays);
+  ShowChild(2);
+  co_await WaitSeconds(timeBetweenDisplays);
+  ShowChild(3);
+  SetChildText(3, finalScore);
+  co_await WaitSeconds(timeBetweenDisplays);
+  ShowChild(4);
+  co_await WaitSeconds(timeBetweenDisplays);
+  ShowChild(5);
+  SetChildText(5, bestScore);
+  co_await WaitSeconds(timeBetweenDisplays);
+  ShowChild(6);
+  gameOver = true;
+}
+
+void GameOverController::OnUpdate() {
+  if (!gameOver) return;
+  Engine* engine = Engine::current();
+  if (!engine || !engine->input().AnyKeyOrButtonDown()) return;
+  Time::SetTimeScale(1);
+  float v = Prefs::HasKey("SFXVol") ? Prefs::GetFloat("SFXVol", 1) : 1.0f;
+  float dB = v > 0 ? 20.0f * std::log10(v) : -80.0f;
+  if (dB < -80.0f) dB = -80.0f;
+  if (AudioMixer* m = Mixer()) m->SetLevel("SoundVolume", dB);
+  gameObject().scene().LoadScene("Main");
+  gameOver = false;  // one load per press
+}
+
+}  // namespace lf

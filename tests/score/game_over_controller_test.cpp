@@ -1,0 +1,150 @@
+// The game-over sequence: its timings, the mute, the restart, and the best score, which
+// is decided and stored the moment the game ends.
+#include "score/game_over_controller.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/ui/ui.h"
+#include "loop_fixture.h"
+#include "score/score_controller.h"
+
+namespace lf {
+namespace {
+
+class GameOverTest : public testing::LoopFixture {
+ protected:
+  void SetUp() override {
+    LoopFixture::SetUp();
+    prefsDir = (std::filesystem::temp_directory_path() / ("lf_gameover_" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(prefsDir);
+    std::filesystem::create_directories(prefsDir);
+    Prefs::Open(prefsDir);
+    Scene::SetSceneList({{"Menu", [](Scene&) {}}, {"Main", [](Scene&) {}}});
+    score = &scene().CreateObject("Score").Add<ScoreController>();
+    GameObject& overlay = scene().CreateObject("GameOver");
+    group = &overlay.Add<UICanvasGroup>();
+    group->alpha = 0;
+    for (int i = 0; i < 7; i++) {
+      GameObject& c = scene().CreateObject("Display" + std::to_string(i), &overlay);
+      if (i == 3 || i == 5) labels[i] = &c.Add<UIText>();
+    }
+    over = &overlay.Add<GameOverController>();
+    over->mix = &engine->mixer();
+    Frame();
+  }
+  void TearDown() override {
+    LoopFixture::TearDown();
+    std::filesystem::remove_all(prefsDir);
+  }
+  GameObject* Child(int i) { return over->gameObject().child(size_t(i)); }
+  /// Runs until child i comes on; returns the game time since `from`.
+  float TimeUntilShown(int i, float from) {
+    for (int f = 0; f < 600 && !Child(i)->activeSelf(); f++) Frame();
+    return Time::time() - from;
+  }
+  float SoundLevel() {
+    float dB = 0;
+    engine->mixer().GetLevel("SoundVolume", dB);
+    return dB;
+  }
+
+  std::string prefsDir;
+  ScoreController* score = nullptr;
+  UICanvasGroup* group = nullptr;
+  UIText* labels[7] = {};
+  GameOverController* over = nullptr;
+};
+
+TEST_F(GameOverTest, FadeOfTwoSecondsThenElementsFourTenthsApartWithTheMuteAtTheSecond) {
+  for (int i = 0; i < 7; i++) EXPECT_FALSE(Child(i)->activeSelf());
+  score->currentScore = 1234;
+  float start = Time::time();
+  over->GameOver();
+  const float step = 1.0f / 60.0f;
+  EXPECT_NEAR(TimeUntilShown(0, start), 2.0f, 2 * step);
+  EXPECT_GT(SoundLevel(), -80.0f);
+  EXPECT_NEAR(TimeUntilShown(1, start), 2.4f, 3 * step);  // each wait may end a frame late
+  EXPECT_EQ(SoundLevel(), -80.0f);
+  EXPECT_NEAR(TimeUntilShown(3, start), 3.2f, 5 * step);
+  EXPECT_EQ(labels[3]->text(), "1234");
+  EXPECT_NEAR(TimeUntilShown(5, start), 4.0f, 7 * step);
+  EXPECT_EQ(labels[5]->text(), "1234");
+  EXPECT_FALSE(over->gameOver);
+  EXPECT_NEAR(TimeUntilShown(6, start), 4.4f, 8 * step);
+  EXPECT_TRUE(over->gameOver);
+}
+
+TEST_F(GameOverTest, AnOverlayAlreadyOpaqueSkipsTheFade) {
+  group->alpha = 1;
+  over->GameOver();
+  EXPECT_TRUE(Child(0)->activeSelf());
+}
+
+struct BestCase {
+  const char* name;
+  bool stored;
+  int storedBest;
+  int finalScore;
+  int shownBest;
+  bool newBest;
+};
+
+class BestScore : public GameOverTest, public ::testing::WithParamInterface<BestCase> {};
+
+TEST_P(BestScore, DecidedAndStoredWhenTheGameEnds) {
+  const BestCase& c = GetParam();
+  if (c.stored) {
+    Prefs::SetInt("HighScore", c.storedBest);
+    Prefs::Save();
+  }
+  score->currentScore = c.finalScore;
+  over->GameOver();
+  EXPECT_EQ(over->bestScore, c.shownBest);
+  EXPECT_EQ(over->newBest, c.newBest);
+  // Already on disk: a game closed during the sequence keeps its record.
+  Prefs::Reset();
+  Prefs::Open(prefsDir);
+  EXPECT_TRUE(Prefs::HasKey("HighScore"));
+  EXPECT_EQ(Prefs::GetInt("HighScore", -1), c.shownBest);
+  auto events = Events("game_over");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NE(events[0].find(std::string("\"new_best\":") + (c.newBest ? "true" : "false")), std::string::npos);
+  TimeUntilShown(5, Time::time());
+  EXPECT_EQ(labels[5]->text(), std::to_string(c.shownBest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BestScore,
+                         ::testing::Values(BestCase{"FirstGameEvenZero", false, 0, 0, 0, true},
+                                           BestCase{"Equal", true, 500, 500, 500, false},
+                                           BestCase{"Lower", true, 900, 300, 900, false},
+                                           BestCase{"Higher", true, 300, 900, 900, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameOverTest, KeysAreIgnoredUntilTheEndThenRestoreTheSoundAndLoadMain) {
+  Prefs::SetFloat("SFXVol", 0.5f);
+  over->GameOver();
+  Time::SetTimeScale(0.5f);
+  engine->input().InjectAny();
+  Frame();
+  EXPECT_EQ(scene().activeSceneName(), "");
+  TimeUntilShown(6, Time::time());
+  ASSERT_TRUE(over->gameOver);
+  EXPECT_EQ(SoundLevel(), -80.0f);
+  engine->input().InjectAny();
+  Frame();
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_NEAR(SoundLevel(), 20.0f * std::log10(0.5f), 1e-4f);
+  EXPECT_EQ(scene().activeSceneName(), "Main");
+}
+
+TEST_F(GameOverTest, WithoutAStoredVolumeTheRestartRestoresZeroDecibels) {
+  over->GameOver();
+  TimeUntilShown(6, Time::time());
+  engine->input().InjectAny();
+  Frame();
+  EXPECT_NEAR(SoundLevel(), 0.0f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace lf
