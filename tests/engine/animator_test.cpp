@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/alloc_count.h"
 #include "engine/engine.h"
 #include "engine/render/animation.h"
 #include "engine/render/sprite.h"
@@ -24,7 +25,10 @@ class Listener : public Component {
     m.On("Cock", &Listener::Cock);
     m.On("Shoot", &Listener::Shoot);
   }
-  void Hit() { hits.push_back(Time::time()); }
+  void Hit() {
+    if (counting) hitCount++;
+    else hits.push_back(Time::time());
+  }
   // The shotgunner's hand-shake with its animations.
   void Cock() {
     cocks++;
@@ -37,6 +41,8 @@ class Listener : public Component {
     a->SetBool("shoot", false);
   }
   std::vector<float> hits;
+  bool counting = false;  // count only, so that steady play allocates nothing
+  int hitCount = 0;
   int cocks = 0, shots = 0;
 };
 
@@ -289,6 +295,37 @@ TEST_F(AnimatorTest, ReEnabledAnimatorStartsOverInItsDefaultState) {
   EXPECT_EQ(a.stateTime(), 0.0f);
   Frames(2);
   EXPECT_STREQ(a.currentStateName(), "Walk");
+}
+
+}  // namespace
+}  // namespace lf
+
+namespace lf {
+namespace {
+
+TEST_F(AnimatorTest, SteadyPlayAllocatesNothing) {
+  Sprite sheet;
+  sheet.frames.resize(6, SpriteFrame{0, 0, 24, 24});
+  AnimatorController c;
+  c.AddFloat("Speed");
+  AnimationClip walk = AnimationClip::FromSheet("Walk", &sheet, 12, true);
+  walk.AddEvent(0.1f, "Hit");
+  c.AddState("Idle", walk);
+  c.AddState("Walk", walk);
+  c.AddTransition("Idle", "Walk").WhenGreater("Speed", 0.5f);
+  c.AddTransition("Walk", "Idle").WhenLess("Speed", 0.5f);
+  Listener* l = nullptr;
+  Animator& a = Make(c, &l);
+  a.gameObject().Add<SpriteRenderer>();
+  l->counting = true;
+  Frames(2);
+  const uint64_t before = AllocationCount();
+  for (int i = 0; i < 300; i++) {
+    a.SetFloat("Speed", (i / 20) % 2 ? 1.0f : 0.0f);
+    engine->animation().Advance(1.0f / 60.0f);
+  }
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  EXPECT_GT(l->hitCount, 10);
 }
 
 }  // namespace

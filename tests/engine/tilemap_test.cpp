@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
 #include "engine/tilemap/wall_tile.h"
 #include "engine/time.h"
@@ -45,6 +46,7 @@ class TileTest : public ::testing::Test {
   WallTile& Tile(float x, float y) {
     GameObject& o = scene().CreateObject("Wall");
     o.SetPosition(Vec2{x, y});
+    o.Add<SpriteRenderer>();
     return o.Add<WallTile>();
   }
 
@@ -108,6 +110,8 @@ TEST_F(TileTest, RemovingATileMakesItsNeighboursRepickAtOnce) {
   EXPECT_EQ(MaskOf(west), kNorthEast);
   EXPECT_EQ(MaskOf(east), kNorthWest);
   EXPECT_EQ(MaskOf(above), kSouthWest | kSouthEast);
+  // What was picked is what the tile shows.
+  EXPECT_EQ(west.gameObject().Get<SpriteRenderer>()->sprite, &g_sprites[kNorthEast]);
 
   const ObjectHandle gone = middle.gameObject().handle();
   Frame();

@@ -205,6 +205,13 @@ const Animator::Param* Animator::FindParam(uint64_t hash) const {
 Animator::Param& Animator::Touch(std::string_view name, AnimatorParameterType type) {
   const uint64_t h = MessageId::Hash(name);
   if (Param* p = FindParam(h)) return *p;
+  // Declared by a controller set after the animator woke up: start from its default.
+  if (controller)
+    for (const auto& d : controller->parameters())
+      if (d.hash == h) {
+        params_.push_back(Param{h, d.type, d.number, d.flag});
+        return params_.back();
+      }
   params_.push_back(Param{h, type, 0, false});
   return params_.back();
 }

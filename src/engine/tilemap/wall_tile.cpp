@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game_object.h"
+#include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
 
@@ -135,7 +136,10 @@ uint8_t WallTile::NeighbourMask() const {
   return mask;
 }
 
-void WallTile::UpdateSprite() {
+void WallTile::UpdateSprite(bool enableColliders) {
+  if (enableColliders)
+    for (Component* c : gameObject().components())
+      if (auto* collider = dynamic_cast<Collider*>(c)) collider->SetEnabled(true);
   if (!g_picker) return;
   picked_ = g_picker(NeighbourMask());
   if (!picked_) return;

@@ -54,8 +54,9 @@ class WallTile : public Component {
   TileCell cell() const { return cell_; }
   /// Tiles in the eight cells around this one: N=1, NE=2, E=4, SE=8, S=16, SW=32, W=64, NW=128.
   uint8_t NeighbourMask() const;
-  /// Re-picks this tile's sprite from its neighbours and shows it on the object's sprite renderer.
-  void UpdateSprite();
+  /// Re-picks this tile's sprite from its neighbours and shows it on the object's sprite
+  /// renderer; with `enableColliders`, also switches the object's colliders on.
+  void UpdateSprite(bool enableColliders = false);
   /// Makes the (up to eight) registered neighbours re-pick their sprites.
   void UpdateNeighbours();
   /// Takes the tile out of the grid, lets its neighbours re-pick as if it were gone, and
