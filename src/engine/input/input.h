@@ -1,11 +1,345 @@
 #pragma once
-// Input mapping. Placeholder until the presentation layer lands.
+// Input mapping: named actions (axes and buttons) read per player, fed by the keyboard
+// and mouse, SDL game controllers (hot-plugged), floating touch sticks and injected
+// input (headless scripts and tests).
+//
+// Reading: actions are resolved to an ActionId once (Input::Action("Pause")); reads by
+// id do no string work. The string forms look the name up in a small table.
+// Frame order: the engine calls BeginFrame() at the top of each logic frame, then feeds
+// the frame's SDL events through HandleEvent(). Controllers are polled in BeginFrame,
+// so a controller (also a virtual one in tests) works in headless runs that get no events.
+//
+// Axes lie in -1..1 with +x right and +y up on screen. "Pressed this frame" means the
+// action went down during this logic frame (or was injected for it).
+//
+// SDL's types stay out of this header so that game code never sees them.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
 union SDL_Event;
+
 namespace lf {
+
+class Input;
+class Renderer;
+
+/// An action resolved once by name; -1 means no such action.
+struct ActionId {
+  int16_t index = -1;
+  constexpr bool Valid() const { return index >= 0; }
+  constexpr bool operator==(const ActionId&) const = default;
+};
+
+/// The actions the game and the UI read. The first six can be remapped by the player.
+enum class Actions : int16_t {
+  LeftStickHorizontal, LeftStickVertical, RightStickHorizontal, RightStickVertical, Fire, Pause,
+  UIUp, UIDown, UILeft, UIRight, UISubmit, UICancel,
+  Count
+};
+inline constexpr int kActionCount = int(Actions::Count);
+inline constexpr int kRemappableActionCount = 6;
+constexpr ActionId ToId(Actions a) { return ActionId{int16_t(a)}; }
+
+/// The two kinds of device a binding belongs to.
+enum class InputDevice : uint8_t { KeyboardMouse, Controller };
+inline constexpr int kDeviceCount = 2;
+
+/// One physical input. `sign` turns it: on an axis action a key gives sign × 1 while held
+/// and a controller axis gives sign × its value; on a button action a controller axis is
+/// held when sign × value passes 0.5 (triggers, a stick pushed to one side).
+struct InputSource {
+  enum class Kind : uint8_t { None, Key, MouseButton, MouseAimX, MouseAimY, PadButton, PadAxis };
+  Kind kind = Kind::None;
+  int8_t sign = 1;
+  int16_t code = 0;  // SDL scancode, mouse button (1 left, 2 middle, 3 right), controller button or axis
+  constexpr bool operator==(const InputSource&) const = default;
+  /// Same physical input (the sign aside): two actions sharing it conflict.
+  constexpr bool SameInput(const InputSource& o) const { return kind == o.kind && code == o.code; }
+};
+
+/// The inputs of one action on one device. Empty means unbound.
+struct ActionBinding {
+  static constexpr int kMaxSources = 4;
+  std::array<InputSource, kMaxSources> sources{};
+  int count = 0;
+  bool Add(InputSource s) {
+    if (count >= kMaxSources) return false;
+    sources[size_t(count++)] = s;
+    return true;
+  }
+  bool empty() const { return count == 0; }
+  bool operator==(const ActionBinding& o) const;
+};
+
+/// Describes an action for listings and the remapping screen.
+struct ActionInfo {
+  const char* name;         // "LeftStickHorizontal"
+  const char* displayName;  // "Move left / right"
+  bool axis;                // read with GetAxis; false: a button
+  bool remappable;
+  const char* positiveName;  // for axes: which way is positive ("right", "up")
+  const char* negativeName;
+};
+
+/// A player's view of the actions. Any controller, the keyboard and mouse and touch all
+/// drive player 0; other players read nothing until more devices are assigned.
+class InputPlayer {
+ public:
+  int id() const { return id_; }
+  float GetAxis(ActionId a) const;
+  float GetAxis(std::string_view action) const;
+  /// Two axes read together: (horizontal, vertical).
+  Vec2 GetAxis2D(ActionId h, ActionId v) const { return {GetAxis(h), GetAxis(v)}; }
+  Vec2 GetAxis2D(std::string_view h, std::string_view v) const;
+  /// Held now.
+  bool GetButton(ActionId a) const;
+  bool GetButton(std::string_view action) const;
+  /// Went down during this frame.
+  bool GetButtonDown(ActionId a) const;
+  bool GetButtonDown(std::string_view action) const;
+  /// Rumble on every controller of this player: motor 0 low frequency, 1 high; level 0..1,
+  /// duration in seconds of unscaled time. No effect without a controller.
+  void SetVibration(int motor, float level, float duration) const;
+
+ private:
+  friend class Input;
+  Input* input_ = nullptr;
+  int id_ = 0;
+};
+
+/// Where a capture for the remapping screen stands.
+enum class CaptureState : uint8_t { Idle, Waiting, Done, Cancelled, TimedOut };
+
 class Input {
  public:
-  /// Called before the frame's events are read.
-  void BeginFrame() {}
-  void HandleEvent(const SDL_Event&) {}
+  static constexpr int kMaxPlayers = 4;
+  static constexpr float kDefaultDeadZone = 0.15f;
+  static constexpr float kCaptureTimeout = 5.0f;  // seconds of unscaled time
+  static constexpr float kTouchStickRadius = 40.0f;  // canvas pixels of drag for a full stick
+
+  /// Loads the stored bindings (Prefs must be open; defaults otherwise).
+  Input();
+  ~Input();
+  Input(const Input&) = delete;  // owns controller handles and the touch stick drawable
+  Input& operator=(const Input&) = delete;
+
+  /// The running engine's input (the most recently constructed Input).
+  static Input* current() { return current_; }
+
+  /// Called by the engine at the top of every logic frame, before the frame's events.
+  void BeginFrame();
+  /// Called by the engine for every SDL event (windowed runs).
+  void HandleEvent(const SDL_Event& e);
+
+  // ---- Actions ------------------------------------------------------------------------
+  /// The id of a named action, or an invalid id.
+  static ActionId Action(std::string_view name);
+  static const ActionInfo& Info(ActionId a);
+  InputPlayer& GetPlayer(int id);
+
+  float GetAxis(ActionId a, int player = 0) const;
+  bool GetButton(ActionId a, int player = 0) const;
+  bool GetButtonDown(ActionId a, int player = 0) const;
+  /// Any key, mouse button, touch or controller button went down this frame (or anything
+  /// was injected for this frame).
+  bool AnyKeyOrButtonDown() const { return anyDown_; }
+  /// Rumble on every open controller; see InputPlayer::SetVibration.
+  void SetVibration(int motor, float level, float duration);
+
+  // ---- Mouse aim ----------------------------------------------------------------------
+  /// The vehicle's world position, set by the game every frame: the mouse's right stick
+  /// points from there to the pointer.
+  void SetAimOrigin(Vec2 worldPos) { aimOrigin_ = worldPos; }
+  /// Unit direction the turret should face: towards the pointer once the mouse has been
+  /// used, else the right stick's direction; (0, 0) when there is none.
+  Vec2 AimDirection() const;
+
+  // ---- Controllers --------------------------------------------------------------------
+  int controllerCount() const { return int(pads_.size()); }
+  /// Radial dead zone of both sticks: values inside it read 0, beyond it are rescaled to 0..1.
+  void SetDeadZone(float dz) { deadZone_ = Clamp(dz, 0.0f, 0.95f); }
+  float deadZone() const { return deadZone_; }
+
+  // ---- Touch --------------------------------------------------------------------------
+  /// A virtual stick is held by a finger.
+  bool touchActive() const { return touch_[0].finger >= 0 || touch_[1].finger >= 0; }
+  /// The UI's hit test for a finger going down (canvas pixels): a finger on a UI element
+  /// is a pointer, not a stick.
+  using UIHitTest = bool (*)(Vec2 canvasPoint);
+  static void SetUIHitTest(UIHitTest test) { uiHitTest_ = test; }
+
+  // ---- Raw pointer for the UI ---------------------------------------------------------
+  /// Mouse or UI finger position in window pixels (origin top-left, y down).
+  Vec2 pointerPosition() const { return pointer_; }
+  /// The same in UI canvas pixels.
+  Vec2 pointerCanvasPosition() const;
+  bool pointerHeld() const { return pointerHeld_; }
+  bool pointerPressed() const { return pointerPressed_; }
+  bool pointerReleased() const { return pointerReleased_; }
+  bool pointerMoved() const { return pointerMoved_; }
+  /// The window's size in window pixels (the output size until the window reports one).
+  Vec2 windowSize() const;
+
+  // ---- Injected input (headless scripts, tests) ---------------------------------------
+  /// Holds a stick (0 left, 1 right) at `value` until changed.
+  void InjectStick(int stick, Vec2 value);
+  /// The action is pressed for one frame (the next frame to begin).
+  void InjectPress(std::string_view action);
+  void InjectPress(ActionId action);
+  /// A key by SDL name ("Escape", "W", "Return") pressed for one frame. False if unknown.
+  bool InjectKey(std::string_view keyName);
+  /// Counts as any key for one frame.
+  void InjectAny() { pendingAny_ = true; }
+  /// Moves the pointer (window pixels) and sets the button; a change of the button is a
+  /// press or release in the next frame.
+  void InjectPointer(Vec2 windowPixels, bool held);
+
+  // ---- Bindings -----------------------------------------------------------------------
+  const ActionBinding& GetBinding(ActionId a, InputDevice d) const { return bindings_[Slot(a, d)]; }
+  /// Applies a binding at once (not stored; see StoreBinding).
+  void SetBinding(ActionId a, InputDevice d, const ActionBinding& b) { bindings_[Slot(a, d)] = b; }
+  static ActionBinding DefaultBinding(ActionId a, InputDevice d);
+  void ResetBinding(ActionId a, InputDevice d);
+  void ResetAllBindings();
+  /// Another remappable action on the same device shares an input with this one.
+  bool HasConflict(ActionId a, InputDevice d) const;
+  /// Writes one binding into the preferences (key "bind.<action>.<device>").
+  void StoreBinding(ActionId a, InputDevice d) const;
+  /// Stores every remappable binding and writes the preferences file.
+  bool SaveBindings() const;
+  /// Reads the stored bindings; a corrupt entry falls back to the default with one log line,
+  /// an entry "none" leaves the action unbound on purpose.
+  void LoadBindings();
+  static std::string PrefsKey(ActionId a, InputDevice d);
+  /// Text forms of bindings as stored: "+key:W|-key:S", "none".
+  static std::string FormatBinding(const ActionBinding& b);
+  static bool ParseBinding(std::string_view text, ActionBinding& out);
+  /// Short readable text for the remapping screen ("W / S", "Left stick X").
+  static std::string DescribeBinding(const ActionBinding& b, bool axis);
+
+  // ---- Capture (the remapping screen) --------------------------------------------------
+  /// The next key or mouse button (keyboard device), or controller button or axis
+  /// (controller device) becomes the binding. An axis action bound to keys takes two
+  /// presses: positive direction first, then negative. Escape cancels; 5 s time out.
+  void BeginCapture(ActionId a, InputDevice d);
+  void CancelCapture();
+  CaptureState captureState() const { return capture_.state; }
+  /// The binding made by the last finished capture (valid when Done).
+  const ActionBinding& capturedBinding() const { return capture_.result; }
+  ActionId captureAction() const { return capture_.action; }
+  InputDevice captureDevice() const { return capture_.device; }
+  /// 0 while waiting for the positive direction (or a button), 1 for the negative.
+  int captureStep() const { return capture_.step; }
+  float captureTimeLeft() const;
+  /// Marks a finished capture as seen (state back to Idle).
+  void AcknowledgeCapture() { if (capture_.state != CaptureState::Waiting) capture_.state = CaptureState::Idle; }
+  /// A capture is waiting or took an input this frame: the UI ignores navigation.
+  bool captureBusy() const { return capture_.state == CaptureState::Waiting || captureTookInput_; }
+
+  // Names of keys, buttons and axes for the text forms.
+  static std::string SourceName(const InputSource& s);
+  static bool ParseSource(std::string_view text, InputSource& out);
+
+ private:
+  struct Pad;
+  struct TouchStick {
+    int64_t finger = -1;
+    Vec2 origin, now;  // canvas pixels
+    Vec2 value;
+  };
+  class TouchDrawable;
+
+  static size_t Slot(ActionId a, InputDevice d) { return size_t(a.index) * kDeviceCount + size_t(d); }
+  float SourceValue(const InputSource& s, bool axis) const;
+  bool SourceHeld(const InputSource& s) const;
+  bool SourceDown(const InputSource& s) const;
+  bool RawHeld(int action) const;
+  bool RawDown(int action) const;
+  void RefreshControllers();
+  void PollControllers();
+  void OfferCapture(const InputSource& s);
+  void FingerDown(int64_t finger, Vec2 canvas);
+  void FingerMove(int64_t finger, Vec2 canvas);
+  void FingerUp(int64_t finger);
+  void EnsureStarted();
+  Vec2 WindowToCanvas(Vec2 window) const;
+
+  static Input* current_;
+  static UIHitTest uiHitTest_;
+
+  std::array<InputPlayer, kMaxPlayers> players_;
+  std::array<ActionBinding, size_t(kActionCount) * kDeviceCount> bindings_;
+
+  // Keyboard: held and pressed-this-frame by scancode; injected keys are held for one frame.
+  static constexpr int kKeys = 512;
+  std::bitset<kKeys> keysHeld_, keysDown_, injectedKeys_, pendingKeys_;
+  // Mouse.
+  uint8_t mouseHeld_ = 0, mouseDown_ = 0;  // bit (button - 1)
+  bool mouseSeen_ = false;
+  // Pointer for the UI (mouse or a UI finger).
+  Vec2 pointer_;
+  bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false, pointerMoved_ = false;
+  bool injectedPointerHeld_ = false, pendingPointerHeld_ = false, pendingPointer_ = false;
+  Vec2 pendingPointerPos_;
+  int64_t uiFinger_ = -1;
+  Vec2 window_{0, 0};
+
+  // Controllers, polled every frame.
+  std::vector<std::unique_ptr<Pad>> pads_;
+  int knownJoysticks_ = -1;
+  bool refreshPads_ = true;
+  bool ownsControllerSubsystem_ = false;
+  bool started_ = false;
+  float deadZone_ = kDefaultDeadZone;
+  // Combined controller state (any controller drives player 0).
+  static constexpr int kPadButtons = 21, kPadAxes = 6;
+  std::bitset<kPadButtons> padHeld_, padPrevHeld_;
+  std::array<float, kPadAxes> padAxis_{}, padPrevAxis_{};
+  std::array<float, 2> motorLevel_{};
+  std::array<float, 2> motorUntil_{};
+
+  // Injected.
+  std::array<Vec2, 2> injectedStick_{};
+  std::bitset<kActionCount> injectedPress_, pendingPress_;
+  bool pendingAny_ = false;
+
+  // Touch sticks: 0 left, 1 right.
+  std::array<TouchStick, 2> touch_;
+  std::unique_ptr<TouchDrawable> touchDrawable_;
+  Renderer* renderer_ = nullptr;
+
+  // UI navigation repeat (controller d-pad and stick, held keys).
+  std::array<float, 4> navHeldFor_{};
+  std::bitset<4> navRepeat_;
+
+  bool anyDown_ = false;
+  Vec2 aimOrigin_;
+  uint64_t frame_ = 0;  // logic frames begun
+
+  struct Capture {
+    CaptureState state = CaptureState::Idle;
+    ActionId action;
+    InputDevice device = InputDevice::KeyboardMouse;
+    int step = 0;
+    uint64_t startFrame = 0;
+    float startTime = 0;
+    ActionBinding result;
+  } capture_;
+  bool captureTookInput_ = false;
 };
+
+inline bool ActionBinding::operator==(const ActionBinding& o) const {
+  if (count != o.count) return false;
+  for (int i = 0; i < count; i++)
+    if (!(sources[size_t(i)] == o.sources[size_t(i)])) return false;
+  return true;
+}
+
 }  // namespace lf

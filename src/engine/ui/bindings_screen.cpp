@@ -1,0 +1,272 @@
+#include "engine/ui/bindings_screen.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/ui/ui.h"
+
+namespace lf {
+
+int BindingsScreen::openCount_ = 0;
+
+void BindingsScreen::RegisterMessages(MessageTable<BindingsScreen>& m) {
+  m.On("Open", &BindingsScreen::Open);
+  m.On("Close", &BindingsScreen::Close);
+}
+
+void BindingsScreen::Open() {
+  if (GameObject* p = panel.Get()) p->SetActive(true);
+  if (!open_) openCount_++;
+  open_ = true;
+  Refresh();
+  SetPrompt("Choose a control to change it.");
+  if (EventSystem* es = EventSystem::current())
+    if (UIButton* first = cells[0][0].Get()) es->SetSelected(first);
+}
+
+void BindingsScreen::Close(bool save) {
+  Input* in = Input::current();
+  if (capturing_ && in) {
+    // Only the capture in progress is dropped: confirmed bindings are already applied and stored.
+    in->CancelCapture();
+    in->AcknowledgeCapture();
+  }
+  capturing_ = false;
+  captureRow_ = -1;
+  if (open_) openCount_--;
+  open_ = false;
+  if (EventSystem* es = EventSystem::current())
+    if (UISelectable* s = es->selected(); s && panel.Get() && s->gameObject().activeInHierarchy()) {
+      for (GameObject* o = &s->gameObject(); o; o = o->parent())
+        if (o == panel.Get()) {
+          es->SetSelected(nullptr);
+          break;
+        }
+    }
+  if (GameObject* p = panel.Get()) p->SetActive(false);
+  if (save && in) in->SaveBindings();
+}
+
+void BindingsScreen::Back() {
+  if (onBack) onBack();
+  else Close(false);
+}
+
+void BindingsScreen::OnDisable() {
+  if (open_) openCount_--;
+  open_ = false;
+  if (capturing_)
+    if (Input* in = Input::current()) {
+      in->CancelCapture();
+      in->AcknowledgeCapture();
+    }
+  capturing_ = false;
+}
+
+void BindingsScreen::BeginRebind(int row, InputDevice device) {
+  Input* in = Input::current();
+  if (!in || row < 0 || row >= kRows || !open_) return;
+  in->BeginCapture(ActionId{int16_t(row)}, device);
+  capturing_ = true;
+  captureRow_ = row;
+  captureDevice_ = device;
+  shownSeconds_ = shownStep_ = -1;
+  if (UIText* t = cellTexts[size_t(row)][size_t(device)].Get()) {
+    t->SetText("...");
+    t->color = kTextColor;
+  }
+}
+
+void BindingsScreen::ResetRow(int row) {
+  Input* in = Input::current();
+  if (!in || row < 0 || row >= kRows || capturing_) return;
+  for (int d = 0; d < kDeviceCount; d++) {
+    in->ResetBinding(ActionId{int16_t(row)}, InputDevice(d));
+    in->StoreBinding(ActionId{int16_t(row)}, InputDevice(d));
+  }
+  Prefs::Save();
+  Refresh();
+  SetPrompt("Back to the default.");
+}
+
+void BindingsScreen::ResetAll() {
+  Input* in = Input::current();
+  if (!in || capturing_) return;
+  in->ResetAllBindings();
+  in->SaveBindings();
+  Refresh();
+  SetPrompt("Every control is back to its default.");
+}
+
+void BindingsScreen::SetPrompt(const char* text) {
+  if (UIText* p = prompt.Get()) p->SetText(text);
+}
+
+void BindingsScreen::Refresh() {
+  Input* in = Input::current();
+  if (!in) return;
+  for (int row = 0; row < kRows; row++) {
+    ActionId a{int16_t(row)};
+    for (int d = 0; d < kDeviceCount; d++) {
+      UIText* t = cellTexts[size_t(row)][size_t(d)].Get();
+      if (!t) continue;
+      t->SetText(Input::DescribeBinding(in->GetBinding(a, InputDevice(d)), Input::Info(a).axis));
+      t->color = in->HasConflict(a, InputDevice(d)) ? kWarningColor : kTextColor;
+    }
+  }
+}
+
+void BindingsScreen::FinishCapture() {
+  Input* in = Input::current();
+  CaptureState state = in->captureState();
+  ActionId a{int16_t(captureRow_)};
+  if (state == CaptureState::Done) {
+    in->SetBinding(a, captureDevice_, in->capturedBinding());
+    in->StoreBinding(a, captureDevice_);
+    Prefs::Save();
+  }
+  in->AcknowledgeCapture();
+  capturing_ = false;
+  Refresh();
+  if (state == CaptureState::Done)
+    SetPrompt(in->HasConflict(a, captureDevice_) ? "Bound - that input also drives another action."
+                                                 : "Bound.");
+  else if (state == CaptureState::TimedOut) SetPrompt("Nothing pressed - unchanged.");
+  else SetPrompt("Cancelled - unchanged.");
+  captureRow_ = -1;
+}
+
+void BindingsScreen::OnUpdate() {
+  if (!open_ || !capturing_) return;
+  Input* in = Input::current();
+  if (!in) return;
+  if (in->captureState() != CaptureState::Waiting) {
+    FinishCapture();
+    return;
+  }
+  // The prompt changes only when its words do (the countdown's second, the second key).
+  int seconds = int(std::ceil(in->captureTimeLeft()));
+  int step = in->captureStep();
+  if (seconds == shownSeconds_ && step == shownStep_) return;
+  shownSeconds_ = seconds;
+  shownStep_ = step;
+  const ActionInfo& info = Input::Info(ActionId{int16_t(captureRow_)});
+  bool kb = captureDevice_ == InputDevice::KeyboardMouse;
+  if (info.axis) {
+    const char* dir = step == 0 ? info.positiveName : info.negativeName;
+    if (kb) std::snprintf(promptBuffer_, sizeof promptBuffer_, "Press a key for %s: %s... (Esc cancels, %d)",
+                          info.displayName, dir, seconds);
+    else if (step == 0)
+      std::snprintf(promptBuffer_, sizeof promptBuffer_, "Push a stick %s, or press a button for %s... (%d)", dir,
+                    info.displayName, seconds);
+    else std::snprintf(promptBuffer_, sizeof promptBuffer_, "Now a button for %s... (%d)", dir, seconds);
+  } else {
+    std::snprintf(promptBuffer_, sizeof promptBuffer_, kb ? "Press a key for %s... (Esc cancels, %d)"
+                                                          : "Press a button for %s... (%d)",
+                  info.displayName, seconds);
+  }
+  SetPrompt(promptBuffer_);
+}
+
+// ---- Building ------------------------------------------------------------------------
+
+namespace {
+
+GameObject& Child(GameObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+  GameObject& o = parent.scene().CreateObject(name, &parent);
+  o.Add<UIRect>().Anchor(anchor, pivot, pos, size);
+  return o;
+}
+
+UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
+              Vec2 size, TextAlign align, int scale = 1, Color color = BindingsScreen::kTextColor) {
+  GameObject& o = Child(parent, name, anchor, pivot, pos, size);
+  UIText& t = o.Add<UIText>();
+  t.SetText(text);
+  t.align = align;
+  t.scale = scale;
+  t.color = color;
+  return t;
+}
+
+UIButton& Button(GameObject& parent, const std::string& name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                 Vec2 size, UIText** labelOut = nullptr) {
+  GameObject& o = Child(parent, name.c_str(), anchor, pivot, pos, size);
+  o.Add<UIImage>().color = Color(0.22f, 0.27f, 0.34f, 1);
+  UIButton& b = o.Add<UIButton>();
+  GameObject& l = parent.scene().CreateObject("Label", &o);
+  l.Add<UIRect>().Stretch(2);
+  UIText& t = l.Add<UIText>();
+  t.SetText(text);
+  t.color = BindingsScreen::kTextColor;
+  if (labelOut) *labelOut = &t;
+  return b;
+}
+
+}  // namespace
+
+void BindingsScreen::BuildBindingsScreen(GameObject& root) {
+  root.Add<UICanvas>().sortOrder = 100;  // over the HUD and the pause menu
+  BindingsScreen& screen = root.Add<BindingsScreen>();
+
+  GameObject& panel = root.scene().CreateObject("BindingsPanel", &root);
+  panel.Add<UIRect>().Stretch();
+  panel.Add<UIImage>().color = Color(0.02f, 0.03f, 0.05f, 0.8f);
+  UICanvasGroup& group = panel.Add<UICanvasGroup>();
+  ComponentHandle self = screen.handle();
+  auto with = [self](auto&& fn) {
+    return [self, fn] {
+      if (auto* s = dynamic_cast<BindingsScreen*>(self.Get())) fn(*s);
+    };
+  };
+  group.onCancel = with([](BindingsScreen& s) { s.Back(); });
+  screen.panel = panel.handle();
+
+  // A window of 620 x 380 canvas pixels fits the narrowest canvas (640 wide).
+  const Vec2 centre{0.5f, 0.5f}, topLeft{0, 0};
+  GameObject& window = Child(panel, "BindingsWindow", centre, centre, {0, 0}, {620, 380});
+  window.Add<UIImage>().color = Color(0.09f, 0.11f, 0.15f, 0.97f);
+
+  Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 12}, {600, 24}, TextAlign::Center, 2);
+  Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {196, 46}, {180, 14}, TextAlign::Center, 1,
+        Color(0.6f, 0.7f, 0.8f, 1));
+  Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {386, 46}, {180, 14}, TextAlign::Center, 1,
+        Color(0.6f, 0.7f, 0.8f, 1));
+
+  for (int row = 0; row < kRows; row++) {
+    const ActionInfo& info = Input::Info(ActionId{int16_t(row)});
+    float y = 66 + float(row) * 36;
+    std::string action = info.name;
+    Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {16, y}, {176, 28}, TextAlign::Left);
+    for (int d = 0; d < kDeviceCount; d++) {
+      UIText* text = nullptr;
+      std::string name = std::string(d == 0 ? "BindKeyboard_" : "BindController_") + action;
+      UIButton& cell = Button(window, name, "", topLeft, topLeft, {196 + float(d) * 190, y}, {180, 28}, &text);
+      auto device = InputDevice(d);
+      cell.onClick = with([row, device](BindingsScreen& s) { s.BeginRebind(row, device); });
+      screen.cells[size_t(row)][size_t(d)] = &cell;
+      screen.cellTexts[size_t(row)][size_t(d)] = text;
+    }
+    UIButton& reset = Button(window, "BindReset_" + action, "R", topLeft, topLeft, {576, y}, {28, 28});
+    reset.onClick = with([row](BindingsScreen& s) { s.ResetRow(row); });
+    screen.resetButtons[size_t(row)] = &reset;
+  }
+
+  GameObject& promptObject = Child(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -52}, {600, 16});
+  UIText& promptText = promptObject.Add<UIText>();
+  promptText.color = Color(1.0f, 0.85f, 0.45f, 1);
+  screen.prompt = &promptText;
+
+  UIButton& resetAll = Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -12}, {140, 30});
+  resetAll.onClick = with([](BindingsScreen& s) { s.ResetAll(); });
+  UIButton& back = Button(window, "BindingsBackButton", "BACK", {1, 1}, {1, 1}, {-16, -12}, {140, 30});
+  back.onClick = with([](BindingsScreen& s) { s.Back(); });
+
+  panel.SetActive(false);
+}
+
+}  // namespace lf

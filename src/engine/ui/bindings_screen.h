@@ -1,0 +1,80 @@
+#pragma once
+// The control-remapping screen: a row per remappable action (the two sticks' four axes,
+// fire, pause) with a keyboard+mouse and a controller column. Pressing a cell waits for
+// the next key, button or stick (5 s, Escape cancels); the new binding is applied and
+// stored as soon as it is taken, so backing out keeps it. Bindings that share an input
+// with another action show in a warning colour.
+//
+// Messages: "Open" (no argument) shows it and focuses the first row; "Close" (bool: also
+// write the preferences file now) hides it, abandoning a capture in progress.
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/input/input.h"
+
+namespace lf {
+
+class GameObject;
+class UIButton;
+class UIText;
+
+class BindingsScreen : public Component {
+  LF_COMPONENT(BindingsScreen)
+
+ public:
+  static void RegisterMessages(MessageTable<BindingsScreen>& m);
+
+  /// Any remapping screen is open: the game ignores the player's input meanwhile.
+  static bool IsOpen() { return openCount_ > 0; }
+  bool isOpen() const { return open_; }
+
+  /// Called by the back button and by backing out (Escape, controller B); the pause menu
+  /// sets it to its own close. Without it, back closes the screen.
+  std::function<void()> onBack;
+
+  void Open();
+  void Close(bool save);
+  /// Back button / cancel.
+  void Back();
+  /// Starts a capture for one cell.
+  void BeginRebind(int row, InputDevice device);
+  void ResetRow(int row);
+  void ResetAll();
+
+  void OnUpdate() override;
+  void OnDisable() override;
+
+  /// Builds the screen's UI under `root` (a canvas, the panel, rows and buttons) and adds
+  /// the BindingsScreen component to it. Name the root "BindingsScreen".
+  static void BuildBindingsScreen(GameObject& root);
+
+  static constexpr int kRows = kRemappableActionCount;
+  static constexpr Color kWarningColor{1.0f, 0.45f, 0.2f, 1};
+  static constexpr Color kTextColor{0.9f, 0.95f, 1.0f, 1};
+
+  // Set up by BuildBindingsScreen (scene data may set its own).
+  ObjectHandle panel;
+  std::array<std::array<Ref<UIButton>, kDeviceCount>, kRows> cells;
+  std::array<std::array<Ref<UIText>, kDeviceCount>, kRows> cellTexts;
+  std::array<Ref<UIButton>, kRows> resetButtons;
+  Ref<UIText> prompt;
+
+ private:
+  void Refresh();
+  void SetPrompt(const char* text);
+  void FinishCapture();
+
+  static int openCount_;
+  bool open_ = false;
+  bool capturing_ = false;
+  int captureRow_ = -1;
+  InputDevice captureDevice_ = InputDevice::KeyboardMouse;
+  int shownSeconds_ = -1;
+  int shownStep_ = -1;
+  char promptBuffer_[160] = {};
+};
+
+}  // namespace lf
