@@ -106,11 +106,11 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
       {"unknown kind", MakeFile("name: X\n", {row1}, "items:\n1: Spawnr\n"),
        "layers/bad.txt:44:4: unknown item kind \"Spawnr\""},
       {"unknown parameter", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2 count=1 speed=3\n"),
-       "layers/bad.txt:44:43: Spawner has no parameter \"speed\""},
+       "layers/bad.txt:44:42: Spawner has no parameter \"speed\""},
       {"bad number", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=soon count=1\n"),
        "layers/bad.txt:44:32: parameter \"interval\" of Spawner must be a number from 0.1 to 1e+06, not \"soon\""},
       {"fractional count", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2 count=1.5\n"),
-       "layers/bad.txt:44:41: parameter \"count\" of Spawner must be a whole number from 1 to 100, not \"1.5\""},
+       "layers/bad.txt:44:40: parameter \"count\" of Spawner must be a whole number from 1 to 100, not \"1.5\""},
       {"missing parameter", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2\n"),
        "layers/bad.txt:44:1: Spawner needs parameter \"count\""},
       {"not key=value", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template\n"),
@@ -133,7 +133,7 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
 }
 
 TEST(LayerFile, CarriageReturnsAndAMissingFinalNewlineAreFine) {
-  std::string text = MakeFile("name: Dos\r\n");
+  std::string text = MakeFile("name: Dos\n");
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   crlf.resize(crlf.size() - 2);
