@@ -2,6 +2,8 @@
 
 #include "arena/game_board.h"
 #include "core/sound_pool.h"
+#include "engine/ui/ui.h"
+#include "player/player_controller.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -12,12 +14,21 @@ LevelTextController* LevelTextController::current = nullptr;
 
 namespace {
 // The warning sounds where the player is.
-Vec3 ListenerPosition() { return Vec3(); }
+Vec3 ListenerPosition() {
+  PlayerController* p = PlayerController::playerInstance;
+  return p ? p->gameObject().position() : Vec3();
+}
 }  // namespace
 
-Color LevelTextController::color() const { return fallbackColor_; }
+Color LevelTextController::color() const {
+  if (UIText* t = text.Get()) return t->color;
+  return fallbackColor_;
+}
 
-void LevelTextController::SetColor(Color c) { fallbackColor_ = c; }
+void LevelTextController::SetColor(Color c) {
+  if (UIText* t = text.Get()) t->color = c;
+  fallbackColor_ = c;
+}
 
 void LevelTextController::SetBossIndicator(bool shown) {
   if (GameObject* o = bossIndicator.Get()) o->SetActive(shown);
@@ -25,6 +36,7 @@ void LevelTextController::SetBossIndicator(bool shown) {
 
 void LevelTextController::OnStart() {
   current = this;
+  text = gameObject().Get<UIText>();
   SetColor(Color::Clear());
   SetBossIndicator(false);
 }
@@ -33,7 +45,8 @@ void LevelTextController::OnDestroy() {
   if (current == this) current = nullptr;
 }
 
-void LevelTextController::ChangeLevelText(std::string_view, bool isBossLayer) {
+void LevelTextController::ChangeLevelText(std::string_view newText, bool isBossLayer) {
+  if (UIText* t = text.Get()) t->SetText(newText);
   if (isBossLayer) SetBossIndicator(true);
   StartRoutine("FlashOn", FlashOn());
 }
@@ -70,8 +83,17 @@ Routine LevelTextController::FlashOff() {
   }
 }
 
+void LevelTimer::OnStart() {
+  if (UIRect* r = gameObject().Get<UIRect>()) fullWidth = r->size.x;
+}
+
 void LevelTimer::OnUpdate() {
-  if (GameBoard* board = GameBoard::instance) gameObject().SetLocalScale(Vec2(board->PercentageToNextLevel(), 1));
+  GameBoard* board = GameBoard::instance;
+  if (!board) return;
+  const float part = board->PercentageToNextLevel();
+  gameObject().SetLocalScale(Vec2(part, 1));
+  // The canvas lays out by rects, not by scale: the bar's rect follows the same part.
+  if (UIRect* r = gameObject().Get<UIRect>()) r->size.x = fullWidth * part;
 }
 
 }  // namespace lf

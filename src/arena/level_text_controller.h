@@ -43,11 +43,16 @@ class LevelTextController : public Component {
   Color fallbackColor_ = Color::Clear();  // while no label is set
 };
 
-/// The HUD's layer timer bar: its object's width scale follows the running layer's time.
+/// The HUD's layer timer bar: its object's width scale follows the running layer's time,
+/// growing from its pivot (and its rect's width with it, since the canvas lays out rects).
 class LevelTimer : public Component {
   LF_COMPONENT(LevelTimer)
 
  public:
+  /// The width of the bar's rect when full (canvas pixels, taken when it first runs).
+  float fullWidth = 0;
+
+  void OnStart() override;
   void OnUpdate() override;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
 #include "engine/tilemap/wall_tile.h"
+#include "engine/ui/ui.h"
 #include "hazards/hazards.h"
 #include "hazards/wall_controller.h"
 
@@ -146,7 +147,34 @@ void AddArena(Scene& scene, GameObject* hud) {
   board.boardLayers = LoadedLayerSet().boardLayers;
   board.bossLayers = LoadedLayerSet().bossLayers;
 
-  (void)hud;
+  if (!hud) {
+    hud = &scene.CreateObject("ArenaHud");
+    hud->Add<UICanvas>();
+  }
+  // The layer timer along the top edge, out of the play area's centre.
+  GameObject& frame = scene.CreateObject("LevelTimerFrame", hud);
+  frame.Add<UIRect>().Anchor({0.5f, 0}, {0.5f, 0}, {0, 4}, {240, 10});
+  frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
+  GameObject& bar = scene.CreateObject("LevelTimerBar", &frame);
+  bar.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {2, 0}, {236, 6});
+  UIImage& fill = bar.Add<UIImage>();
+  fill.sprite = SpriteLibrary::Get("HudBarFill");
+  fill.color = Color(1.0f, 0.62f, 0.2f, 1);
+  bar.Add<LevelTimer>();
+
+  // The banner: the coming layer's name, large and centred, with the boss sign beside it.
+  GameObject& banner = scene.CreateObject("LevelText", hud);
+  banner.Add<UIRect>().Anchor({0.5f, 0.3f}, {0.5f, 0.5f}, {0, 0}, {420, 40});
+  UIText& label = banner.Add<UIText>();
+  label.scale = 4;
+  label.align = TextAlign::Center;
+  label.color = Color::Clear();
+  LevelTextController& text = banner.Add<LevelTextController>();
+  GameObject& boss = scene.CreateObject("BossIndicator", &banner);
+  boss.Add<UIRect>().Anchor({0.5f, 1}, {0.5f, 0}, {0, 6}, {36, 36});
+  boss.Add<UIImage>().sprite = SpriteLibrary::Get("BossIndicator");
+  boss.SetActive(false);
+  text.bossIndicator = boss.handle();
 }
 
 }  // namespace lf::content
