@@ -50,7 +50,7 @@ class Collider : public Component {
   Shape shape_;
   bool merged_ = false;         // a box merged into a composite above it
   Rigidbody* body_ = nullptr;   // attached body, resolved by the physics
-  b2Body* ownBody_ = nullptr;   // the static body of a collider without a Rigidbody
+  b2Body* ownBody_ = nullptr;   // the shared ground body, for a collider without a Rigidbody
   b2Fixture* fixture_ = nullptr;
   int32_t listIndex_ = -1;
   int32_t looseIndex_ = -1;     // in the list of colliders queried by their placement
@@ -61,8 +61,6 @@ class Collider : public Component {
   float shapeKey_[5] = {};      // the body-local shape the fixture was built from
   uint64_t cutStep_ = UINT64_MAX;  // disabled during this step's delivery: no more reports
   bool cycled_ = false;         // disabled since the last step: rejoins afresh
-  Vec2 syncedPos_;
-  float syncedRot_ = 0;
 };
 
 struct CircleColliderDef {

@@ -217,8 +217,12 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   uint32_t attachEpoch = 1;
   uint32_t layersVersion = 0;
   mutable uint32_t stamp = 0;
+  b2Body* ground = nullptr;  // carries every collider without a Rigidbody
+  bool groundMoved = false;
 
   explicit Impl(Scene& s) : scene(s) {
+    b2BodyDef groundDef;
+    ground = world.CreateBody(&groundDef);
     world.SetContactListener(this);
     world.SetContactFilter(this);
     // Box2D's time of impact pass rescans every contact (thousands of floor-sized sensor
@@ -308,7 +312,7 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
       if (col->listIndex_ >= 0) {
         EndPairsOf(*col);
         RemoveLoose(*col);
-        DropFromWorld(*col, true);
+        DropFromWorld(*col);
         if (col->shape() == Collider::Shape::Composite) ClearCompositeProxies(static_cast<CompositeCollider&>(*col));
         SwapRemove(colliders, col->listIndex_);
       }
@@ -619,22 +623,14 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     std::memcpy(c.shapeKey_, key, sizeof(c.shapeKey_));
   }
 
-  // Takes a collider's shape out of the world: its own static body is disabled (kept for
-  // reuse) or destroyed; a fixture on a Rigidbody's body is destroyed.
-  void DropFromWorld(Collider& c, bool destroy = false) {
-    if (c.ownBody_) {
-      if (destroy) {
-        world.DestroyBody(c.ownBody_);
-        c.ownBody_ = nullptr;
-        c.fixture_ = nullptr;
-      } else if (c.ownBody_->IsEnabled()) {
-        c.ownBody_->SetEnabled(false);
-      }
-    } else if (c.fixture_) {
-      if (c.body_) c.body_->massDirty_ = true;
+  // Takes a collider's fixture out of the world (a block of Box2D's pool, reused).
+  void DropFromWorld(Collider& c) {
+    if (c.fixture_) {
+      if (c.body_ && !c.ownBody_) c.body_->massDirty_ = true;
       c.fixture_->GetBody()->DestroyFixture(c.fixture_);
       c.fixture_ = nullptr;
     }
+    c.ownBody_ = nullptr;
   }
 
   void SyncCollider(Collider& c) {
@@ -648,22 +644,25 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     }
     bool live = !c.merged_ && !c.queryOnly && c.started() && c.isActiveAndEnabled() && !o.markedForRemoval();
     if (!live) {
-      DropFromWorld(c, c.merged_);
+      DropFromWorld(c);
       c.cycled_ = false;
       UpdateLoose(c);
       return;
     }
+    // Disabled and enabled again since the last step: leave and rejoin, so that every
+    // contact is found afresh.
+    if (c.cycled_) DropFromWorld(c);
     float key[5];
     Rigidbody* rb = c.body_;
     if (rb) {
-      if (c.ownBody_) DropFromWorld(c, true);  // it was static until now
+      if (c.ownBody_) DropFromWorld(c);  // it was static until now
       b2Body* b = rb->body_;
       if (!b) {  // the body has not started yet
         c.cycled_ = false;
         UpdateLoose(c);
         return;
       }
-      if (c.fixture_ && (c.fixture_->GetBody() != b || c.cycled_)) DropFromWorld(c);
+      if (c.fixture_ && c.fixture_->GetBody() != b) DropFromWorld(c);
       Pose wc = WorldPose(o);
       Pose rel{{0, 0}, 0, wc.scale};
       if (&rb->gameObject() != &o) {
@@ -680,33 +679,17 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
         rb->massDirty_ = true;
       }
     } else {
+      // Static: a fixture in world coordinates on the one ground body. One body for all
+      // of them keeps Box2D's per-step island arrays inside its stack allocator.
       if (c.fixture_ && !c.ownBody_) DropFromWorld(c);  // its body went away
-      Pose wc = WorldPose(o);
-      MakeKey(c, Pose{{0, 0}, 0, wc.scale}, key);
-      float angle = wc.rot * kDegToRad;
-      if (!c.ownBody_) {
-        b2BodyDef d;
-        d.type = b2_staticBody;
-        d.position = B(wc.pos);
-        d.angle = angle;
-        c.ownBody_ = world.CreateBody(&d);
-        CreateFixture(c, c.ownBody_, key);
-      } else {
-        bool moved = wc.pos != c.syncedPos_ || wc.rot != c.syncedRot_;
-        if (c.cycled_ && c.ownBody_->IsEnabled()) c.ownBody_->SetEnabled(false);
-        if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {
-          UpdateShape(c, key);
-          moved = true;  // SetTransform refreshes the broad-phase boxes
-        }
-        if (!c.ownBody_->IsEnabled()) {
-          c.ownBody_->SetTransform(B(wc.pos), angle);
-          c.ownBody_->SetEnabled(true);
-        } else if (moved) {
-          c.ownBody_->SetTransform(B(wc.pos), angle);
-        }
+      MakeKey(c, WorldPose(o), key);
+      if (!c.fixture_) {
+        CreateFixture(c, ground, key);
+        c.ownBody_ = ground;
+      } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {
+        UpdateShape(c, key);
+        groundMoved = true;
       }
-      c.syncedPos_ = wc.pos;
-      c.syncedRot_ = wc.rot;
     }
     c.cycled_ = false;
     b2Fixture* f = c.fixture_;
@@ -816,6 +799,10 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     }
     for (Rigidbody* rb : bodies) SyncBody(*rb);
     for (Collider* c : colliders) SyncCollider(*c);
+    if (groundMoved) {
+      ground->SetTransform(b2Vec2_zero, 0);  // refreshes the broad-phase boxes of moved statics
+      groundMoved = false;
+    }
     for (Rigidbody* rb : bodies) {
       UpdateMass(*rb);
       if (b2Body* b = rb->body_) {
