@@ -145,6 +145,7 @@ class Input {
   InputPlayer& GetPlayer(int id);
 
   float GetAxis(ActionId a, int player = 0) const;
+  Vec2 GetAxis2D(ActionId h, ActionId v, int player = 0) const { return {GetAxis(h, player), GetAxis(v, player)}; }
   bool GetButton(ActionId a, int player = 0) const;
   bool GetButtonDown(ActionId a, int player = 0) const;
   /// Any key, mouse button, touch or controller button went down this frame (or anything

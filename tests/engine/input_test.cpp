@@ -1,0 +1,449 @@
+// Input mapping: controllers through the actions (dead zone, buttons), keys, injected
+// input, the mouse's right stick, stored bindings and the capture that remaps them.
+#include "engine/input/input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
+
+namespace lf {
+namespace {
+
+const ActionId kLH = ToId(Actions::LeftStickHorizontal), kLV = ToId(Actions::LeftStickVertical);
+const ActionId kRH = ToId(Actions::RightStickHorizontal), kRV = ToId(Actions::RightStickVertical);
+const ActionId kFire = ToId(Actions::Fire), kPause = ToId(Actions::Pause);
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::Reset();
+    Prefs::Reset();
+    EngineOptions o;
+    o.headless = true;
+    engine = std::make_unique<Engine>(o);
+  }
+  void TearDown() override {
+    engine.reset();
+    Prefs::Reset();
+  }
+  Input& input() { return engine->input(); }
+  void Frame() { engine->Frame(1 / 60.f); }
+  static SDL_Event KeyEvent(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    return e;
+  }
+  std::unique_ptr<Engine> engine;
+};
+
+// ---- A virtual controller ------------------------------------------------------------
+
+class VirtualControllerTest : public InputTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test pad";
+    deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(deviceIndex, 0) << SDL_GetError();
+    joystick = SDL_JoystickOpen(deviceIndex);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    InputTest::SetUp();
+    Frame();  // the controller is picked up
+  }
+  void TearDown() override {
+    InputTest::TearDown();
+    if (joystick) SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(deviceIndex);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  }
+  void SetAxis(SDL_GameControllerAxis a, float v) {
+    // A trigger's 0..1 is the whole raw range of the virtual axis.
+    if (a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) v = v * 2 - 1;
+    SDL_JoystickSetVirtualAxis(joystick, int(a), Sint16(std::lround(v * 32767.0f)));
+  }
+  void SetButton(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, int(b), down ? 1 : 0); }
+
+  int deviceIndex = -1;
+  SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(VirtualControllerTest, IsPickedUpWithoutEvents) { EXPECT_EQ(input().controllerCount(), 1); }
+
+TEST_F(VirtualControllerTest, SticksReadThroughTheActionsPastARadialDeadZone) {
+  struct Case {
+    float deflection, expected;
+  };
+  // Inside or on the 0.15 dead zone nothing; beyond it rescaled so full deflection is 1.
+  const Case cases[] = {{0.1f, 0}, {0.15f, 0}, {0.2f, (0.2f - 0.15f) / 0.85f}, {0.6f, 0.45f / 0.85f}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deflection);
+    SetAxis(SDL_CONTROLLER_AXIS_LEFTX, c.deflection);
+    SetAxis(SDL_CONTROLLER_AXIS_RIGHTY, c.deflection);  // SDL's y runs down
+    Frame();
+    EXPECT_NEAR(input().GetAxis(kLH), c.expected, 2e-4f);
+    EXPECT_NEAR(input().GetAxis(kRV), -c.expected, 2e-4f);
+    EXPECT_EQ(input().GetAxis(kLV), 0);
+    EXPECT_EQ(input().GetAxis(kRH), 0);
+  }
+}
+
+TEST_F(VirtualControllerTest, TheDeadZoneIsRadialNotPerAxis) {
+  // 0.12 on each axis is 0.17 long: past the dead zone, so both axes read.
+  SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.12f);
+  SetAxis(SDL_CONTROLLER_AXIS_LEFTY, -0.12f);
+  Frame();
+  Vec2 v = input().GetPlayer(0).GetAxis2D("LeftStickHorizontal", "LeftStickVertical");
+  EXPECT_GT(v.x, 0);
+  EXPECT_GT(v.y, 0);
+  EXPECT_NEAR(v.x, v.y, 1e-4f);
+  EXPECT_NEAR(v.Length(), (std::sqrt(2 * 0.12f * 0.12f) - 0.15f) / 0.85f, 1e-3f);
+}
+
+TEST_F(VirtualControllerTest, StartPressesPauseOnceWhileHeld) {
+  SetButton(SDL_CONTROLLER_BUTTON_START, true);
+  Frame();
+  EXPECT_TRUE(input().GetButtonDown(kPause));
+  EXPECT_TRUE(input().AnyKeyOrButtonDown());
+  Frame();
+  EXPECT_FALSE(input().GetButtonDown(kPause));
+  EXPECT_TRUE(input().GetButton(kPause));
+  EXPECT_FALSE(input().AnyKeyOrButtonDown());
+  SetButton(SDL_CONTROLLER_BUTTON_START, false);
+  Frame();
+  EXPECT_FALSE(input().GetButton(kPause));
+  SetButton(SDL_CONTROLLER_BUTTON_START, true);
+  Frame();
+  EXPECT_TRUE(input().GetButtonDown(kPause));
+}
+
+TEST_F(VirtualControllerTest, TriggerIsFireAndOnlyPlayerZeroIsDriven) {
+  SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.9f);
+  Frame();
+  EXPECT_TRUE(input().GetPlayer(0).GetButtonDown(kFire));
+  EXPECT_FALSE(input().GetPlayer(1).GetButton(kFire));
+  SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.3f);
+  Frame();
+  EXPECT_FALSE(input().GetButton(kFire));
+}
+
+TEST_F(VirtualControllerTest, UnplugAndPlugAgain) {
+  SDL_JoystickClose(joystick);
+  joystick = nullptr;
+  SDL_JoystickDetachVirtual(deviceIndex);
+  Frame();
+  EXPECT_EQ(input().controllerCount(), 0);
+  input().SetVibration(0, 1, 0.2f);  // nothing to rumble: no effect, no failure
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+  joystick = SDL_JoystickOpen(deviceIndex);
+  Frame();
+  EXPECT_EQ(input().controllerCount(), 1);
+  SetAxis(SDL_CONTROLLER_AXIS_LEFTX, -1);
+  Frame();
+  EXPECT_NEAR(input().GetAxis(kLH), -1, 1e-4f);
+}
+
+TEST_F(VirtualControllerTest, CaptureTakesAStickWithTheDirectionPushed) {
+  input().BeginCapture(kLV, InputDevice::Controller);
+  Frame();
+  SetAxis(SDL_CONTROLLER_AXIS_RIGHTY, -0.9f);  // pushed up
+  Frame();
+  ASSERT_EQ(input().captureState(), CaptureState::Done);
+  const ActionBinding& b = input().capturedBinding();
+  ASSERT_EQ(b.count, 1);
+  EXPECT_EQ(b.sources[0].kind, InputSource::Kind::PadAxis);
+  EXPECT_EQ(b.sources[0].code, SDL_CONTROLLER_AXIS_RIGHTY);
+  input().SetBinding(kLV, InputDevice::Controller, b);
+  Frame();
+  EXPECT_GT(input().GetAxis(kLV), 0.8f);  // up reads as up
+}
+
+// ---- Keys, injection, mouse ----------------------------------------------------------
+
+TEST_F(InputTest, KeysDriveTheLeftStickAndOppositeKeysCancel) {
+  struct Case {
+    std::vector<SDL_Scancode> held;
+    Vec2 expected;
+  };
+  const Case cases[] = {
+      {{SDL_SCANCODE_D}, {1, 0}},
+      {{SDL_SCANCODE_LEFT}, {-1, 0}},
+      {{SDL_SCANCODE_W, SDL_SCANCODE_UP}, {0, 1}},  // two keys one way still read 1
+      {{SDL_SCANCODE_S, SDL_SCANCODE_A}, {-1, -1}},
+      {{SDL_SCANCODE_D, SDL_SCANCODE_LEFT}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (SDL_Scancode k : c.held) input().HandleEvent(KeyEvent(k, true));
+    EXPECT_EQ(input().GetPlayer(0).GetAxis2D(kLH, kLV), c.expected);
+    EXPECT_EQ(input().GetAxis(kRH), 0);
+    for (SDL_Scancode k : c.held) input().HandleEvent(KeyEvent(k, false));
+    Frame();
+  }
+}
+
+TEST_F(InputTest, IjklIsTheRightStick) {
+  input().HandleEvent(KeyEvent(SDL_SCANCODE_J, true));
+  input().HandleEvent(KeyEvent(SDL_SCANCODE_I, true));
+  EXPECT_EQ(input().GetPlayer(0).GetAxis2D(kRH, kRV), Vec2(-1, 1));
+}
+
+TEST_F(InputTest, InjectedSticksHoldUntilChanged) {
+  input().InjectStick(0, {0.5f, -0.25f});
+  input().InjectStick(1, {0, 1});
+  for (int i = 0; i < 3; i++) {
+    Frame();
+    EXPECT_EQ(input().GetPlayer(0).GetAxis2D("LeftStickHorizontal", "LeftStickVertical"), Vec2(0.5f, -0.25f));
+    EXPECT_EQ(input().GetAxis(kRV), 1);
+  }
+  input().InjectStick(0, {});
+  Frame();
+  EXPECT_EQ(input().GetAxis(kLH), 0);
+}
+
+TEST_F(InputTest, InjectedPressesAndKeysLastOneFrame) {
+  input().InjectPress("Pause");
+  Frame();
+  EXPECT_TRUE(input().GetPlayer(0).GetButtonDown("Pause"));
+  EXPECT_TRUE(input().AnyKeyOrButtonDown());
+  Frame();
+  EXPECT_FALSE(input().GetButtonDown(kPause));
+  EXPECT_FALSE(input().AnyKeyOrButtonDown());
+
+  ASSERT_TRUE(input().InjectKey("P"));  // P is a pause key
+  Frame();
+  EXPECT_TRUE(input().GetButtonDown(kPause));
+  ASSERT_TRUE(input().InjectKey("D"));
+  Frame();
+  EXPECT_EQ(input().GetAxis(kLH), 1);
+  Frame();
+  EXPECT_EQ(input().GetAxis(kLH), 0);
+  EXPECT_FALSE(input().InjectKey("NoSuchKey"));
+}
+
+TEST_F(InputTest, AnyKeyOrButtonDownOnlyInTheFrameOfThePress) {
+  EXPECT_FALSE(input().AnyKeyOrButtonDown());
+  input().InjectAny();
+  Frame();
+  EXPECT_TRUE(input().AnyKeyOrButtonDown());
+  Frame();
+  EXPECT_FALSE(input().AnyKeyOrButtonDown());
+  input().HandleEvent(KeyEvent(SDL_SCANCODE_Q, true));  // a key bound to nothing counts too
+  EXPECT_TRUE(input().AnyKeyOrButtonDown());
+  Frame();
+  EXPECT_FALSE(input().AnyKeyOrButtonDown());  // still held, but not pressed this frame
+}
+
+TEST_F(InputTest, TheMouseAimsTheTurretAndFiresWhileTheButtonIsHeld) {
+  Vec2 origin(3, -2);
+  input().SetAimOrigin(origin);
+  Vec2 target = origin + Vec2(0, 4);  // straight up from the vehicle
+  Vec2 pixels = engine->camera().WorldToScreen(target);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = int(std::lround(pixels.x));
+  move.motion.y = int(std::lround(pixels.y));
+  input().HandleEvent(move);
+  Vec2 aim = input().AimDirection();
+  EXPECT_NEAR(aim.x, 0, 0.05f);
+  EXPECT_NEAR(aim.y, 1, 0.01f);
+  EXPECT_EQ(input().GetAxis2D(kRH, kRV), Vec2());  // the turret follows, the stick is released
+
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.x = move.motion.x;
+  down.button.y = move.motion.y;
+  input().HandleEvent(down);
+  EXPECT_NEAR(input().GetAxis2D(kRH, kRV).Length(), 1, 1e-4f);
+  EXPECT_NEAR(input().GetAxis(kRV), 1, 0.01f);
+  EXPECT_TRUE(input().GetButtonDown(kFire));
+}
+
+// ---- Bindings ------------------------------------------------------------------------
+
+class BindingsTest : public InputTest {
+ protected:
+  void SetUp() override {
+    dir = (std::filesystem::temp_directory_path() / ("lf_bindings_" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Time::Reset();
+    Prefs::Reset();
+    Prefs::Open(dir);
+    EngineOptions o;
+    o.headless = true;
+    engine = std::make_unique<Engine>(o);
+  }
+  void TearDown() override {
+    InputTest::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  /// Rebuilds the engine from what is on disk, as a new run would.
+  void Restart() {
+    engine.reset();
+    Prefs::Reset();
+    Prefs::Open(dir);
+    EngineOptions o;
+    o.headless = true;
+    engine = std::make_unique<Engine>(o);
+  }
+  static ActionBinding Keys(std::initializer_list<const char*> names) {
+    ActionBinding b;
+    for (const char* n : names) {
+      InputSource s;
+      EXPECT_TRUE(Input::ParseSource(std::string("key:") + n, s)) << n;
+      b.Add(s);
+    }
+    return b;
+  }
+  std::string dir;
+};
+
+TEST_F(BindingsTest, EveryDefaultSurvivesItsTextForm) {
+  for (int a = 0; a < kActionCount; a++)
+    for (int d = 0; d < kDeviceCount; d++) {
+      ActionBinding def = Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice(d));
+      std::string text = Input::FormatBinding(def);
+      ActionBinding back;
+      ASSERT_TRUE(Input::ParseBinding(text, back)) << text;
+      EXPECT_EQ(back, def) << text;
+    }
+}
+
+TEST_F(BindingsTest, DefaultsHaveNoConflicts) {
+  for (int a = 0; a < kRemappableActionCount; a++)
+    for (int d = 0; d < kDeviceCount; d++)
+      EXPECT_FALSE(input().HasConflict(ActionId{int16_t(a)}, InputDevice(d))) << Input::Info(ActionId{int16_t(a)}).name;
+}
+
+TEST_F(BindingsTest, StoredBindingsAreLoadedByTheNextRun) {
+  input().SetBinding(kFire, InputDevice::KeyboardMouse, Keys({"F"}));
+  input().SetBinding(kPause, InputDevice::Controller, ActionBinding{});  // unbound on purpose
+  ASSERT_TRUE(input().SaveBindings());
+  EXPECT_EQ(Prefs::GetString("bind.Fire.keyboard"), "+key:F");
+  EXPECT_EQ(Prefs::GetString("bind.Pause.controller"), "none");
+  Restart();
+  EXPECT_EQ(input().GetBinding(kFire, InputDevice::KeyboardMouse), Keys({"F"}));
+  EXPECT_TRUE(input().GetBinding(kPause, InputDevice::Controller).empty());
+  EXPECT_EQ(input().GetBinding(kPause, InputDevice::KeyboardMouse),
+            Input::DefaultBinding(kPause, InputDevice::KeyboardMouse));
+  input().InjectKey("F");
+  Frame();
+  EXPECT_TRUE(input().GetButtonDown(kFire));
+}
+
+TEST_F(BindingsTest, ACorruptEntryFallsBackToTheDefaultWithOneLogLine) {
+  const char* corrupt[] = {"+key:NoSuchKey", "garbage", "", "+key:F|", "key:F", "+pad:", "+axis:sideways"};
+  for (const char* text : corrupt) {
+    SCOPED_TRACE(text);
+    Prefs::SetString("bind.Fire.keyboard", text);
+    Prefs::SetString("bind.Pause.keyboard", "+key:F");  // a good entry beside it is kept
+    ::testing::internal::CaptureStderr();
+    input().LoadBindings();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(input().GetBinding(kFire, InputDevice::KeyboardMouse),
+              Input::DefaultBinding(kFire, InputDevice::KeyboardMouse));
+    EXPECT_EQ(input().GetBinding(kPause, InputDevice::KeyboardMouse), Keys({"F"}));
+    size_t lines = 0, at = 0;
+    while ((at = log.find("bind.Fire.keyboard", at)) != std::string::npos) lines++, at++;
+    EXPECT_EQ(lines, 1u) << log;
+  }
+}
+
+TEST_F(BindingsTest, AnUnboundActionStaysUnbound) {
+  Prefs::SetString("bind.Pause.keyboard", "none");
+  input().LoadBindings();
+  input().InjectKey("Escape");
+  input().InjectKey("P");
+  Frame();
+  EXPECT_FALSE(input().GetButtonDown(kPause));
+  EXPECT_TRUE(input().GetButtonDown(ToId(Actions::UICancel)));  // menus still back out on Escape
+}
+
+TEST_F(BindingsTest, ConflictsAreFoundOnBothSidesAndResetClearsThem) {
+  input().SetBinding(kFire, InputDevice::KeyboardMouse, Keys({"W"}));  // W also moves up
+  EXPECT_TRUE(input().HasConflict(kFire, InputDevice::KeyboardMouse));
+  EXPECT_TRUE(input().HasConflict(kLV, InputDevice::KeyboardMouse));
+  EXPECT_FALSE(input().HasConflict(kLH, InputDevice::KeyboardMouse));
+  EXPECT_FALSE(input().HasConflict(kFire, InputDevice::Controller));
+  input().ResetBinding(kFire, InputDevice::KeyboardMouse);
+  EXPECT_FALSE(input().HasConflict(kLV, InputDevice::KeyboardMouse));
+
+  input().SetBinding(kPause, InputDevice::KeyboardMouse, Keys({"I"}));
+  input().SetBinding(kFire, InputDevice::KeyboardMouse, Keys({"D"}));
+  input().ResetAllBindings();
+  for (int a = 0; a < kActionCount; a++)
+    EXPECT_EQ(input().GetBinding(ActionId{int16_t(a)}, InputDevice::KeyboardMouse),
+              Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice::KeyboardMouse));
+}
+
+TEST_F(BindingsTest, CaptureTakesTheNextKeyButNotEscape) {
+  input().BeginCapture(kPause, InputDevice::KeyboardMouse);
+  Frame();
+  EXPECT_EQ(input().captureState(), CaptureState::Waiting);
+  input().InjectKey("Q");
+  Frame();
+  ASSERT_EQ(input().captureState(), CaptureState::Done);
+  EXPECT_EQ(input().capturedBinding(), Keys({"Q"}));
+  EXPECT_TRUE(input().captureBusy());  // the UI must not also act on that key
+  input().AcknowledgeCapture();
+
+  input().BeginCapture(kPause, InputDevice::KeyboardMouse);
+  input().InjectKey("Escape");
+  Frame();
+  EXPECT_EQ(input().captureState(), CaptureState::Cancelled);
+}
+
+TEST_F(BindingsTest, AnAxisCaptureTakesTwoKeysPositiveFirst) {
+  input().BeginCapture(kLH, InputDevice::KeyboardMouse);
+  Frame();
+  input().InjectKey("L");
+  Frame();
+  EXPECT_EQ(input().captureState(), CaptureState::Waiting);
+  EXPECT_EQ(input().captureStep(), 1);
+  input().InjectKey("J");
+  Frame();
+  ASSERT_EQ(input().captureState(), CaptureState::Done);
+  input().SetBinding(kLH, InputDevice::KeyboardMouse, input().capturedBinding());
+  input().InjectKey("J");
+  Frame();
+  EXPECT_EQ(input().GetAxis(kLH), -1);
+}
+
+TEST_F(BindingsTest, CaptureTimesOutAfterFiveSeconds) {
+  input().BeginCapture(kFire, InputDevice::KeyboardMouse);
+  for (int i = 0; i < 290; i++) Frame();  // 4.8 s
+  EXPECT_EQ(input().captureState(), CaptureState::Waiting);
+  for (int i = 0; i < 20; i++) Frame();  // 5.15 s
+  EXPECT_EQ(input().captureState(), CaptureState::TimedOut);
+}
+
+TEST_F(BindingsTest, AControllerCaptureIgnoresKeys) {
+  input().BeginCapture(kFire, InputDevice::Controller);
+  Frame();
+  input().InjectKey("F");
+  Frame();
+  EXPECT_EQ(input().captureState(), CaptureState::Waiting);
+}
+
+}  // namespace
+}  // namespace lf

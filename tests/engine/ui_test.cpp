@@ -1,0 +1,390 @@
+// The UI: anchored layout, drawing in hierarchy order under group opacity, focus
+// navigation, pointer clicks, the headless button press, and the remapping screen.
+#include "engine/ui/ui.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/alloc_count.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/ui/bindings_screen.h"
+
+namespace lf {
+namespace {
+
+class UITest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = (std::filesystem::temp_directory_path() / ("lf_ui_" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Time::Reset();
+    Prefs::Reset();
+    Prefs::Open(dir);
+    EngineOptions o;
+    o.headless = true;
+    engine = std::make_unique<Engine>(o);
+    events = &scene().CreateObject("EventSystem").Add<EventSystem>();
+    canvas = &scene().CreateObject("Canvas");
+    canvas->Add<UICanvas>();
+  }
+  void TearDown() override {
+    engine.reset();
+    Prefs::Reset();
+    std::filesystem::remove_all(dir);
+  }
+  Scene& scene() { return engine->scene(); }
+  Input& input() { return engine->input(); }
+  void Frame() { engine->Frame(1 / 60.f); }
+  void Press(const char* action) {
+    input().InjectPress(action);
+    Frame();
+  }
+  /// Canvas pixels to window pixels (they differ when the UI is scaled).
+  Vec2 ToWindow(Vec2 canvasPoint) {
+    Vec2 c = engine->renderer().canvasSize(), w = input().windowSize();
+    return Vec2(canvasPoint.x * w.x / c.x, canvasPoint.y * w.y / c.y);
+  }
+  template <class T = UIButton>
+  T& Widget(GameObject& parent, const std::string& name, Vec2 topLeft, Vec2 size = {100, 30}) {
+    GameObject& o = scene().CreateObject(name, &parent);
+    o.Add<UIRect>().Anchor({0, 0}, {0, 0}, topLeft, size);
+    o.Add<UIImage>();
+    return o.Add<T>();
+  }
+
+  std::string dir;
+  std::unique_ptr<Engine> engine;
+  EventSystem* events = nullptr;
+  GameObject* canvas = nullptr;
+};
+
+TEST(UIRectLayout, AnchoredCornersStayInTheirCornersOnEveryShape) {
+  struct Case {
+    Vec2 canvas;
+  };
+  const Case shapes[] = {{{1280, 720}}, {{960, 540}}, {{1170, 540}}, {{640, 300}}};
+  for (const Case& c : shapes) {
+    SCOPED_TRACE(c.canvas.x);
+    UIBox root{{0, 0}, c.canvas};
+    UIRect topRight;
+    topRight.Anchor({1, 0}, {1, 0}, {-8, 8}, {120, 20});
+    EXPECT_EQ(topRight.Compute(root).min, Vec2(c.canvas.x - 128, 8));
+    UIRect bottomLeft;
+    bottomLeft.Anchor({0, 1}, {0, 1}, {8, -8}, {40, 40});
+    EXPECT_EQ(bottomLeft.Compute(root).min, Vec2(8, c.canvas.y - 48));
+    UIRect centred;
+    centred.Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
+    EXPECT_EQ(centred.Compute(root).Center(), c.canvas * 0.5f);
+    UIRect stretched;
+    stretched.Stretch(10);
+    UIBox s = stretched.Compute(root);
+    EXPECT_EQ(s.min, Vec2(10, 10));
+    EXPECT_EQ(s.size, c.canvas - Vec2(20, 20));
+    // A bar along the top edge: stretches across, fixed height.
+    UIRect bar;
+    bar.anchorMin = {0, 0};
+    bar.anchorMax = {1, 0};
+    bar.pivot = {0.5f, 0};
+    bar.size = {-16, 6};
+    UIBox b = bar.Compute(root);
+    EXPECT_EQ(b.min, Vec2(8, 0));
+    EXPECT_EQ(b.size, Vec2(c.canvas.x - 16, 6));
+  }
+}
+
+TEST_F(UITest, DrawsInHierarchyOrderUnderTheGroupsOpacity) {
+  GameObject& panel = scene().CreateObject("Panel", canvas);
+  panel.Add<UIRect>().Anchor({0, 0}, {0, 0}, {20, 10}, {200, 100});
+  panel.Add<UIImage>().color = Color(1, 0, 0, 1);
+  panel.Add<UICanvasGroup>().alpha = 0.5f;
+  GameObject& label = scene().CreateObject("Label", &panel);
+  label.Add<UIRect>().Stretch();
+  UIText& text = label.Add<UIText>();
+  text.SetText("HI");
+  text.align = TextAlign::Left;
+  GameObject& hidden = scene().CreateObject("Hidden", &panel);
+  hidden.Add<UIImage>();
+  hidden.SetActive(false);
+  GameObject& inner = scene().CreateObject("Inner", &panel);
+  inner.Add<UICanvasGroup>().alpha = 0.5f;
+  inner.Add<UIImage>().color = Color(0, 1, 0, 0.8f);
+
+  DrawList list;
+  canvas->Get<UICanvas>()->Collect(list, 1);
+  ASSERT_EQ(list.commands().size(), 3u);
+  const DrawCommand& rect = list.commands()[0];
+  const DrawCommand& glyphs = list.commands()[1];
+  const DrawCommand& nested = list.commands()[2];
+  EXPECT_TRUE(rect.screenSpace && glyphs.screenSpace && nested.screenSpace);
+  EXPECT_EQ(rect.kind, DrawCommand::Kind::Rect);
+  EXPECT_EQ(rect.position, Vec2(20, 10));
+  EXPECT_EQ(rect.position2, Vec2(200, 100));
+  EXPECT_EQ(rect.color, Color(1, 0, 0, 0.5f));
+  EXPECT_EQ(glyphs.kind, DrawCommand::Kind::Text);
+  EXPECT_STREQ(glyphs.text, "HI");
+  EXPECT_EQ(glyphs.position.x, 20);
+  EXPECT_EQ(glyphs.color, Color(1, 1, 1, 0.5f));
+  EXPECT_EQ(nested.color, Color(0, 1, 0, 0.8f * 0.25f));  // groups multiply down the tree
+}
+
+class MenuTest : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    for (int i = 0; i < 3; i++) {
+      buttons[i] = &Widget(*canvas, "Button" + std::to_string(i), {100, 100 + 40 * float(i)});
+      buttons[i]->onClick = [this, i] { clicks[i]++; };
+      buttons[i]->onPointerEnter = [this, i] { enters[i]++; };
+      buttons[i]->onDeselect = [this, i] { deselects[i]++; };
+    }
+    slider = &Widget<UISlider>(*canvas, "Slider", {100, 220}, {200, 20});
+    slider->SetValueWithoutNotify(0.5f);
+    slider->onValueChanged = [this](float v) { changes.push_back(v); };
+    Frame();
+  }
+  UISelectable* Selected() { return events->selected(); }
+  UIButton* buttons[3] = {};
+  int clicks[3] = {}, enters[3] = {}, deselects[3] = {};
+  UISlider* slider = nullptr;
+  std::vector<float> changes;
+};
+
+TEST_F(MenuTest, DirectionsMoveTheFocusToTheNearestThatWay) {
+  EXPECT_EQ(Selected(), nullptr);
+  Press("UIDown");  // nothing focused yet: the first one takes it
+  EXPECT_EQ(Selected(), buttons[0]);
+  Press("UIDown");
+  EXPECT_EQ(Selected(), buttons[1]);
+  EXPECT_EQ(deselects[0], 1);
+  Press("UIDown");
+  EXPECT_EQ(Selected(), buttons[2]);
+  Press("UIUp");
+  EXPECT_EQ(Selected(), buttons[1]);
+  Press("UILeft");  // nothing that way: the focus stays
+  EXPECT_EQ(Selected(), buttons[1]);
+  EXPECT_EQ(buttons[1]->state(), UISelectable::State::Highlighted);
+  Press("UISubmit");
+  EXPECT_EQ(clicks[1], 1);
+  EXPECT_EQ(clicks[0] + clicks[2], 0);
+}
+
+TEST_F(MenuTest, LeftAndRightMoveAFocusedSliderByItsStep) {
+  events->SetSelected(buttons[2]);
+  Press("UIDown");
+  ASSERT_EQ(Selected(), slider);
+  Press("UIRight");
+  Press("UILeft");
+  Press("UILeft");
+  EXPECT_EQ(Selected(), slider);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_FLOAT_EQ(changes[0], 0.6f);
+  EXPECT_FLOAT_EQ(changes[1], 0.5f);
+  EXPECT_FLOAT_EQ(changes[2], 0.4f);
+  EXPECT_FLOAT_EQ(slider->value(), 0.4f);
+  Press("UIUp");
+  EXPECT_EQ(Selected(), buttons[2]);
+  slider->SetValue(0.4f);  // unchanged: no notification
+  EXPECT_EQ(changes.size(), 3u);
+}
+
+TEST_F(MenuTest, TheFocusSkipsWhatCannotBeUsed) {
+  buttons[1]->interactable = false;
+  events->SetSelected(buttons[0]);
+  Press("UIDown");
+  EXPECT_EQ(Selected(), buttons[2]);
+  buttons[0]->gameObject().SetActive(false);
+  Press("UIUp");
+  EXPECT_EQ(Selected(), buttons[2]);
+  EXPECT_EQ(buttons[1]->state(), UISelectable::State::Disabled);
+}
+
+TEST_F(MenuTest, APointerHoversAndClicksAndDragsTheSlider) {
+  Vec2 onButton = ToWindow(buttons[1]->rect().Center());
+  input().InjectPointer(onButton, false);
+  Frame();
+  EXPECT_EQ(enters[1], 1);
+  EXPECT_EQ(events->hovered(), buttons[1]);
+  input().InjectPointer(onButton, true);
+  Frame();
+  EXPECT_EQ(buttons[1]->state(), UISelectable::State::Pressed);
+  EXPECT_EQ(clicks[1], 0);  // a click is a release over the same button
+  input().InjectPointer(onButton, false);
+  Frame();
+  EXPECT_EQ(clicks[1], 1);
+
+  // Pressed on one button, released elsewhere: no click.
+  input().InjectPointer(ToWindow(buttons[0]->rect().Center()), true);
+  Frame();
+  input().InjectPointer(ToWindow({600, 600}), false);
+  Frame();
+  EXPECT_EQ(clicks[0], 0);
+
+  const UIBox& r = slider->rect();
+  input().InjectPointer(ToWindow(r.min + Vec2(r.size.x * 0.2f, 10)), true);
+  Frame();
+  EXPECT_NEAR(slider->value(), 0.2f, 1e-5f);
+  input().InjectPointer(ToWindow(r.min + Vec2(r.size.x * 0.9f, 10)), true);
+  Frame();
+  EXPECT_NEAR(slider->value(), 0.9f, 1e-5f);
+  EXPECT_EQ(Selected(), slider);
+}
+
+TEST_F(MenuTest, SteadyFramesAllocateNothing) {
+  events->SetSelected(buttons[0]);
+  DrawList list;
+  UICanvas* c = canvas->Get<UICanvas>();
+  for (int i = 0; i < 3; i++) {
+    list.Clear();
+    c->Collect(list, 1);
+    events->OnUpdate();
+  }
+  uint64_t before = AllocationCount();
+  for (int i = 0; i < 30; i++) {
+    list.Clear();
+    c->Collect(list, 1);
+    events->OnUpdate();
+  }
+  EXPECT_EQ(AllocationCount(), before);
+}
+
+TEST_F(UITest, PressButtonByNameOnlyPressesShownButtons) {
+  int presses = 0;
+  auto make = [&](GameObject& parent, const char* name) -> UIButton& {
+    UIButton& b = Widget(parent, name, {0, 0});
+    b.onClick = [&presses] { presses++; };
+    return b;
+  };
+  make(*canvas, "Shown");
+  make(*canvas, "Hidden").gameObject().SetActive(false);
+  make(*canvas, "Locked").interactable = false;
+  GameObject& faint = scene().CreateObject("FaintGroup", canvas);
+  faint.Add<UICanvasGroup>().alpha = 0.4f;
+  make(faint, "Faint");
+  GameObject& half = scene().CreateObject("FadedInGroup", canvas);
+  half.Add<UICanvasGroup>().alpha = 0.6f;
+  make(half, "FadedIn");
+  GameObject& frozen = scene().CreateObject("FrozenGroup", canvas);
+  frozen.Add<UICanvasGroup>().interactable = false;
+  make(frozen, "Frozen");
+  Frame();
+
+  struct Case {
+    const char* name;
+    bool pressed;
+  };
+  const Case cases[] = {{"Shown", true},  {"Hidden", false},  {"Locked", false}, {"Faint", false},
+                        {"FadedIn", true}, {"Frozen", false}, {"Nothing", false}};
+  for (const Case& c : cases) {
+    int before = presses;
+    EXPECT_EQ(EventSystem::PressButtonByName(c.name), c.pressed) << c.name;
+    EXPECT_EQ(presses - before, c.pressed ? 1 : 0) << c.name;
+  }
+}
+
+// ---- The remapping screen ------------------------------------------------------------
+
+class BindingsScreenTest : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    root = &scene().CreateObject("BindingsScreen");
+    BindingsScreen::BuildBindingsScreen(*root);
+    screen = root->Get<BindingsScreen>();
+    Frame();
+  }
+  void Open() {
+    ASSERT_TRUE(Send(root, "Open", {}, Receiver::Required));
+    Frame();
+  }
+  void Close() { ASSERT_TRUE(Send(root, "Close", false, Receiver::Required)); }
+  const ActionBinding& Binding(Actions a) { return input().GetBinding(ToId(a), InputDevice::KeyboardMouse); }
+  static ActionBinding Key(const char* name) {
+    ActionBinding b;
+    InputSource s;
+    EXPECT_TRUE(Input::ParseSource(std::string("key:") + name, s));
+    b.Add(s);
+    return b;
+  }
+  GameObject* root = nullptr;
+  BindingsScreen* screen = nullptr;
+};
+
+TEST_F(BindingsScreenTest, OpenShowsItAndFocusesTheFirstRow) {
+  EXPECT_FALSE(BindingsScreen::IsOpen());
+  EXPECT_FALSE(EventSystem::PressButtonByName("BindingsBackButton"));  // hidden until opened
+  Open();
+  EXPECT_TRUE(BindingsScreen::IsOpen());
+  EXPECT_EQ(events->selected(), screen->cells[0][0].Get());
+  Press("UIDown");
+  EXPECT_EQ(events->selected(), screen->cells[1][0].Get());
+  Press("UIRight");
+  EXPECT_EQ(events->selected(), screen->cells[1][1].Get());
+  EXPECT_EQ(screen->cellTexts[size_t(Actions::Pause)][0]->text(), "Escape, P");
+}
+
+TEST_F(BindingsScreenTest, ABindingConfirmedBeforeCloseWithoutSavingIsKept) {
+  Open();
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindKeyboard_Fire"));
+  Frame();
+  input().InjectKey("F");
+  Frame();
+  EXPECT_EQ(Binding(Actions::Fire), Key("F"));
+  EXPECT_EQ(Prefs::GetString("bind.Fire.keyboard"), "+key:F");  // stored when confirmed
+  Close();
+  EXPECT_FALSE(BindingsScreen::IsOpen());
+  EXPECT_EQ(Binding(Actions::Fire), Key("F"));
+  Open();
+  EXPECT_EQ(screen->cellTexts[size_t(Actions::Fire)][0]->text(), "F");
+}
+
+TEST_F(BindingsScreenTest, ClosingAbandonsOnlyTheCaptureInProgress) {
+  Open();
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindKeyboard_Pause"));
+  Frame();
+  Close();
+  EXPECT_NE(input().captureState(), CaptureState::Waiting);
+  input().InjectKey("G");
+  Frame();
+  EXPECT_EQ(Binding(Actions::Pause), Input::DefaultBinding(ToId(Actions::Pause), InputDevice::KeyboardMouse));
+  EXPECT_FALSE(Prefs::HasKey("bind.Pause.keyboard"));
+}
+
+TEST_F(BindingsScreenTest, ConflictsShowInTheWarningColourUntilReset) {
+  Open();
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindKeyboard_Fire"));
+  Frame();
+  input().InjectKey("W");  // also "move up"
+  Frame();
+  auto colour = [&](Actions a) { return screen->cellTexts[size_t(a)][0]->color; };
+  EXPECT_EQ(colour(Actions::Fire), BindingsScreen::kWarningColor);
+  EXPECT_EQ(colour(Actions::LeftStickVertical), BindingsScreen::kWarningColor);
+  EXPECT_EQ(colour(Actions::Pause), BindingsScreen::kTextColor);
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindReset_Fire"));
+  EXPECT_EQ(colour(Actions::LeftStickVertical), BindingsScreen::kTextColor);
+  EXPECT_EQ(Binding(Actions::Fire), Input::DefaultBinding(ToId(Actions::Fire), InputDevice::KeyboardMouse));
+}
+
+TEST_F(BindingsScreenTest, BackAndCancelLeaveThroughTheBackHook) {
+  Open();
+  int backs = 0;
+  screen->onBack = [&] { backs++; };
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindingsBackButton"));
+  Press("UICancel");
+  EXPECT_EQ(backs, 2);
+  EXPECT_TRUE(BindingsScreen::IsOpen());  // the hook decides
+  screen->onBack = nullptr;
+  Press("UICancel");
+  EXPECT_FALSE(BindingsScreen::IsOpen());
+}
+
+}  // namespace
+}  // namespace lf
