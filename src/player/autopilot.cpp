@@ -22,8 +22,8 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
   if (!world) return d;
   world->OverlapCircle(me, senseRadius, seen_);
 
-  static const int enemyShotLayer = PhysicsLayers::IndexOf(layers::kEnemyShot);
-  static const int hazardLayer = PhysicsLayers::IndexOf(layers::kHazard);
+  const int enemyShotLayer = PhysicsLayers::IndexOf(layers::kEnemyShot);
+  const int hazardLayer = PhysicsLayers::IndexOf(layers::kHazard);
   Vec2 push;
   float nearestThreat = 1e9f, nearestPickup = 1e9f;
   Vec2 threatDir, pickupDir;
