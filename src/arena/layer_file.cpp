@@ -41,14 +41,14 @@ const std::vector<LayerItemKind>& LayerItemKinds() {
        {{"template", LayerParamType::Name, 0, 0, true},
         {"interval", LayerParamType::Number, 0.1, kBig, true},
         {"count", LayerParamType::Integer, 1, 100, true}},
-       {0.5f, 0.5f}},
-      {"OneTimeSpawner", {{"template", LayerParamType::Name, 0, 0, true}}, {0.5f, 0.5f}},
-      {"DemonTurret", {}, {0.5f, 0.5f}},
-      {"FlameSpinner", {{"speed", LayerParamType::Number, -720, 720, false}}, {0.5f, 0.5f}},
+       {0, 0}},
+      {"OneTimeSpawner", {{"template", LayerParamType::Name, 0, 0, true}}, {0, 0}},
+      {"DemonTurret", {}, {0, 0}},
+      {"FlameSpinner", {{"speed", LayerParamType::Number, -720, 720, false}}, {0, 0}},
       {"ArcTurret",
        {{"min", LayerParamType::Number, -360, 360, true}, {"max", LayerParamType::Number, -360, 360, true}},
-       {0.5f, 0.5f}},
-      {"Tower", {}, {0.5f, 0.5f}},
+       {0, 0}},
+      {"Tower", {}, {0, 0}},
       {"HotPlate", {}, {0, 0}},
       {"Pit", {}, {0, 0}},
       {"Wall", {{"health", LayerParamType::Integer, 1, 1000, false}}, {0, 0}},
@@ -70,12 +70,11 @@ const LayerItemKind* FindKind(std::string_view name) {
   return nullptr;
 }
 
-// Cell-sized things sit at the corner; actors at the centre of their cell.
+// Every item sits at its cell's lower-left corner, so that the warning tile placed at its
+// position marks exactly its cell; templates centre their actors in the cell themselves.
 Vec2 OffsetOf(std::string_view templateName) {
   if (const LayerItemKind* k = FindKind(templateName)) return k->offset;
-  for (std::string_view corner : {"Wall", "Pit", "HotPlate"})
-    if (templateName == corner) return {0, 0};
-  return {0.5f, 0.5f};
+  return {0, 0};
 }
 
 std::string_view Trim(std::string_view s) {

@@ -14,8 +14,9 @@
 // from the items list, as often as the digit appears. Items are made in grid order, row
 // by row from the top, left to right, so a layer's children keep a stable order.
 //
-// A cell-sized item (wall, pit, hot plate) sits at its cell's lower-left corner, so that
-// it covers exactly its cell and the warning tile placed at its position marks that cell.
+// Every item sits at its cell's lower-left corner, so that the warning tile placed at its
+// position marks exactly that cell; a template centres its actor in the cell (as the
+// splitter "Tower" does).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +48,7 @@ struct LayerParamSpec {
 struct LayerItemKind {
   std::string_view name;
   std::vector<LayerParamSpec> params;  ///< "rotation" (degrees) is accepted by every kind too
-  Vec2 offset;                         ///< added to the cell's corner: actors stand at the centre
+  Vec2 offset;                         ///< added to the cell's corner (0 for every kind so far)
 };
 const std::vector<LayerItemKind>& LayerItemKinds();
 

@@ -27,7 +27,7 @@ TEST(LayerFile, GridCellsBecomeItemsInRowOrderAtTheirCellCorners) {
   row0[0] = '#';   // top-left cell: x -20, y 19
   row0[39] = 'o';  // top-right: x 19, y 19
   row39[20] = '^'; // bottom row, column 20: x 0, y -20
-  row39[21] = 'Y'; // a splitter stands at the centre of its cell
+  row39[21] = 'Y'; // a splitter too sits on its cell's corner
   std::vector<std::string> rows(40, EmptyRow());
   rows[0] = row0;
   rows[39] = row39;
@@ -46,7 +46,7 @@ TEST(LayerFile, GridCellsBecomeItemsInRowOrderAtTheirCellCorners) {
   EXPECT_EQ(t.items[2].name, "HotPlate");
   EXPECT_EQ(t.items[2].position, Vec3(0, -20, 0));
   EXPECT_EQ(t.items[3].templateName, "Tower");
-  EXPECT_EQ(t.items[3].position, Vec3(1.5f, -19.5f, 0));
+  EXPECT_EQ(t.items[3].position, Vec3(1, -20, 0));
   EXPECT_EQ(t.items[0].line, 6);
   EXPECT_EQ(t.items[0].column, 1);
 }
