@@ -13,6 +13,8 @@
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
@@ -90,6 +92,7 @@ void WriteReport(const std::string& path, Engine& engine, const FrameStats& stat
 
 int RunApp(int argc, char** argv) {
   std::string error;
+  Time::Reset();
   auto parsed = ParseOptions(argc, argv, error);
   if (!parsed) {
     std::fprintf(stderr, "layerfall: %s\n\n%s", error.c_str(), UsageText());
@@ -157,7 +160,15 @@ int RunApp(int argc, char** argv) {
   }
 
   if (script) {
-    engine.SetBeforeFrame([&] { script->Advance(Time::unscaledTime(), ScriptTarget{}); });
+    ScriptTarget target;
+    target.stick = [&](int stick, float x, float y) { engine.input().InjectStick(stick, Vec2{x, y}); };
+    target.press = [&](const std::string& action) { engine.input().InjectPress(action); };
+    target.key = [&](const std::string& key) {
+      if (!engine.input().InjectKey(key)) LF_ERROR("input script: no key named \"%s\"", key.c_str());
+    };
+    target.any = [&] { engine.input().InjectAny(); };
+    target.ui = [](const std::string& button) { return EventSystem::PressButtonByName(button); };
+    engine.SetBeforeFrame([&script, target] { script->Advance(Time::unscaledTime(), target); });
   }
 
   auto wallStart = std::chrono::steady_clock::now();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/assets.h"
+#include "content/sandbox_scene.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 
@@ -11,12 +13,12 @@ void RegisterGame() {
   Scene::SetSceneList({
       {"MainMenu", [](Scene&) {}},
       {"Main", [](Scene&) {}},
-      {"Sandbox", [](Scene&) {}},
+      {"Sandbox", [](Scene& s) { BuildPresentationSandbox(s); }},
       {"Gallery", [](Scene&) {}},
   });
 }
 
-bool LoadAssets(std::string&) { return true; }
+bool LoadAssets(std::string& error) { return LoadArt(error); }
 
 bool CheckData(std::string&) { return true; }
 

@@ -150,6 +150,8 @@ class Component {
   /// Enabled and on an object active in the scene.
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  /// Marked by GameObject::Remove; leaves at the end of the frame.
+  bool markedForRemoval() const { return removing_; }
 
   /// Starts a named routine; its first step runs now. Several may share a name.
   /// Refused (returns false) when the object is not active in the scene.
