@@ -6,6 +6,8 @@
 // tile joins or leaves the grid, it and its neighbours re-pick their sprites, so a wall
 // built or broken in any order always shows the right joins. The art's numbering stays
 // with the game's content: it supplies the picker that maps a neighbour mask to a sprite.
+// Tiles are meant to stand still: one that moves while registered keeps its old cell until
+// it is switched off and on again.
 #include <cstdint>
 
 #include "engine/component.h"
