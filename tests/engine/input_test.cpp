@@ -58,6 +58,11 @@ class VirtualControllerTest : public InputTest {
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "Test pad";
+    desc.userdata = this;
+    desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+      static_cast<VirtualControllerTest*>(self)->rumble = {low, high};
+      return 0;
+    };
     deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
     ASSERT_GE(deviceIndex, 0) << SDL_GetError();
     joystick = SDL_JoystickOpen(deviceIndex);
@@ -80,7 +85,20 @@ class VirtualControllerTest : public InputTest {
 
   int deviceIndex = -1;
   SDL_Joystick* joystick = nullptr;
+  std::pair<int, int> rumble{-1, -1};
 };
+
+TEST_F(VirtualControllerTest, VibrationDrivesEachMotorByLevel) {
+  input().GetPlayer(0).SetVibration(0, 0.5f, 0.2f);
+  EXPECT_NEAR(rumble.first, 32767, 1);
+  EXPECT_EQ(rumble.second, 0);
+  input().SetVibration(1, 1.0f, 0.1f);  // the low motor keeps running beside it
+  EXPECT_NEAR(rumble.first, 32767, 1);
+  EXPECT_EQ(rumble.second, 65535);
+  rumble = {-1, -1};
+  input().GetPlayer(1).SetVibration(0, 1, 1);  // nobody's controller
+  EXPECT_EQ(rumble.first, -1);
+}
 
 TEST_F(VirtualControllerTest, IsPickedUpWithoutEvents) { EXPECT_EQ(input().controllerCount(), 1); }
 
@@ -276,6 +294,47 @@ TEST_F(InputTest, TheMouseAimsTheTurretAndFiresWhileTheButtonIsHeld) {
   EXPECT_NEAR(input().GetAxis2D(kRH, kRV).Length(), 1, 1e-4f);
   EXPECT_NEAR(input().GetAxis(kRV), 1, 0.01f);
   EXPECT_TRUE(input().GetButtonDown(kFire));
+}
+
+TEST_F(InputTest, TouchSpawnsAFloatingStickOnEachHalf) {
+  engine->Frame(1 / 60.f);  // the input takes its place with the renderer
+  Vec2 canvas = engine->renderer().canvasSize();
+  auto finger = [&](Uint32 type, int64_t id, Vec2 canvasPoint) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = canvasPoint.x / canvas.x;
+    e.tfinger.y = canvasPoint.y / canvas.y;
+    input().HandleEvent(e);
+  };
+  const float r = Input::kTouchStickRadius;
+  Vec2 left(canvas.x * 0.2f, canvas.y * 0.6f), right(canvas.x * 0.8f, canvas.y * 0.5f);
+  finger(SDL_FINGERDOWN, 1, left);
+  EXPECT_TRUE(input().touchActive());
+  EXPECT_TRUE(input().AnyKeyOrButtonDown());
+  EXPECT_EQ(input().GetAxis2D(kLH, kLV), Vec2());  // the stick starts where the thumb lands
+  finger(SDL_FINGERMOTION, 1, left + Vec2(r * 0.5f, 0));
+  EXPECT_NEAR(input().GetAxis(kLH), 0.5f, 1e-3f);
+  finger(SDL_FINGERMOTION, 1, left + Vec2(0, -r * 3));  // dragged far up: length 1, y up
+  EXPECT_NEAR(input().GetAxis(kLV), 1, 1e-4f);
+  EXPECT_NEAR(input().GetAxis(kLH), 0, 1e-4f);
+
+  finger(SDL_FINGERDOWN, 2, right);
+  finger(SDL_FINGERMOTION, 2, right + Vec2(-r, 0));
+  EXPECT_NEAR(input().GetAxis(kRH), -1, 1e-3f);
+  EXPECT_NEAR(input().GetAxis(kLV), 1, 1e-4f);  // the left thumb is still down
+
+  engine->Draw(1);
+  int stickCommands = 0;
+  for (const DrawCommand& c : engine->renderer().drawList().commands())
+    if (c.screenSpace && c.order == 30000) stickCommands++;
+  EXPECT_GT(stickCommands, 0);
+
+  finger(SDL_FINGERUP, 1, left);
+  finger(SDL_FINGERUP, 2, right);
+  EXPECT_FALSE(input().touchActive());
+  EXPECT_EQ(input().GetAxis2D(kLH, kLV), Vec2());
+  EXPECT_EQ(input().GetAxis(kRH), 0);
 }
 
 // ---- Bindings ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // navigation, pointer clicks, the headless button press, and the remapping screen.
 #include "engine/ui/ui.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -236,6 +237,27 @@ TEST_F(MenuTest, APointerHoversAndClicksAndDragsTheSlider) {
   Frame();
   EXPECT_NEAR(slider->value(), 0.9f, 1e-5f);
   EXPECT_EQ(Selected(), slider);
+}
+
+TEST_F(MenuTest, ATouchTapOnAButtonClicksItInsteadOfSpawningAStick) {
+  Vec2 canvasSize = engine->renderer().canvasSize();
+  auto finger = [&](Uint32 type, Vec2 at) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = at.x / canvasSize.x;
+    e.tfinger.y = at.y / canvasSize.y;
+    input().HandleEvent(e);
+    events->OnUpdate();  // as in a frame: events first, then the UI
+  };
+  Vec2 at = buttons[2]->rect().Center();
+  finger(SDL_FINGERDOWN, at);
+  EXPECT_FALSE(input().touchActive());
+  finger(SDL_FINGERUP, at);
+  EXPECT_EQ(clicks[2], 1);
+  finger(SDL_FINGERDOWN, {5, 5});  // away from the menu it is a stick
+  EXPECT_TRUE(input().touchActive());
+  EXPECT_EQ(clicks[0] + clicks[1], 0);
 }
 
 TEST_F(MenuTest, SteadyFramesAllocateNothing) {

@@ -340,6 +340,12 @@ void Input::HandleEvent(const SDL_Event& e) {
       refreshPads_ = true;
       break;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys released while another window has the focus never report their release.
+        keysHeld_.reset();
+        mouseHeld_ = 0;
+        pointerHeld_ = false;
+      }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         window_ = Vec2(float(e.window.data1), float(e.window.data2));
       break;
@@ -501,7 +507,7 @@ float Input::SourceValue(const InputSource& s, bool axis) const {
     case InputSource::Kind::MouseAimY: {
       // The mouse's right stick: the pointer's direction, full length while the left button is held.
       if (!mouseSeen_ || !(mouseHeld_ & 1u)) return 0;
-      Vec2 d = AimDirection();
+      Vec2 d = PointerAim();
       return float(s.sign) * (s.kind == InputSource::Kind::MouseAimX ? d.x : d.y);
     }
     case InputSource::Kind::PadAxis: {
@@ -594,15 +600,20 @@ bool Input::GetButtonDown(ActionId a, int player) const {
   return nav >= 0 && nav < 4 && navRepeat_.test(size_t(nav));
 }
 
+Vec2 Input::PointerAim() const {
+  Engine* e = Engine::current();
+  if (!e || !mouseSeen_) return {};
+  Vec2 world = e->camera().ScreenToWorld(pointer_);
+  return (world - aimOrigin_).Normalized();
+}
+
 Vec2 Input::AimDirection() const {
-  if (mouseSeen_) {
-    Engine* e = Engine::current();
-    if (!e) return {};
-    Vec2 world = e->camera().ScreenToWorld(pointer_);
-    return (world - aimOrigin_).Normalized();
-  }
+  // A held mouse button aims with the pointer; otherwise a pushed stick (controller, keys,
+  // touch) wins, and a resting stick leaves the turret on the pointer once a mouse was used.
+  if (mouseSeen_ && (mouseHeld_ & 1u)) return PointerAim();
   Vec2 stick(GetAxis(ToId(Actions::RightStickHorizontal)), GetAxis(ToId(Actions::RightStickVertical)));
-  return stick.Normalized();
+  if (stick.SqrLength() > 0) return stick.Normalized();
+  return PointerAim();
 }
 
 // ---- Injection -----------------------------------------------------------------------

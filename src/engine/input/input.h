@@ -158,8 +158,9 @@ class Input {
   /// The vehicle's world position, set by the game every frame: the mouse's right stick
   /// points from there to the pointer.
   void SetAimOrigin(Vec2 worldPos) { aimOrigin_ = worldPos; }
-  /// Unit direction the turret should face: towards the pointer once the mouse has been
-  /// used, else the right stick's direction; (0, 0) when there is none.
+  /// Unit direction the turret should face: the pointer's while the left button is held,
+  /// else the pushed right stick's, else the pointer's once a mouse was used; (0, 0) when
+  /// there is none.
   Vec2 AimDirection() const;
 
   // ---- Controllers --------------------------------------------------------------------
@@ -259,6 +260,7 @@ class Input {
 
   static size_t Slot(ActionId a, InputDevice d) { return size_t(a.index) * kDeviceCount + size_t(d); }
   float SourceValue(const InputSource& s, bool axis) const;
+  Vec2 PointerAim() const;
   bool SourceHeld(const InputSource& s) const;
   bool SourceDown(const InputSource& s) const;
   bool RawHeld(int action) const;
