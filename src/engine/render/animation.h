@@ -110,8 +110,9 @@ class AnimatorController {
   /// Adds a state and returns its index.
   int AddState(std::string name, AnimationClip clip, float speed = 1);
   void SetDefaultState(std::string_view name);
-  /// Adds a transition; `from` may be "" (or AnyState) for a transition from any state.
-  /// The reference stays valid until the next AddTransition.
+  /// Adds a transition between named states; `from` "" means from any state (the index
+  /// form takes AnimatorTransition::kAnyState). A missing name is logged and the
+  /// transition is never taken. The reference stays valid until the next AddTransition.
   AnimatorTransition& AddTransition(std::string_view from, std::string_view to);
   AnimatorTransition& AddTransition(int from, int to);
   void AddBool(std::string_view name, bool value = false);
