@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
@@ -147,6 +148,27 @@ TEST_F(VirtualControllerTest, StartPressesPauseOnceWhileHeld) {
   SetButton(SDL_CONTROLLER_BUTTON_START, true);
   Frame();
   EXPECT_TRUE(input().GetButtonDown(kPause));
+}
+
+TEST_F(VirtualControllerTest, AHeldDpadRepeatsMenuStepsAfterADelay) {
+  const ActionId down = ToId(Actions::UIDown);
+  SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  std::vector<int> steps;  // frames (1-based) in which "UIDown" went down
+  for (int frame = 1; frame <= 60; frame++) {
+    Frame();
+    if (input().GetButtonDown(down)) steps.push_back(frame);
+  }
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps[0], 1);
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_GE(steps[1], 24);  // nothing more for 0.4 s
+  EXPECT_LE(steps[1], 26);
+  EXPECT_GE(steps.size(), 7u);  // then every 0.1 s
+  EXPECT_LE(steps.size(), 9u);
+  SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+  Frame();
+  Frame();
+  EXPECT_FALSE(input().GetButtonDown(down));
 }
 
 TEST_F(VirtualControllerTest, TriggerIsFireAndOnlyPlayerZeroIsDriven) {

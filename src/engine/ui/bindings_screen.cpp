@@ -75,6 +75,9 @@ void BindingsScreen::BeginRebind(int row, InputDevice device) {
   captureRow_ = row;
   captureDevice_ = device;
   shownSeconds_ = shownStep_ = -1;
+  // A cell clicked or tapped takes the focus, so the keyboard or pad carries on from there.
+  if (EventSystem* es = EventSystem::current())
+    if (UIButton* cell = cells[size_t(row)][size_t(device)].Get()) es->SetSelected(cell);
   if (UIText* t = cellTexts[size_t(row)][size_t(device)].Get()) {
     t->SetText("...");
     t->color = kTextColor;
@@ -196,8 +199,13 @@ UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 
 UIButton& Button(GameObject& parent, const std::string& name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
                  Vec2 size, UIText** labelOut = nullptr) {
   GameObject& o = Child(parent, name.c_str(), anchor, pivot, pos, size);
-  o.Add<UIImage>().color = Color(0.22f, 0.27f, 0.34f, 1);
+  // A light image tinted by the state colours: dark slate at rest, teal with the focus.
+  o.Add<UIImage>().color = Color(1, 1, 1, 1);
   UIButton& b = o.Add<UIButton>();
+  b.normalColor = Color(0.22f, 0.27f, 0.34f, 1);
+  b.highlightedColor = Color(0.16f, 0.5f, 0.56f, 1);
+  b.pressedColor = Color(0.1f, 0.34f, 0.4f, 1);
+  b.disabledColor = Color(0.16f, 0.18f, 0.2f, 1);
   GameObject& l = parent.scene().CreateObject("Label", &o);
   l.Add<UIRect>().Stretch(2);
   UIText& t = l.Add<UIText>();
