@@ -252,6 +252,7 @@ void Renderer::Compact() {
 }
 
 void Renderer::AfterLogicFrame(Scene&) {
+  Compact();  // headless runs draw once at the end: holes must not pile up between draws
   for (size_t i = 0; i < drawables_.size(); i++)
     if (Drawable* d = drawables_[i]) d->AfterLogicFrame();
 }
