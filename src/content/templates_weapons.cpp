@@ -1,0 +1,285 @@
+// The weapon data and the templates of the player's projectiles, their hit effects, the
+// splitter and the sound objects.
+#include <deque>
+
+#include "content/main_scene.h"
+#include "content/sound/sounds.h"
+#include "core/sound_pool.h"
+#include "core/types.h"
+#include "effects/small_effects.h"
+#include "engine/files.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_layers.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particles.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene.h"
+#include "weapons/laser.h"
+#include "weapons/projectiles.h"
+
+namespace lf::content {
+
+namespace {
+
+WeaponData g_weapons;
+bool g_weaponsLoaded = false;
+
+int Layer(std::string_view name) {
+  int i = PhysicsLayers::IndexOf(name);
+  return i < 0 ? 0 : i;
+}
+
+SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_view sorting, int16_t order = 0,
+                          bool additive = false) {
+  SpriteRenderer& sr = o.Add<SpriteRenderer>();
+  sr.sprite = SpriteLibrary::Get(sprite);
+  sr.SetSortingLayer(sorting);
+  sr.order = order;
+  sr.additive = additive;
+  return sr;
+}
+
+void DisableAfter(GameObject& o, float seconds) { o.Add<DisableAfterTime>().timeToDisable = seconds; }
+
+// ---- Projectiles ------------------------------------------------------------------------
+
+Rigidbody& ShotBody(GameObject& o, float radius, bool trigger) {
+  o.SetTag(tags::kPlayerBullet);
+  o.SetLayer(Layer(layers::kPlayerShot));
+  RigidbodyDef def;
+  def.bullet = true;  // small and fast: swept against everything it could pass
+  def.mass = 0.05f;   // nudges what it hits without shoving it across the arena
+  Rigidbody& rb = o.Add<Rigidbody>(def);
+  CircleColliderDef c;
+  c.radius = radius;
+  c.isTrigger = trigger;
+  o.Add<CircleCollider>(c);
+  return rb;
+}
+
+void BuildProjectile(GameObject& o, const ProjectileData& p) {
+  switch (p.kind) {
+    case ProjectileData::Kind::Bullet: {
+      Rigidbody& rb = ShotBody(o, p.radius, false);
+      auto& b = o.Add<BulletController>();
+      b.moveSpeed = p.moveSpeed;
+      b.useLifeTime = p.useLifeTime;
+      b.lifeTime = p.lifeTime;
+      b.rb = &rb;
+      break;
+    }
+    case ProjectileData::Kind::Penetrator: {
+      Rigidbody& rb = ShotBody(o, p.radius, true);
+      auto& b = o.Add<PenetratorBullet>();
+      b.moveSpeed = p.moveSpeed;
+      b.damage = p.damage;
+      b.rb = &rb;
+      break;
+    }
+    case ProjectileData::Kind::Rocket: {
+      Rigidbody& rb = ShotBody(o, p.radius, false);
+      auto& r = o.Add<Rocket>();
+      r.moveSpeed = p.moveSpeed;
+      r.damage = p.damage;
+      r.explosionRadius = p.explosionRadius;
+      r.rb = &rb;
+      // A short smoke trail behind it.
+      GameObject& trail = o.scene().CreateObject("RocketTrail", &o);
+      trail.SetLocalRotation(180);
+      auto& ps = trail.Add<ParticleSystem>();
+      ps.sprite = SpriteLibrary::Get("Smoke");
+      ps.emissionRate = 40;
+      ps.startLifetimeMin = 0.2f;
+      ps.startLifetimeMax = 0.35f;
+      ps.startSpeedMin = 0.5f;
+      ps.startSpeedMax = 1.5f;
+      ps.startSizeMin = 0.2f;
+      ps.startSizeMax = 0.35f;
+      ps.endSizeScale = 2;
+      ps.startColor = Color(1, 1, 1, 0.7f);
+      ps.endColor = Color(1, 1, 1, 0);
+      ps.coneAngle = 15;
+      ps.maxParticles = 24;
+      ps.SetSortingLayer(sorting::kShots);
+      break;
+    }
+    case ProjectileData::Kind::Laser: {
+      o.SetLayer(Layer(layers::kEffect));
+      auto& l = o.Add<LaserShot>();
+      auto& line = o.Add<LineRenderer>();
+      line.sprite = SpriteLibrary::Get("LaserBeam");
+      line.width = p.width;
+      line.additive = true;
+      line.SetSortingLayer(sorting::kShots);
+      l.line = &line;
+      return;
+    }
+  }
+  if (!p.sprite.empty()) AddSprite(o, p.sprite, sorting::kShots, 0, true);
+}
+
+// ---- Effects ----------------------------------------------------------------------------
+
+void BuildShotHit(GameObject& o) {
+  o.SetLayer(Layer(layers::kEffect));
+  AddSprite(o, "ShotHit", sorting::kEffects, 0, true);
+  DisableAfter(o, 0.12f);
+}
+
+void BuildRocketBoom(GameObject& o) {
+  o.SetLayer(Layer(layers::kEffect));
+  auto& sr = AddSprite(o, "RocketBoom", sorting::kEffects, 1, true);
+  sr.size = Vec2(3, 3);
+  DisableAfter(o, 0.45f);
+  GameObject& sparks = o.scene().CreateObject("Sparks", &o);
+  auto& ps = sparks.Add<ParticleSystem>();
+  ps.sprite = SpriteLibrary::Get("Smoke");
+  ps.looping = false;
+  ps.duration = 0.3f;
+  ps.emissionRate = 0;
+  ps.bursts = {{0, 24}};
+  ps.shape = EmitterShape::Circle;
+  ps.radius = 0.5f;
+  ps.startLifetimeMin = 0.25f;
+  ps.startLifetimeMax = 0.45f;
+  ps.startSpeedMin = 2;
+  ps.startSpeedMax = 6;
+  ps.startColor = Color(1, 0.8f, 0.4f, 1);
+  ps.endColor = Color(0.4f, 0.4f, 0.4f, 0);
+  ps.drag = 3;
+  ps.maxParticles = 32;
+  ps.SetSortingLayer(sorting::kEffects);
+}
+
+void BuildLaserHit(GameObject& o) {
+  o.SetLayer(Layer(layers::kEffect));
+  AddSprite(o, "LaserHit", sorting::kEffects, 2, true);
+  DisableAfter(o, 0);  // one frame: the beam that made it is redrawn every frame it shines
+}
+
+void BuildLaserObject(GameObject& o) {
+  o.SetLayer(Layer(layers::kEffect));
+  auto& line = o.Add<LineRenderer>();
+  line.sprite = SpriteLibrary::Get("LaserBeam");
+  line.width = 0.15f;
+  line.additive = true;
+  line.SetSortingLayer(sorting::kShots);
+  DisableAfter(o, 0);
+}
+
+void BuildBiforcation(GameObject& o) {
+  o.SetLayer(Layer(layers::kEffect));
+  AddSprite(o, "Biforcation", sorting::kEffects, 1, true);
+  DisableAfter(o, 0.25f);
+}
+
+// A splitter as the layers place it: the root sits on a cell's lower-left corner, the
+// splitter itself in the cell's centre. Its trigger reaches 0.6 units, inside the one
+// unit at which its copies start, so it never catches its own copies.
+void BuildTower(GameObject& o) {
+  GameObject& s = o.scene().CreateObject("Splitter", &o);
+  s.SetLocalPosition(Vec2(0.5f, 0.5f));
+  s.SetTag(tags::kTower);
+  s.SetLayer(Layer(layers::kSplitter));
+  CircleColliderDef c;
+  c.radius = 0.6f;
+  c.isTrigger = true;
+  s.Add<CircleCollider>(c);
+  s.Add<SplitShots>();
+  GameObject& art = o.scene().CreateObject("SplitterArt", &s);
+  AddSprite(art, "Splitter", sorting::kActors, 3);
+  art.Add<Rotate>().rotateSpeed = 45;
+}
+
+// Names asked of the object pool by the game's code (the effects of later parts of the
+// game bring their own templates; until then a plain, self-ending stand-in answers).
+constexpr std::string_view kPoolNames[] = {
+    "TileSpawnEffect", "TileDeathParticle", "Splatter",    "SplatterWithoutParticles", "BloodParticles",
+    "ShotHit",         "RocketBoom",        "LaserHit",    "LaserObject",              "Biforcation",
+    "EnemyBullet",     "SmallExplosion",    "Mouther",     "Swarm"};
+
+std::deque<Template> g_standIns;
+std::deque<Template> g_sounds;
+
+}  // namespace
+
+bool LoadWeaponData(std::string& error) {
+  if (g_weaponsLoaded) return true;
+  std::optional<std::string> text = Files::ReadData("weapons.toml", &error);
+  if (!text) return false;
+  std::optional<WeaponData> data = ParseWeaponData(*text, "weapons.toml", error);
+  if (!data) return false;
+  g_weapons = std::move(*data);
+  g_weaponsLoaded = true;
+  return true;
+}
+
+const WeaponData& Weapons() {
+  if (!g_weaponsLoaded) {
+    std::string error;
+    if (!LoadWeaponData(error)) LF_ERROR("%s", error.c_str());
+  }
+  // Sprites and clips are looked up once the art is loaded.
+  for (GunData& g : g_weapons.guns) {
+    g.normalSprite = SpriteLibrary::Get(g.normalSpriteName);
+    g.upgradedSprite = SpriteLibrary::Get(g.upgradedSpriteName);
+    g.specialSound = g.specialSoundName.empty() ? nullptr : sound::Find(g.specialSoundName);
+  }
+  return g_weapons;
+}
+
+void RegisterSpineTemplates() {
+  const WeaponData& w = Weapons();
+  for (const ProjectileData& p : w.projectiles) {
+    ProjectileData copy = p;
+    Templates::Register(p.name, [copy](GameObject& o) { BuildProjectile(o, copy); });
+  }
+  Templates::Register("ShotHit", BuildShotHit);
+  Templates::Register("RocketBoom", BuildRocketBoom);
+  Templates::Register("LaserHit", BuildLaserHit);
+  Templates::Register("LaserObject", BuildLaserObject);
+  Templates::Register("Biforcation", BuildBiforcation);
+  Templates::Register("Tower", BuildTower);
+  RegisterPlayerTemplate();
+}
+
+std::vector<std::string> ObjectPoolNames() {
+  std::vector<std::string> names(std::begin(kPoolNames), std::end(kPoolNames));
+  for (const ProjectileData& p : Weapons().projectiles) names.push_back(p.name);
+  return names;
+}
+
+const Template* PoolTemplate(std::string_view name) {
+  if (const Template* t = Templates::Find(name)) return t;
+  for (const Template& t : g_standIns)
+    if (t.name == name) return &t;
+  g_standIns.push_back({std::string(name), [](GameObject& o) {
+                          o.SetLayer(Layer(layers::kEffect));
+                          AddSprite(o, "ShotHit", sorting::kEffects);
+                          DisableAfter(o, 0.2f);
+                        }});
+  return &g_standIns.back();
+}
+
+std::vector<const Template*> SoundTemplates() {
+  if (g_sounds.empty())
+    for (const AudioClip& clip : sound::All()) {
+      const AudioClip* c = &clip;
+      g_sounds.push_back({clip.name, [c](GameObject& o) {
+                            o.SetLayer(Layer(layers::kEffect));
+                            auto& s = o.Add<AudioSource>();
+                            s.clip = c;
+                            s.bus = Bus::Sound;
+                            o.Add<SoundObject>();
+                          }});
+    }
+  std::vector<const Template*> out;
+  for (const Template& t : g_sounds) out.push_back(&t);
+  return out;
+}
+
+}  // namespace lf::content

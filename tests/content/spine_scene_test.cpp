@@ -1,0 +1,159 @@
+// The vehicle as the game scene builds it: every pool name resolves, it drives and fires
+// each weapon at that weapon's cadence, beams chain through the sandbox's splitters, and
+// sustained fire allocates nothing once the pools have grown.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "../core/game_fixture.h"
+#include "content/assets.h"
+#include "content/main_scene.h"
+#include "core/launch_options.h"
+#include "engine/alloc_count.h"
+#include "engine/files.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_layers.h"
+#include "player/player_controller.h"
+#include "weapons/gun_controller.h"
+#include "weapons/laser.h"
+
+namespace lf::testing {
+namespace {
+
+class SpineSceneTest : public GameTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(content::LoadArt(error)) << error;
+    Files::SetDataDir(LAYERFALL_TEST_DIR "/../data");
+    ASSERT_TRUE(content::LoadWeaponData(error)) << error;
+    GameTest::SetUp();
+  }
+  void TearDown() override {
+    LaunchOptions::current().give.clear();
+    GameTest::TearDown();
+    PhysicsLayers::Reset();
+  }
+  void Build(bool sandbox = false) {
+    scene().Build([&] {
+      if (sandbox)
+        content::BuildSandboxScene(scene());
+      else
+        content::AddSpine(scene());
+    });
+    Frame();
+    player = PlayerController::playerInstance;
+    ASSERT_NE(player, nullptr);
+  }
+  Vec2 PlayerAt() const { return player->gameObject().position2(); }
+  size_t ShotsOf(std::string_view weapon) const {
+    size_t n = 0;
+    for (const std::string& l : trace)
+      if (l.find("\"event\":\"shot\"") != std::string::npos &&
+          l.find("\"weapon\":\"" + std::string(weapon) + "\"") != std::string::npos)
+        n++;
+    return n;
+  }
+
+  PlayerController* player = nullptr;
+};
+
+TEST_F(SpineSceneTest, EveryNameThePoolsAreAskedForResolves) {
+  Build();
+  for (const std::string& name : content::ObjectPoolNames()) {
+    GameObject* o = ObjectPool::current->Instantiate(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_EQ(o->name(), name);
+  }
+  const char* sounds[] = {"Hurt",       "Death",     "HealthPickup",  "ArmorPickup", "LowHealth", "ItemPickup",
+                          "Impact",     "Explosion", "Biforcate",     "RoomChangeWarning",         "SpawnLarge",
+                          "Reload",     "Shotgun",   "TurretShoot",   "BossDeath1",  "BossTrident", "BossDeath2",
+                          "BloodSplat"};
+  for (const char* s : sounds) EXPECT_NE(SoundPool::current->Instantiate(s, Vec3()), nullptr) << s;
+  for (const GunData& g : content::Weapons().guns) {
+    EXPECT_NE(SoundPool::current->Instantiate(g.soundName, Vec3()), nullptr) << g.soundName;
+    EXPECT_NE(g.normalSprite, g.upgradedSprite);
+  }
+  Frame(2);
+}
+
+TEST_F(SpineSceneTest, DrivingRightForTwoSecondsCoversTenUnitsFiringAtTheBasicCadence) {
+  Build();
+  Vec2 start = PlayerAt();
+  engine->input().InjectStick(0, Vec2(1, 0));
+  engine->input().InjectStick(1, Vec2(1, 0));
+  Frame(120);
+  EXPECT_NEAR(PlayerAt().x - start.x, 10.0f, 0.3f);
+  EXPECT_NEAR(PlayerAt().y, start.y, 0.05f);
+  // 0.2 s between shots: the first frame past each interval, every 13th frame.
+  EXPECT_EQ(ShotsOf("BasicGun"), 120u / 13u);
+}
+
+TEST_F(SpineSceneTest, EachWeaponFiresItsOwnProjectileAtItsOwnCadence) {
+  struct Case {
+    const char* give;
+    Guns gun;
+  };
+  const Case cases[] = {{"Penetrator", Guns::Penetrator}, {"RocketLauncher", Guns::RocketLauncher},
+                        {"Laser", Guns::Laser},           {"MachineGun", Guns::MachineGun},
+                        {"Flamer", Guns::Flamer}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.give);
+    TearDown();
+    SetUp();
+    LaunchOptions::current().give = c.give;
+    Build();
+    Frame();  // the turret's first run, then the given weapon
+    GunController* guns = player->gunController.Get();
+    ASSERT_EQ(guns->currentGun(), c.gun);
+    const GunData* data = content::Weapons().Find(c.gun);
+    engine->input().InjectStick(1, Vec2(0, 1));
+    Frame(60);
+    // The first frame past each interval fires: every ceil(interval * 60 + tiny) frames.
+    int every = 1;
+    while (float(every) / 60.0f <= data->timeBetweenShots + 1e-6f) every++;
+    EXPECT_NEAR(double(ShotsOf(c.give)), 60.0 / every, 1.0);
+    EXPECT_GE(ObjectPool::current->CopyCount(data->projectileName), 1u);
+  }
+}
+
+TEST_F(SpineSceneTest, SustainedFireAllocatesNothingOnceThePoolsHaveGrown) {
+  for (const char* give : {"MachineGun", "Laser"}) {
+    SCOPED_TRACE(give);
+    TearDown();
+    SetUp();
+    LaunchOptions::current().give = give;
+    Build(true);
+    engine->input().InjectStick(1, Vec2(1, 0));  // into the sandbox's splitters
+    player->gunController->GetTriShot();
+    Frame(600);
+    Trace::SetListener(nullptr, nullptr);  // the test's own record of the trace allocates
+    uint64_t before = AllocationCount();
+    Frame(300);
+    EXPECT_EQ(AllocationCount() - before, 0u);
+  }
+}
+
+TEST_F(SpineSceneTest, TheLaserLightsTheSandboxSplittersInAChain) {
+  LaunchOptions::current().give = "Laser";
+  Build(true);
+  Frame();
+  engine->input().InjectStick(1, Vec2(1, 0));
+  Frame(4);
+  // Three beams from each lit splitter: the first, the one its straight beam reaches and
+  // the two that one's side beams reach.
+  EXPECT_GE(ObjectPool::current->CopyCount("LaserObject"), 12u);
+}
+
+TEST_F(SpineSceneTest, TheReportNamesThePlayerAndThePools) {
+  Build();
+  nlohmann::json r;
+  content::FillSpineReport(r);
+  EXPECT_TRUE(r["player"]["alive"].get<bool>());
+  EXPECT_EQ(r["player"]["health"].get<int>(), 100);
+  EXPECT_TRUE(r["pools"].contains("ShotHit"));
+  EXPECT_TRUE(r["pools"].contains("Impact"));
+}
+
+}  // namespace
+}  // namespace lf::testing
