@@ -3,6 +3,9 @@
 // under __libc_ names.
 #include "engine/alloc_count.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -18,12 +21,45 @@ void __libc_free(void*);
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
-inline void Count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+bool g_backtraces = false;
+thread_local bool t_inBacktrace = false;
+
+void Backtrace() {
+  if (t_inBacktrace) return;
+  t_inBacktrace = true;
+  void* frames[24];
+  int n = backtrace(frames, 24);
+  static const char kLine[] = "---- allocation\n";
+  (void)!write(2, kLine, sizeof kLine - 1);
+  backtrace_symbols_fd(frames, n, 2);
+  t_inBacktrace = false;
+}
+
+inline void Count() {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_backtraces) Backtrace();
+}
 }  // namespace
 
 namespace lf {
 uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+void SetAllocationBacktraces(bool on) {
+  if (on) {
+    void* warm[2];
+    backtrace(warm, 2);  // loads the unwinder now, not inside a counted allocation
+  }
+  g_backtraces = on;
+}
+bool AllocationCountingEnabled() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return true;
+#endif
+}
 }  // namespace lf
+
+#if !defined(__SANITIZE_ADDRESS__)
 
 extern "C" {
 void* malloc(size_t n) {
@@ -55,3 +91,4 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
   return 0;
 }
 }
+#endif

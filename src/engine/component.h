@@ -8,6 +8,7 @@
 //   OnDestroy  when it (or its object) leaves the scene, at the end of the frame
 // plus the physics reports below. A disabled component gets no OnUpdate and no
 // reports, but its routines go on.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -125,6 +126,11 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   virtual const ComponentType& Type() const = 0;
+
+  // Components come from the engine's recycling allocator: a layer built from the memory
+  // of the one it replaces allocates nothing.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "engine/alloc_count.h"
 #include "engine/log.h"
@@ -19,6 +20,7 @@ Engine::Engine(const EngineOptions& options)
       ringTime_(new float[kRing]()),
       ringAllocs_(new uint64_t[kRing]()) {
   current_ = this;
+  if (const char* at = std::getenv("LAYERFALL_ALLOC_BACKTRACES")) allocBacktracesAt_ = float(std::atof(at));
   Time::SetFixedFrameTime(options.frameTime);
   physics_ = std::make_unique<PhysicsWorld>(scene_);
   Renderer::Options window = options.window;
@@ -48,6 +50,10 @@ void Engine::PumpEvents() {
 
 void Engine::Frame(float dt) {
   auto begin = std::chrono::steady_clock::now();
+  if (allocBacktracesAt_ >= 0 && Time::unscaledTime() >= allocBacktracesAt_) {
+    SetAllocationBacktraces(true);
+    allocBacktracesAt_ = -1;
+  }
   if (beforeFrame_) beforeFrame_();
   input_.BeginFrame();
   PumpEvents();

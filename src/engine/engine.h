@@ -90,6 +90,7 @@ class Engine {
   std::function<void()> beforeFrame_;
   bool quit_ = false;
   bool sdlVideo_ = false;
+  float allocBacktracesAt_ = -1;  // LAYERFALL_ALLOC_BACKTRACES
 
   // Frame cost histogram in 10 microsecond buckets up to 200 ms (fixed memory).
   static constexpr int kBuckets = 20000;

@@ -8,6 +8,27 @@ GameObject::~GameObject() {
   for (Component* c : components_) delete c;
 }
 
+void GameObject::Recycle() {
+  for (Component* c : components_) delete c;
+  components_.clear();
+  children_.clear();
+  handle_ = {};
+  name_.clear();
+  tagName_.clear();
+  tag_ = {};
+  layer_ = 0;
+  parent_ = {};
+  localPosition_ = {};
+  localRotation_ = 0;
+  localScale_ = {1, 1};
+  activeSelf_ = true;
+  activeInHierarchy_ = false;
+  constructing_ = false;
+  batchMark_ = false;
+  removing_ = false;
+  survivesLoad_ = false;
+}
+
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;

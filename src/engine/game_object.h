@@ -120,6 +120,8 @@ class GameObject {
   friend class Scene;
   friend class Component;
   explicit GameObject(Scene& s) : scene_(&s) {}
+  /// Back to a blank object, keeping the storage of its strings and lists (reuse).
+  void Recycle();
   Component& AddComponent(std::unique_ptr<Component> c);
 
   Scene* scene_;
@@ -137,6 +139,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool constructing_ = false;  // built inside a template or scene build, not yet awake
+  bool batchMark_ = false;     // in the build batch being woken
   bool removing_ = false;
   bool survivesLoad_ = false;
 };

@@ -19,8 +19,10 @@
 namespace lf {
 
 namespace detail {
-void* AllocateRoutineFrame(size_t size);
-void FreeRoutineFrame(void* p, size_t size);
+/// The engine's recycling allocator for blocks made and given back in play (coroutine
+/// frames, components): size classes whose freed blocks are kept for reuse.
+void* AllocateRecycled(size_t size);
+void FreeRecycled(void* p, size_t size);
 }  // namespace detail
 
 enum class WaitKind : uint8_t { None, Frame, Seconds, Until };
@@ -39,8 +41,8 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
-    static void* operator new(size_t size) { return detail::AllocateRoutineFrame(size); }
-    static void operator delete(void* p, size_t size) { detail::FreeRoutineFrame(p, size); }
+    static void* operator new(size_t size) { return detail::AllocateRecycled(size); }
+    static void operator delete(void* p, size_t size) { detail::FreeRecycled(p, size); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

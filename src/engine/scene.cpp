@@ -85,6 +85,11 @@ Scene::Scene() {
   scheduled_.reserve(256);
   pendingStart_.reserve(256);
   pendingRemoval_.reserve(256);
+  spareObjects_.reserve(4096);
+  scratchTree_.reserve(256);
+  scratchStack_.reserve(256);
+  built_.reserve(256);
+  for (auto& b : wakeBatches_) b.reserve(256);
 }
 
 Scene::~Scene() {
@@ -104,7 +109,12 @@ GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
     objects_.emplace_back();
     objectGen_.push_back(1);
   }
-  objects_[index].reset(new GameObject(*this));
+  if (!spareObjects_.empty()) {
+    objects_[index] = std::move(spareObjects_.back());
+    spareObjects_.pop_back();
+  } else {
+    objects_[index].reset(new GameObject(*this));
+  }
   GameObject& o = *objects_[index];
   o.handle_ = ObjectHandle{index, objectGen_[index]};
   o.name_.assign(name);
@@ -154,19 +164,38 @@ void Scene::Build(const std::function<void()>& fill) {
 
 void Scene::EndBuild() {
   if (--buildDepth_ > 0) return;
-  std::vector<ObjectHandle> batch;
+  // The batch storage is kept per depth (a build may start while another wakes up), so
+  // building allocates nothing once warm.
+  std::vector<ObjectHandle> local;
+  std::vector<ObjectHandle>& batch = wakeDepth_ < kWakeDepths ? wakeBatches_[wakeDepth_] : local;
+  wakeDepth_++;
+  batch.clear();
   batch.swap(built_);
   // Everything made in this build is awake from here on; then the tops of the new
   // trees are woken in order of creation, parents before their children.
   for (ObjectHandle h : batch)
-    if (GameObject* o = Get(h)) o->constructing_ = false;
+    if (GameObject* o = Get(h)) {
+      o->constructing_ = false;
+      o->batchMark_ = true;
+    }
+  std::vector<GameObject*>& tops = scratchStack_;
+  size_t firstTop = tops.size();
   for (ObjectHandle h : batch) {
     GameObject* o = Get(h);
     if (!o) continue;
     GameObject* p = o->parent();
-    bool parentNew = p && std::find(batch.begin(), batch.end(), p->handle_) != batch.end();
-    if (!parentNew) RefreshActive(*o);
+    if (!(p && p->batchMark_)) tops.push_back(o);
   }
+  size_t lastTop = tops.size();
+  for (ObjectHandle h : batch)
+    if (GameObject* o = Get(h)) o->batchMark_ = false;
+  for (size_t i = firstTop; i < lastTop; i++) {
+    ObjectHandle h = tops[i]->handle_;
+    if (GameObject* o = Get(h)) RefreshActive(*o);
+  }
+  tops.resize(firstTop);
+  batch.clear();
+  wakeDepth_--;
 }
 
 GameObject* Scene::Get(ObjectHandle h) const {
@@ -260,8 +289,10 @@ void Scene::MarkForRemoval(GameObject& o) {
   if (o.removing_) return;
   o.removing_ = true;
   pendingRemoval_.push_back(o.handle_);
-  // mark the whole subtree so messages and reports skip it
+  // Mark the whole subtree so messages and reports skip it at once.
   std::vector<GameObject*> stack;
+  stack.swap(scratchTree_);
+  stack.clear();
   for (ObjectHandle h : o.children_)
     if (GameObject* c = Get(h)) stack.push_back(c);
   while (!stack.empty()) {
@@ -271,6 +302,7 @@ void Scene::MarkForRemoval(GameObject& o) {
     for (ObjectHandle h : g->children_)
       if (GameObject* c = Get(h)) stack.push_back(c);
   }
+  stack.swap(scratchTree_);
 }
 
 void Scene::DestroyComponentNow(Component& c) {
@@ -294,6 +326,8 @@ void Scene::DestroyComponentNow(Component& c) {
 void Scene::RemoveNow(GameObject& root) {
   // OnDisable through the whole subtree first, then OnDestroy, then the slots go.
   std::vector<GameObject*> tree;
+  if (removeDepth_++ == 0) tree.swap(scratchTree_);
+  tree.clear();
   tree.push_back(&root);
   for (size_t i = 0; i < tree.size(); i++)
     for (ObjectHandle h : tree[i]->children_)
@@ -319,8 +353,11 @@ void Scene::RemoveNow(GameObject& root) {
     if (++objectGen_[index] == 0) objectGen_[index] = 1;
     freeObjects_.push_back(index);
     liveObjects_--;
-    objects_[index].reset();
+    o->Recycle();
+    spareObjects_.push_back(std::move(objects_[index]));
   }
+  tree.clear();
+  if (--removeDepth_ == 0) tree.swap(scratchTree_);
 }
 
 void Scene::Clear() {
@@ -425,17 +462,20 @@ void Scene::RunScheduledCalls() {
 // ---- Routines --------------------------------------------------------------------------
 
 namespace {
-// Recycling allocator for coroutine frames: size classes of 64 bytes; freed frames go
-// on a free list and are never given back, so steady play allocates nothing.
-constexpr size_t kFrameClass = 64;
-constexpr size_t kFrameClasses = 64;  // up to 4 KiB
+// Recycling allocator: size classes of 32 bytes; freed blocks go on a free list and are
+// never given back, so steady play allocates nothing once the lists have grown.
+constexpr size_t kFrameClass = 32;
+constexpr size_t kFrameClasses = 256;  // up to 8 KiB; larger blocks go to the heap
 struct FreeFrame {
   FreeFrame* next;
 };
 FreeFrame* g_freeFrames[kFrameClasses] = {};
 }  // namespace
 
-void* detail::AllocateRoutineFrame(size_t size) {
+void* Component::operator new(size_t size) { return detail::AllocateRecycled(size); }
+void Component::operator delete(void* p, size_t size) { detail::FreeRecycled(p, size); }
+
+void* detail::AllocateRecycled(size_t size) {
   size_t cls = (size + kFrameClass - 1) / kFrameClass;
   if (cls >= kFrameClasses) return ::operator new(size);
   if (FreeFrame* f = g_freeFrames[cls]) {
@@ -445,7 +485,7 @@ void* detail::AllocateRoutineFrame(size_t size) {
   return ::operator new(cls * kFrameClass);
 }
 
-void detail::FreeRoutineFrame(void* p, size_t size) {
+void detail::FreeRecycled(void* p, size_t size) {
   size_t cls = (size + kFrameClass - 1) / kFrameClass;
   if (cls >= kFrameClasses) {
     ::operator delete(p);

@@ -159,6 +159,9 @@ class Scene {
   std::vector<uint32_t> objectGen_;
   std::vector<uint32_t> freeObjects_;
   std::vector<ObjectHandle> order_;  // every live object in order of creation
+  std::vector<std::unique_ptr<GameObject>> spareObjects_;  // removed objects kept for reuse
+  std::vector<GameObject*> scratchTree_, scratchStack_;
+  int removeDepth_ = 0;
   size_t liveObjects_ = 0;
 
   std::vector<Component*> componentSlots_;
@@ -174,6 +177,9 @@ class Scene {
 
   int buildDepth_ = 0;
   std::vector<ObjectHandle> built_;
+  static constexpr int kWakeDepths = 8;  // builds started while waking a build
+  std::vector<ObjectHandle> wakeBatches_[kWakeDepths];
+  int wakeDepth_ = 0;
 
   std::vector<ObjectHandle> pendingRemoval_;
   std::vector<ComponentHandle> pendingComponentRemoval_;
