@@ -2,32 +2,43 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arena/game_board.h"
+#include "arena/layer_file.h"
 #include "content/assets.h"
+#include "content/layers_content.h"
+#include "content/main_scene.h"
 #include "content/sandbox_scene.h"
+#include "content/templates_loop.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "score/score_controller.h"
 
 namespace lf::content {
 
 void RegisterGame() {
+  // Pools look their templates up by name, so every template exists before a scene is built.
+  RegisterArenaTemplates();
+  RegisterLoopTemplates();
   Scene::SetSceneList({
-      {"MainMenu", [](Scene&) {}},
-      {"Main", [](Scene&) {}},
+      {"MainMenu", [](Scene& s) { BuildMainScene(s); }},
+      {"Main", [](Scene& s) { BuildMainScene(s); }},
       {"Sandbox", [](Scene& s) { BuildPresentationSandbox(s); }},
+      {"Range", [](Scene& s) { BuildSandboxScene(s); }},
       {"Gallery", [](Scene&) {}},
   });
 }
 
 bool LoadAssets(std::string& error) { return LoadArt(error); }
 
-bool CheckData(std::string&) { return true; }
+bool CheckData(std::string& error) { return LoadWeaponData(error) && LoadLayerSet(error); }
 
 void FillReport(nlohmann::json& report) {
-  report["score"] = 0;
+  report["score"] = ScoreController::current ? ScoreController::current->currentScore : 0;
   report["best_score"] = Prefs::GetInt("HighScore", 0);
   report["player"] = {{"x", 0.0}, {"y", 0.0}, {"health", 0}, {"armor", 0}, {"alive", false}};
-  report["layers"] = nlohmann::json::array();
   report["pools"] = nlohmann::json::object();
+  FillSpineReport(report);
+  report["layers"] = GameBoard::ActivatedLayerNames();
 }
 
 }  // namespace lf::content
