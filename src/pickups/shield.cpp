@@ -19,7 +19,8 @@ void ShieldController::OnCreate() {
   instance = this;
   blocked_.reserve(16);
   if (GameObject* t = gameObject().scene().Find("PlayerTurret")) playerTurret = t->handle();
-  Lower();
+  // Down until a shield pickup raises it.
+  if (SpriteRenderer* s = gameObject().Get<SpriteRenderer>()) s->SetEnabled(false);
 }
 
 void ShieldController::OnDestroy() {
