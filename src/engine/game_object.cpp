@@ -127,6 +127,7 @@ Vec2 GameObject::InverseTransformPoint(Vec2 world) const {
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.release();
+  raw->Type();  // builds the type's message table now, not at its first message in play
   raw->object_ = this;
   components_.push_back(raw);
   scene_->RegisterComponent(*this, *raw);
