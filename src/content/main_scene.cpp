@@ -166,11 +166,10 @@ void AddPauseMenu(Scene& scene) {
   GameObject& panel = scene.CreateObject("PauseMenu", &root);
   panel.Add<UIRect>().Stretch();
   panel.Add<UIImage>().color = Color(0.02f, 0.03f, 0.06f, 0.7f);
-  UICanvasGroup& group = panel.Add<UICanvasGroup>();
+  // No cancel hook here: Escape is the "Pause" action too, and the vehicle's controls
+  // already flip the pause with it (a second flip in the same frame would undo it).
+  panel.Add<UICanvasGroup>();
   Ref<PauseMenuController> ref(&menu);
-  group.onCancel = [ref] {
-    if (PauseMenuController* m = ref.Get()) m->UnpauseGame();
-  };
   Label(scene, panel, "PausedTitle", "PAUSED", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {320, 48}, 5,
         TextAlign::Center);
 

@@ -119,7 +119,10 @@ void BuildProjectile(GameObject& o, const ProjectileData& p) {
       return;
     }
   }
-  if (!p.sprite.empty()) AddSprite(o, p.sprite, sorting::kShots, 0, true);
+  if (!p.sprite.empty()) {
+    SpriteRenderer& sr = AddSprite(o, p.sprite, sorting::kShots, 0, true);
+    if (p.spriteSize > 0) sr.size = Vec2(p.spriteSize, p.spriteSize);
+  }
 }
 
 // ---- Effects ----------------------------------------------------------------------------

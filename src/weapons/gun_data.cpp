@@ -103,6 +103,7 @@ struct Reader {
       else Fail(*t.get("kind"), "unknown projectile kind \"" + kind + "\"");
     }
     ReadString(t, "sprite", p.sprite, false);
+    ReadFloat(t, "spriteSize", p.spriteSize, false, 0);
     ReadFloat(t, "moveSpeed", p.moveSpeed, false, 0);
     ReadBool(t, "useLifeTime", p.useLifeTime);
     ReadFloat(t, "lifeTime", p.lifeTime, false, 0);

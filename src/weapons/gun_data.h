@@ -39,6 +39,7 @@ struct ProjectileData {
   std::string name;      ///< the pool template's name (a GunData's projectileName)
   Kind kind = Kind::Bullet;
   std::string sprite;    ///< sprite name ("" for the laser, which draws a line)
+  float spriteSize = 0;  ///< world units to draw the sprite at (0: the sprite's own size)
   float moveSpeed = 20;  ///< world units per second
   bool useLifeTime = false;
   float lifeTime = 1;    ///< seconds
