@@ -211,6 +211,7 @@ void SetUpPhysicsLayers() {
   meet(shot, {enemy, wall, splitter});  // the player's shots pass their own vehicle and each other
   meet(enemy, {enemy, wall, hazard, area});
   meet(enemyShot, {wall, area});          // the shield stops enemy fire
+  meet(area, {wall});                     // the grinder wears down walls too
   (void)effect;  // effects meet nothing
 }
 

@@ -145,6 +145,34 @@ TEST_F(SpineSceneTest, TheLaserLightsTheSandboxSplittersInAChain) {
   EXPECT_GE(ObjectPool::current->CopyCount("LaserObject"), 12u);
 }
 
+TEST_F(SpineSceneTest, TheCollisionMatrixLetsShotsPassTheirOwnVehicleAndRaysPassPickups) {
+  content::SetUpPhysicsLayers();
+  auto L = [](std::string_view n) { return PhysicsLayers::IndexOf(n); };
+  EXPECT_EQ(L(layers::kIgnoreRaycast), kIgnoreRaycastLayer);
+  struct Pair {
+    std::string_view a, b;
+    bool collides;
+  };
+  const Pair pairs[] = {
+      {layers::kPlayerShot, layers::kPlayer, false},   {layers::kPlayerShot, layers::kPlayerShot, false},
+      {layers::kPlayerShot, layers::kPickup, false},   {layers::kPlayerShot, layers::kEnemy, true},
+      {layers::kPlayerShot, layers::kWall, true},      {layers::kPlayerShot, layers::kSplitter, true},
+      {layers::kEnemyShot, layers::kPlayer, true},     {layers::kEnemyShot, layers::kEnemy, false},
+      {layers::kPlayer, layers::kPickup, true},        {layers::kPlayerArea, layers::kWall, true},
+      {layers::kEffect, layers::kPlayer, false},       {layers::kEnemy, layers::kHazard, true},
+  };
+  for (const Pair& p : pairs)
+    EXPECT_EQ(PhysicsLayers::Collides(L(p.a), L(p.b)), p.collides) << p.a << " / " << p.b;
+  uint32_t laser = LaserRayMask(), beams = SplitterRayMask();
+  for (std::string_view passed : {layers::kPickup, layers::kHazard, layers::kEffect, layers::kPlayerArea}) {
+    EXPECT_EQ(laser & (1u << L(passed)), 0u) << passed;
+    EXPECT_EQ(beams & (1u << L(passed)), 0u) << passed;
+  }
+  EXPECT_EQ(laser & (1u << L(layers::kPlayer)), 0u);  // the laser starts on the vehicle
+  EXPECT_NE(beams & (1u << L(layers::kPlayer)), 0u);  // a splitter's beam stops on it, harmless
+  EXPECT_NE(laser & (1u << L(layers::kSplitter)), 0u);
+}
+
 TEST_F(SpineSceneTest, TheReportNamesThePlayerAndThePools) {
   Build();
   nlohmann::json r;
