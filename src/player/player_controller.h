@@ -17,6 +17,7 @@ class Animator;
 class ParticleSystem;
 class GrinderController;
 class PowerUpTimerControllerHub;
+struct Template;
 
 class PlayerController : public Component {
   LF_COMPONENT(PlayerController)
@@ -48,7 +49,7 @@ class PlayerController : public Component {
   Ref<ParticleSystem> dustParticles;
   Ref<GrinderController> grinder;
   Ref<PowerUpTimerControllerHub> powerUpController;
-  const struct Template* deathObject = nullptr;
+  const Template* deathObject = nullptr;  ///< copied where the vehicle dies
   bool isDead = false;
 
   /// Which input player drives the vehicle; only before its first frame.
