@@ -21,6 +21,7 @@
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
 #include "menus/pause_menu.h"
+#include "player/health_controller.h"
 #include "player/player_controller.h"
 #include "weapons/gun_controller.h"
 
@@ -137,6 +138,7 @@ GameObject& AddHud(Scene& scene) {
 
   GameObject& health = scene.CreateObject("HealthHud", &hud);
   health.Add<UIRect>().Anchor({0, 0}, {0, 0}, {12, 12}, {180, 52});
+  health.Add<HealthController>();
   health.Add<UIImage>().color = Color(0.05f, 0.07f, 0.1f, 0.55f);
   Label(scene, health, "HealthText", "100", {0, 0}, {0, 0}, {8, 4}, {164, 22}, 2, TextAlign::Left).color =
       Color(0.45f, 1, 0.55f, 1);

@@ -57,6 +57,17 @@ void BuildPlayer(GameObject& root) {
   Animator& anim = root.Add<Animator>();
   anim.controller = &BodyAnimator();
 
+  // The first child goes when the vehicle dies, so it is one that nothing refers to: the
+  // turret and the grinder must outlive the death (power-up bars that run out later
+  // still switch their effects off through them).
+  GameObject& shadow = scene.CreateObject("Shadow", &root);
+  shadow.SetLocalPosition(Vec2(0.06f, -0.08f));
+  SpriteRenderer& shadowSprite = shadow.Add<SpriteRenderer>();
+  shadowSprite.sprite = SpriteLibrary::Get("PickupShadow");
+  shadowSprite.size = Vec2(1.0f, 0.5f);
+  shadowSprite.SetSortingLayer(sorting::kActors);
+  shadowSprite.order = 0;
+
   GameObject& body = scene.CreateObject("PlayerBody", &root);
   SpriteRenderer& bodySprite = body.Add<SpriteRenderer>();
   bodySprite.sprite = SpriteLibrary::Get("PlayerBody");

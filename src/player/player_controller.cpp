@@ -8,9 +8,29 @@
 #include "engine/scene.h"
 #include "menus/pause_menu.h"
 
+#include "core/sound_pool.h"
+#include "effects/flash_for_damage.h"
+#include "engine/physics/collider.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/time.h"
+#include "engine/trace.h"
+#include "pickups/grinder.h"
+#include "pickups/pickup.h"
+#include "pickups/power_ups.h"
+#include "player/health_controller.h"
+#include "score/game_over_controller.h"
+#include "score/score_controller.h"
+#include "weapons/gun_controller.h"
+
 namespace lf {
 
 PlayerController* PlayerController::playerInstance = nullptr;
+
+void PlayerController::RegisterMessages(MessageTable<PlayerController>& m) {
+  m.On("TakeDamage", &PlayerController::TakeDamage);
+  m.On("EnablePowerUp", &PlayerController::EnablePowerUp);
+  m.On("DisablePowerUp", &PlayerController::DisablePowerUp);
+}
 
 void PlayerController::OnCreate() { playerInstance = this; }
 
@@ -20,6 +40,7 @@ void PlayerController::OnDestroy() {
 
 void PlayerController::OnStart() {
   if (Input* in = Input::current()) player = &in->GetPlayer(playerID);
+  StartRoutine("LowHealthWatcher", LowHealthWatcher());
 }
 
 void PlayerController::OnUpdate() {
@@ -72,6 +93,151 @@ void PlayerController::HandleInput() {
     if (a) a->SetFloat("Speed", 0);
     if (r) r->SetVelocity(Vec2());
     if (dust) dust->Stop(false);
+  }
+}
+
+// ---- Health, damage and death --------------------------------------------------------
+
+namespace {
+constexpr int kRemovalAmount = 9999;
+}
+
+void PlayerController::Vibrate(int motor, float level, float seconds) {
+  if (player) player->SetVibration(motor, level, seconds);
+}
+
+void PlayerController::PlaySound(std::string_view name) {
+  if (SoundPool* pool = SoundPool::current) pool->Instantiate(name, gameObject().position());
+}
+
+void PlayerController::RefreshHud() {
+  if (HealthController* hud = HealthController::current) hud->UpdateHealth();
+}
+
+void PlayerController::TakeDamage(int amount) {
+  GrinderController* g = grinder.Get();
+  if (amount != kRemovalAmount && g && g->grinderActive) return;
+  PlaySound("Hurt");
+  int remaining = amount;
+  if (armor > 0) {
+    armor -= amount;
+    Vibrate(0, 0.5f, 0.2f);
+    remaining = 0;
+  }
+  if (armor < 0) {
+    remaining = -armor;
+    armor = 0;
+  }
+  if (remaining > 0) {
+    Vibrate(0, 1.0f, 0.2f);
+    health -= remaining;
+    if (ScoreController* score = ScoreController::current) score->ResetMultiplier();
+  }
+  if (health < 0) health = 0;
+  Trace::Event("player_damage", {{"amount", amount}, {"armor", armor}, {"health", health}});
+  RefreshHud();
+  FlashSprites sprites{playerBodySprite.Get(), playerTurretSprite.Get()};
+  RestartFlashForDamage(*this, sprites);
+  if (health == 0 && !isDead) Die();
+}
+
+void PlayerController::AddHealth(int amount) {
+  if (amount > 0) PlaySound("HealthPickup");
+  health = health + amount > 100 ? 100 : health + amount;
+  Trace::Event("player_heal", {{"kind", "health"}, {"amount", amount}, {"health", health}, {"armor", armor}});
+  RefreshHud();
+}
+
+void PlayerController::AddArmor(int amount) {
+  if (amount > 0) PlaySound("ArmorPickup");
+  armor = armor + amount > 100 ? 100 : armor + amount;
+  Trace::Event("player_heal", {{"kind", "armor"}, {"amount", amount}, {"health", health}, {"armor", armor}});
+  RefreshHud();
+}
+
+void PlayerController::Die() {
+  Vibrate(0, 1.0f, 2.0f);
+  Send(playerTurret.Get(), "StopShooting", {}, Receiver::Required);
+  StopFlashForDamage(*this);
+  PlaySound("Death");
+  Vec2 at = gameObject().position2();
+  if (deathObject)
+    if (GameObject* wreck = gameObject().scene().Instantiate(*deathObject)) {
+      wreck->SetPosition(at);
+      wreck->SetRotation(0);
+    }
+  isDead = true;
+  Trace::Event("player_death", {{"x", at.x}, {"y", at.y}});
+  for (size_t i = 0; i < gameObject().childCount(); i++)
+    if (GameObject* child = gameObject().child(i)) child->SetActive(false);
+  if (CircleCollider* c = gameObject().Get<CircleCollider>()) gameObject().Remove(*c);
+  // The first child is laid out to be one that nothing refers to (see the vehicle's template).
+  if (GameObject* first = gameObject().child(0)) first->Destroy();
+  if (GameOverController* over = GameOverController::instance) over->GameOver();
+}
+
+Routine PlayerController::LowHealthWatcher() {
+  float timeOfLastBeep = 0;
+  for (;;) {
+    if (Time::time() > timeOfLastBeep + kTimeBetweenBeeps) {
+      timeOfLastBeep = Time::time();
+      if (health + armor < kLowHealth && health > 0) PlaySound("LowHealth");
+    }
+    co_await NextFrame();
+  }
+}
+
+// ---- Power-ups -----------------------------------------------------------------------
+
+void PlayerController::EnablePowerUp(Pickup* pickup) {
+  if (!pickup) return;
+  GunController* guns = gunController.Get();
+  GrinderController* g = grinder.Get();
+  PowerUpTimerControllerHub* hub = powerUpController.Get();
+  switch (pickup->type) {
+    case PickupType::ArmorSmall: AddArmor(10); return;
+    case PickupType::ArmorMedium: AddArmor(25); return;
+    case PickupType::ArmorLarge: AddArmor(50); return;
+    case PickupType::HealthSmall: AddHealth(10); return;
+    case PickupType::HealthMedium: AddHealth(25); return;
+    case PickupType::HealthLarge: AddHealth(50); return;
+    case PickupType::Grinder:
+      if (g) g->EnableGrinder();
+      break;
+    case PickupType::Triforcater:
+      if (guns) guns->GetTriShot();
+      break;
+    case PickupType::Laser:
+    case PickupType::MachineGun:
+    case PickupType::Penetrator:
+    case PickupType::RocketLauncher:
+    case PickupType::Flamer:
+      if (guns) guns->NewGun(pickup->type);
+      break;
+    default:
+      return;  // the shield raises itself; nothing else here
+  }
+  if (hub) hub->AddPickup(pickup);
+}
+
+void PlayerController::DisablePowerUp(int type) {
+  GunController* guns = gunController.Get();
+  switch (PickupType(type)) {
+    case PickupType::Grinder:
+      if (GrinderController* g = grinder.Get()) g->DisableGrinder();
+      break;
+    case PickupType::Triforcater:
+      if (guns) guns->LoseTriShot();
+      break;
+    case PickupType::Laser:
+    case PickupType::MachineGun:
+    case PickupType::Penetrator:
+    case PickupType::RocketLauncher:
+    case PickupType::Flamer:
+      if (guns) guns->GunExpire();
+      break;
+    default:
+      break;
   }
 }
 

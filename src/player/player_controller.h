@@ -1,11 +1,13 @@
 #pragma once
 // The player's vehicle: reads the two sticks every frame, turns the body to the left
 // stick and drives it, turns the turret to the right stick and tells its guns to fire,
-// and toggles the pause. The same class keeps health and armour (the vehicle's damage
-// and death build on these fields).
+// and toggles the pause. It keeps health and armour, takes hits (armour first), beeps
+// when low, flashes red when hurt, dies at 0 health, and applies collected power-ups.
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/routine.h"
+#include "core/types.h"
 
 namespace lf {
 
@@ -17,6 +19,7 @@ class Animator;
 class ParticleSystem;
 class GrinderController;
 class PowerUpTimerControllerHub;
+class Pickup;
 struct Template;
 
 class PlayerController : public Component {
@@ -55,6 +58,22 @@ class PlayerController : public Component {
   /// Which input player drives the vehicle; only before its first frame.
   void SetPlayerID(int ID) { playerID = ID; }
 
+  static void RegisterMessages(MessageTable<PlayerController>& m);
+  /// A hit: armour takes it first, health what armour cannot. 9999 always kills; any
+  /// other amount is ignored while the grinder runs.
+  void TakeDamage(int amount);
+  /// Points from a pickup, each capped at 100.
+  void AddHealth(int amount);
+  void AddArmor(int amount);
+  /// Applies a collected pickup (armour, health, or a timed power-up with its bar).
+  void EnablePowerUp(Pickup* pickup);
+  /// Switches a timed power-up off when its bar runs out.
+  void DisablePowerUp(int type);
+
+  /// Below this many points of health and armour together, the warning beeps.
+  static constexpr int kLowHealth = 50;
+  static constexpr float kTimeBetweenBeeps = 1.5f;
+
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
@@ -63,6 +82,11 @@ class PlayerController : public Component {
  private:
   void ReadInput();
   void HandleInput();
+  void Die();
+  void Vibrate(int motor, float level, float seconds);
+  void PlaySound(std::string_view name);
+  void RefreshHud();
+  Routine LowHealthWatcher();
 };
 
 }  // namespace lf
