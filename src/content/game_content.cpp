@@ -5,10 +5,12 @@
 #include "arena/game_board.h"
 #include "arena/layer_file.h"
 #include "content/assets.h"
+#include "content/gallery_scene.h"
 #include "content/layers_content.h"
 #include "content/main_scene.h"
 #include "content/sandbox_scene.h"
 #include "content/templates_loop.h"
+#include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "score/score_controller.h"
@@ -19,12 +21,19 @@ void RegisterGame() {
   // Pools look their templates up by name, so every template exists before a scene is built.
   RegisterArenaTemplates();
   RegisterLoopTemplates();
+  // Every scene starts with a fresh camera.
+  auto scene = [](void (*build)(Scene&)) {
+    return [build](Scene& s) {
+      if (Engine* e = Engine::current()) e->camera().Reset();
+      build(s);
+    };
+  };
   Scene::SetSceneList({
-      {"MainMenu", [](Scene& s) { BuildMainScene(s); }},
-      {"Main", [](Scene& s) { BuildMainScene(s); }},
-      {"Sandbox", [](Scene& s) { BuildPresentationSandbox(s); }},
-      {"Range", [](Scene& s) { BuildSandboxScene(s); }},
-      {"Gallery", [](Scene&) {}},
+      {"MainMenu", scene(BuildMainScene)},
+      {"Main", scene(BuildMainScene)},
+      {"Sandbox", scene(BuildPresentationSandbox)},
+      {"Range", scene(BuildSandboxScene)},
+      {"Gallery", scene(BuildGallery)},
   });
 }
 

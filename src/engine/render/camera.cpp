@@ -61,10 +61,11 @@ void CameraSystem::StopShake() {
 
 Vec2 CameraSystem::viewSize() const {
   float aspect = output_.y > 0 ? output_.x / output_.y : 16.0f / 9.0f;
-  float h = kViewHeight;
+  float h = viewHeight_;
   float w = h * aspect;
-  if (w < kMinViewWidth) {
-    w = kMinViewWidth;
+  float minWidth = kMinViewWidth * viewHeight_ / kViewHeight;
+  if (w < minWidth) {
+    w = minWidth;
     h = w / aspect;
   }
   return {w, h};

@@ -79,6 +79,9 @@ class CameraSystem {
   Rect viewRect() const;
   /// World units of the view (width, height) for the current output size.
   Vec2 viewSize() const;
+  /// World units the view shows top to bottom (kViewHeight in play; a gallery zooms out).
+  void SetViewHeight(float units) { viewHeight_ = units > 0 ? units : kViewHeight; }
+  float viewHeight() const { return viewHeight_; }
   /// Output pixels per world unit.
   float pixelsPerUnit() const;
 
@@ -104,6 +107,7 @@ class CameraSystem {
 
   ObjectHandle target_;
   Vec2 center_;
+  float viewHeight_ = kViewHeight;
   bool hasBounds_ = false;
   Vec2 boundsMin_, boundsMax_;
   Vec2 output_{1280, 720};
