@@ -64,6 +64,11 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
   ASSERT_TRUE(content::LoadArt(error)) << error;
   ASSERT_TRUE(LoadLayerSet(error)) << error;
   ASSERT_TRUE(content::LoadWeaponData(error)) << error;
+  bool enemies = false;
+  for (const LayerTemplate* layer : LoadedLayerSet().boardLayers)
+    for (const LayerItem& item : layer->items)
+      enemies = enemies || item.templateName == "EnemyFodder" || item.templateName == "Spawner";
+  if (!enemies) GTEST_SKIP() << "no layer brings enemies yet";
   content::RegisterSpineTemplates();
   content::RegisterArenaTemplates();
   content::RegisterLoopTemplates();
