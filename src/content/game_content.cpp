@@ -8,6 +8,7 @@
 #include "content/gallery_scene.h"
 #include "content/layers_content.h"
 #include "content/main_scene.h"
+#include "content/menu_scene.h"
 #include "content/sandbox_scene.h"
 #include "content/templates_loop.h"
 #include "engine/engine.h"
@@ -29,7 +30,7 @@ void RegisterGame() {
     };
   };
   Scene::SetSceneList({
-      {"MainMenu", scene(BuildMainScene)},
+      {"MainMenu", scene(BuildMenuScene)},
       {"Main", scene(BuildMainScene)},
       {"Sandbox", scene(BuildPresentationSandbox)},
       {"Range", scene(BuildSandboxScene)},

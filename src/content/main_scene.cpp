@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/layers_content.h"
+#include "content/menu_scene.h"
 #include "content/sound/sounds.h"
 #include "content/templates_loop.h"
 #include "core/launch_options.h"
@@ -185,6 +186,7 @@ void AddPauseMenu(Scene& scene) {
   menu.resumeButton = resume.handle();
   Label(scene, resume, "ResumeLabel", "RESUME", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {220, 44}, 2,
         TextAlign::Center);
+  AddPauseMenuExits(scene, root);  // quit to menu, controls, pause on focus loss
 }
 
 }  // namespace

@@ -208,6 +208,8 @@ void Input::BeginFrame() {
   mouseDown_ = 0;
   pointerPressed_ = pointerReleased_ = pointerMoved_ = false;
   anyDown_ = false;
+  focusLost_ = pendingFocusLost_;
+  pendingFocusLost_ = false;
 
   // Injected input queued before this frame acts in it, for exactly one frame.
   injectedKeys_ = pendingKeys_;
@@ -341,6 +343,7 @@ void Input::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        focusLost_ = true;
         // Keys released while another window has the focus never report their release.
         keysHeld_.reset();
         mouseHeld_ = 0;

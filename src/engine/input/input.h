@@ -151,6 +151,10 @@ class Input {
   /// Any key, mouse button, touch or controller button went down this frame (or anything
   /// was injected for this frame).
   bool AnyKeyOrButtonDown() const { return anyDown_; }
+  /// The window lost the focus during this frame (the game pauses itself).
+  bool focusLostThisFrame() const { return focusLost_; }
+  /// The window loses the focus in the next frame (headless scripts, tests).
+  void InjectFocusLost() { pendingFocusLost_ = true; }
   /// Rumble on every open controller; see InputPlayer::SetVibration.
   void SetVibration(int motor, float level, float duration);
 
@@ -323,6 +327,7 @@ class Input {
   std::bitset<4> navRepeat_;
 
   bool anyDown_ = false;
+  bool focusLost_ = false, pendingFocusLost_ = false;
   Vec2 aimOrigin_;
   uint64_t frame_ = 0;  // logic frames begun
 

@@ -1,0 +1,103 @@
+#include "menus/demo_mode.h"
+
+#include <cmath>
+
+#include "core/launch_options.h"
+#include "engine/input/input.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "score/game_over_controller.h"
+
+namespace lf {
+
+bool DemoMode::active_ = false;
+bool DemoMode::savedBot_ = false;
+bool DemoMode::hadBest_ = false;
+int DemoMode::savedBest_ = 0;
+bool MenuIdleWatcher::activity_ = false;
+
+namespace {
+
+constexpr const char* kBestKey = "HighScore";
+
+bool PlayerTouchedAnything(const Input& in) {
+  if (in.AnyKeyOrButtonDown() || in.pointerPressed() || in.pointerMoved() || in.touchActive()) return true;
+  // A stick pushed on a controller counts too (the menu is driven by it).
+  for (Actions a : {Actions::LeftStickHorizontal, Actions::LeftStickVertical, Actions::RightStickHorizontal,
+                    Actions::RightStickVertical})
+    if (std::fabs(in.GetAxis(ToId(a))) > 0.5f) return true;
+  return false;
+}
+
+}  // namespace
+
+void DemoMode::Begin() {
+  if (active_) return;
+  Scene* scene = Scene::current();
+  if (!scene) return;
+  active_ = true;
+  LaunchOptions& launch = LaunchOptions::current();
+  savedBot_ = launch.bot;
+  launch.bot = true;  // read when "Main" is built
+  hadBest_ = Prefs::HasKey(kBestKey);
+  savedBest_ = Prefs::GetInt(kBestKey, 0);
+  scene->LoadScene("Main");
+}
+
+void DemoMode::End() {
+  if (!active_) return;
+  active_ = false;
+  LaunchOptions::current().bot = savedBot_;
+  if (hadBest_) Prefs::SetInt(kBestKey, savedBest_);
+  else Prefs::DeleteKey(kBestKey);
+  Prefs::Save();
+  // The autopilot holds the sticks through the input until told otherwise.
+  if (Input* in = Input::current()) {
+    in->InjectStick(0, Vec2());
+    in->InjectStick(1, Vec2());
+  }
+  if (Scene* scene = Scene::current()) scene->LoadScene(0);
+}
+
+void DemoMode::Reset() {
+  if (active_) LaunchOptions::current().bot = savedBot_;
+  active_ = false;
+}
+
+// ---- MenuIdleWatcher -------------------------------------------------------------------
+
+void MenuIdleWatcher::OnStart() {
+  idleSince_ = Time::unscaledTime();
+  activity_ = false;
+}
+
+void MenuIdleWatcher::OnUpdate() {
+  Input* in = Input::current();
+  if (activity_ || (in && PlayerTouchedAnything(*in))) {
+    activity_ = false;
+    idleSince_ = Time::unscaledTime();
+    return;
+  }
+  if (Time::unscaledTime() - idleSince_ >= idleSeconds) {
+    idleSince_ = Time::unscaledTime();
+    DemoMode::Begin();
+  }
+}
+
+// ---- DemoModeController ----------------------------------------------------------------
+
+void DemoModeController::OnUpdate() {
+  if (ending_ || !DemoMode::active()) return;
+  Input* in = Input::current();
+  GameOverController* over = GameOverController::instance;
+  // The autopilot's own key press on the game-over screen would start another game: the
+  // demo ends as soon as the game does.
+  bool pressed = in && (in->AnyKeyOrButtonDown() || in->pointerPressed());
+  if (pressed || (over && over->ended)) {
+    ending_ = true;
+    DemoMode::End();
+  }
+}
+
+}  // namespace lf

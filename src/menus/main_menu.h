@@ -1,0 +1,149 @@
+#pragma once
+// The main menu (the first scene of the game). It opens on the logo and a pulsing text;
+// the first key or button press starts the logo's animation, whose end calls
+// LogoAnimationFinished(), and the menu's buttons fade in. The buttons start a game
+// ("Main"), open the options panel and quit; the options panel goes back.
+//
+//   MainMenuController  panels and button actions (on the object with the logo's animator)
+//   MainMenuFader       the pulsing text; the first key starts the logo animation
+//   MainPanelFadeIn     the buttons' fade-in, on "FadeIn"
+//   HighlightFix        on the buttons: answers pointer-enter and deselect, doing nothing
+//   FadeWithImage       a button's label follows the opacity of the button's image
+//   UISounds            the menus' move, confirm and back sounds
+//   LogoPose            the animated logo's placement on the canvas
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+
+namespace lf {
+
+class Animator;
+class AudioSource;
+class UIButton;
+class UIImage;
+class UISelectable;
+class UIText;
+
+class MainMenuController : public Component {
+  LF_COMPONENT(MainMenuController)
+
+ public:
+  static void RegisterMessages(MessageTable<MainMenuController>& m) {
+    m.On("LogoAnimationFinished", &MainMenuController::LogoAnimationFinished);
+    m.On("StartSoloGame", &MainMenuController::StartSoloGame);
+    m.On("OpenOptionsPanel", &MainMenuController::OpenOptionsPanel);
+    m.On("GoBackToMainPanel", &MainMenuController::GoBackToMainPanel);
+    m.On("QuitGame", &MainMenuController::QuitGame);
+  }
+
+  ObjectHandle mainPanel;      ///< carries MainPanelFadeIn
+  ObjectHandle optionsPanel;
+  ObjectHandle flashingText;   ///< carries MainMenuFader
+  Ref<UIButton> playButton;
+  Ref<UIButton> optionsOpenButton;
+  Ref<UIButton> optionsBackButton;
+  /// The first control of the options panel, focused when it opens (optional).
+  Ref<UISelectable> optionsFirst;
+
+  void LogoAnimationFinished();
+  void StartSoloGame();
+  void OpenOptionsPanel();
+  void GoBackToMainPanel();
+  void QuitGame();
+  /// The options panel's "CONTROLS": the remapping screen "BindingsScreen" over the menu.
+  void OpenControls();
+  void CloseControls();
+
+  void OnStart() override;
+
+ private:
+  void Focus(UISelectable* s);
+};
+
+class MainMenuFader : public Component {
+  LF_COMPONENT(MainMenuFader)
+
+ public:
+  Ref<UIText> text;
+  Color textTargetColor{0.4509804f, 0.1333333f, 0.1490196f, 1};
+  Ref<Animator> logoAnimator;
+
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  Color At(float t) const;
+  Routine FlashOn();
+  Routine FlashOff();
+};
+
+class MainPanelFadeIn : public Component {
+  LF_COMPONENT(MainPanelFadeIn)
+
+ public:
+  static void RegisterMessages(MessageTable<MainPanelFadeIn>& m) { m.On("FadeIn", &MainPanelFadeIn::FadeIn); }
+
+  std::vector<Ref<UIImage>> buttons;  ///< the first one decides when the fade is over
+
+  void FadeIn();
+  void OnStart() override;
+
+ private:
+  Routine FadeInButtons();
+};
+
+class HighlightFix : public Component {
+  LF_COMPONENT(HighlightFix)
+
+ public:
+  void OnPointerEnter() {}
+  void OnDeselect() {}
+  /// Hooks the button's pointer-enter and deselect events to this component.
+  static void AttachTo(UISelectable& button);
+};
+
+class FadeWithImage : public Component {
+  LF_COMPONENT(FadeWithImage)
+
+ public:
+  Ref<UIImage> image;
+  Ref<UIText> text;
+  void OnUpdate() override;
+};
+
+/// Lays the logo's UI rect out from its object's local scale and position, which the
+/// logo's animation drives: the size is scaled, and the position moves the anchor by that
+/// fraction of the canvas (y down, so a negative y raises the logo).
+class LogoPose : public Component {
+  LF_COMPONENT(LogoPose)
+
+ public:
+  Vec2 baseAnchor{0.5f, 0.4f};
+  Vec2 baseSize{400, 60};
+  void OnStart() override { Apply(); }
+  void OnUpdate() override { Apply(); }
+  void Apply();
+};
+
+class UISounds : public Component {
+  LF_COMPONENT(UISounds)
+
+ public:
+  enum class Cue { Move, Confirm, Back };
+  static UISounds* current;
+
+  Ref<AudioSource> move, confirm, back;
+
+  static void Play(Cue cue);
+  /// A move sound when the element takes the focus and, for a button, `click` before its
+  /// action runs.
+  static void Hook(UISelectable& s, Cue click = Cue::Confirm);
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace lf

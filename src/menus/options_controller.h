@@ -1,0 +1,78 @@
+#pragma once
+// The options panel's settings: the two volume sliders (sound effects and music), stored
+// as "SFXVol" and "MusVol" and applied to the mixer's "SoundVolume" and "MusicVolume" as
+// 20 × log10(value) decibels, and the window's fullscreen and vsync switches, stored as
+// "Fullscreen" and "VSync".
+//
+// Stored values reach the mixer and the window when the game starts (ApplyStoredSettings),
+// before anybody opens the options. Slider moves are kept in memory at once and written
+// to storage when the panel closes (SaveSettings): a phone may end the game without a
+// clean exit.
+#include "engine/component.h"
+#include "engine/handle.h"
+
+namespace lf {
+
+class AudioMixer;
+class UISlider;
+class UIText;
+
+/// A slider value (0..1) as a level in dB: 1 → 0, 0.5 → −6.02, 0.1 → −20. A value of 0
+/// (or below) is silence: the mixer's floor, not negative infinity.
+float VolumeToDb(float value);
+
+/// Reads "SFXVol" and "MusVol" (1 when missing) and sets both mixer levels.
+void ApplyStoredVolumes(AudioMixer* mixer = nullptr);
+/// Sets "SoundVolume" from the stored "SFXVol" (1 when missing): the level the player chose.
+void RestoreSoundVolume(AudioMixer* mixer = nullptr);
+/// Once per run: the stored volumes and window settings. Later calls do nothing.
+void ApplyStoredSettings();
+/// Forgets that ApplyStoredSettings ran (tests).
+void ResetStoredSettingsForTests();
+/// Writes the preferences to storage now.
+void SaveSettings();
+
+class OptionsController : public Component {
+  LF_COMPONENT(OptionsController)
+
+ public:
+  float sfxVol = 1;
+  float musVol = 1;
+  AudioMixer* mixer = nullptr;  ///< null: the running mixer
+  Ref<UISlider> sfxSlider;
+  Ref<UISlider> musSlider;
+  /// The labels of the window switches (optional): "FULLSCREEN: ON", "VSYNC: OFF".
+  Ref<UIText> fullscreenLabel;
+  Ref<UIText> vsyncLabel;
+
+  float SfxVol() const { return sfxVol; }
+  /// Applies the sound-effects volume and keeps it under "SFXVol".
+  void SfxVol(float v);
+  float MusVol() const { return musVol; }
+  /// Applies the music volume and keeps it under "MusVol".
+  void MusVol(float v);
+
+  void ToggleFullscreen();
+  void ToggleVsync();
+
+  void OnStart() override;
+
+ private:
+  AudioMixer* Mixer() const;
+  void ShowWindowSettings();
+};
+
+/// Keeps the window's fullscreen state stored when it changes some other way (F11,
+/// Alt+Enter): one per scene.
+class WindowSettingsKeeper : public Component {
+  LF_COMPONENT(WindowSettingsKeeper)
+
+ public:
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  bool fullscreen_ = false;
+};
+
+}  // namespace lf

@@ -1,0 +1,39 @@
+#include "menus/pause_guard.h"
+
+#include "engine/game_object.h"
+#include "engine/input/input.h"
+#include "menus/demo_mode.h"
+#include "menus/pause_menu.h"
+
+namespace lf {
+
+void PauseGuard::OnStart() {
+  if (Input* in = Input::current()) controllers_ = in->controllerCount();
+  ShowPrompt(false);
+}
+
+void PauseGuard::OnUpdate() {
+  if (Input* in = Input::current()) Check(in->focusLostThisFrame(), in->controllerCount());
+}
+
+bool PauseGuard::promptShown() const {
+  GameObject* p = reconnectPrompt.Get();
+  return p && p->activeSelf();
+}
+
+void PauseGuard::ShowPrompt(bool on) {
+  if (GameObject* p = reconnectPrompt.Get()) p->SetActive(on);
+}
+
+void PauseGuard::Check(bool focusLost, int controllers) {
+  const bool unplugged = controllers_ >= 0 && controllers < controllers_;
+  const bool plugged = controllers_ >= 0 && controllers > controllers_;
+  controllers_ = controllers;
+  PauseMenuController* menu = PauseMenuController::pauseMenu;
+  if (!menu || DemoMode::active()) return;  // the demo ends on input, it does not pause
+  if ((focusLost || unplugged) && !menu->isPaused) menu->PauseGame();
+  if (unplugged) ShowPrompt(true);
+  else if (promptShown() && (plugged || !menu->isPaused)) ShowPrompt(false);
+}
+
+}  // namespace lf
