@@ -10,6 +10,7 @@
 #include "content/main_scene.h"
 #include "content/menu_scene.h"
 #include "content/sandbox_scene.h"
+#include "content/templates_enemies.h"
 #include "content/templates_loop.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
@@ -22,6 +23,7 @@ void RegisterGame() {
   // Pools look their templates up by name, so every template exists before a scene is built.
   RegisterArenaTemplates();
   RegisterLoopTemplates();
+  RegisterEnemyTemplates();
   // Every scene starts with a fresh camera.
   auto scene = [](void (*build)(Scene&)) {
     return [build](Scene& s) {

@@ -6,6 +6,7 @@
 #include "content/layers_content.h"
 #include "content/menu_scene.h"
 #include "content/sound/sounds.h"
+#include "content/templates_enemies.h"
 #include "content/templates_loop.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
@@ -68,6 +69,7 @@ void AddPools(Scene& scene) {
   ObjectPool& pool = objects.Add<ObjectPool>();
   for (const std::string& name : ObjectPoolNames()) pool.objectPrefabs.push_back(PoolTemplate(name));
   for (const Template* t : LoopPoolTemplates()) pool.objectPrefabs.push_back(t);
+  for (const Template* t : EnemyPoolTemplates()) pool.objectPrefabs.push_back(t);
 
   GameObject& sounds = scene.CreateObject("SoundPool");
   sounds.Add<SoundPool>().objectPrefabs = SoundTemplates();
