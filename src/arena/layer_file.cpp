@@ -49,6 +49,11 @@ const std::vector<LayerItemKind>& LayerItemKinds() {
       {"HotPlate", {}, {0, 0}},
       {"Pit", {}, {0, 0}},
       {"Wall", {{"health", LayerParamType::Integer, 1, 1000, false}}, {0, 0}},
+      {"MoutherSwarm",
+       {{"size", LayerParamType::Integer, 1, 40, false}, {"speed", LayerParamType::Number, 0.5, 10, false}},
+       {0, 0}},
+      {"BoidFlock", {{"size", LayerParamType::Integer, 1, 60, false}}, {0, 0}},
+      {"Gnasty", {{"health", LayerParamType::Integer, 1, 1000, false}}, {0, 0}},
   };
   return kinds;
 }

@@ -12,6 +12,7 @@
 #include "content/sandbox_scene.h"
 #include "content/templates_enemies.h"
 #include "content/templates_loop.h"
+#include "content/templates_swarms.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -23,6 +24,7 @@ void RegisterGame() {
   // Pools look their templates up by name, so every template exists before a scene is built.
   RegisterArenaTemplates();
   RegisterLoopTemplates();
+  RegisterSwarmTemplates();
   RegisterEnemyTemplates();
   // Every scene starts with a fresh camera.
   auto scene = [](void (*build)(Scene&)) {

@@ -8,6 +8,7 @@
 #include "content/sound/sounds.h"
 #include "content/templates_enemies.h"
 #include "content/templates_loop.h"
+#include "content/templates_swarms.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
@@ -69,6 +70,7 @@ void AddPools(Scene& scene) {
   ObjectPool& pool = objects.Add<ObjectPool>();
   for (const std::string& name : ObjectPoolNames()) pool.objectPrefabs.push_back(PoolTemplate(name));
   for (const Template* t : LoopPoolTemplates()) pool.objectPrefabs.push_back(t);
+  for (const Template* t : SwarmPoolTemplates()) pool.objectPrefabs.push_back(t);
   for (const Template* t : EnemyPoolTemplates()) pool.objectPrefabs.push_back(t);
 
   GameObject& sounds = scene.CreateObject("SoundPool");
