@@ -1,0 +1,189 @@
+// The main menu scene as the game builds it: the time scale reset, the pulse, the logo
+// animation and the buttons' fade-in, the panels, the write of the volumes on closing
+// the options, and the demo mode after 30 idle seconds.
+#include "menus/main_menu.h"
+
+#include "content/menu_scene.h"
+#include "core/launch_options.h"
+#include "engine/input/input.h"
+#include "engine/render/animation.h"
+#include "engine/ui/ui.h"
+#include "menu_fixture.h"
+
+namespace lf::testing {
+namespace {
+
+class MainMenuTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    Scene::SetSceneList({{"MainMenu", content::BuildMenuScene},
+                         {"Main", [](Scene& s) {
+                            GameObject& o = s.CreateObject("GameStub");
+                            if (DemoMode::active()) o.Add<DemoModeController>();
+                          }}});
+  }
+  void Load() {
+    ASSERT_TRUE(scene().LoadSceneNow("MainMenu"));
+    Frame();
+    menu = scene().Find("MainMenu")->Get<MainMenuController>();
+    ASSERT_NE(menu, nullptr);
+  }
+  GameObject* Obj(const char* name) { return scene().FindIncludingInactive(name); }
+  UIImage* Image(const char* name) { return Obj(name)->Get<UIImage>(); }
+  UIText* PulseText() { return Obj("FlashingText")->Get<UIText>(); }
+  /// Presses a key and runs until the buttons have faded in (or `limit` frames).
+  void PressAndWaitForButtons(int limit = 240) {
+    engine->input().InjectAny();
+    for (int i = 0; i < limit && !(Image("PlayButton")->color.a >= 1); i++) Frame();
+  }
+  bool Press(const char* button) {
+    bool pressed = EventSystem::PressButtonByName(button);
+    Frame();
+    return pressed;
+  }
+
+  MainMenuController* menu = nullptr;
+};
+
+TEST_F(MainMenuTest, StartsWithTimeRunningWhateverTheScaleItArrivedWith) {
+  Time::SetTimeScale(0);  // as a game quit from the pause menu leaves it
+  Frame();
+  Load();
+  Frame();
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_GT(Time::deltaTime(), 0);
+}
+
+TEST_F(MainMenuTest, OpensOnTheLogoAndThePulseWithTheButtonsAndOptionsHidden) {
+  Load();
+  EXPECT_FALSE(Obj("OptionsPanel")->activeSelf());
+  EXPECT_FALSE(Obj("PlayButton")->activeSelf());
+  EXPECT_FALSE(EventSystem::PressButtonByName("PlayButton"));
+  // The pulse: about a second up to the full dark red and a second back down.
+  float peak = 0;
+  bool fell = false;
+  for (int i = 0; i < 130; i++) {
+    Frame();
+    float a = PulseText()->color.a;
+    if (a < peak) fell = true;
+    peak = std::max(peak, a);
+  }
+  EXPECT_FLOAT_EQ(peak, 1);
+  EXPECT_TRUE(fell);
+  EXPECT_NEAR(PulseText()->color.r, 0.4509804f * PulseText()->color.a, 1e-4f);
+}
+
+TEST_F(MainMenuTest, TheFirstKeyPlaysTheLogoWhoseEndFadesTheButtonsIn) {
+  Load();
+  Frame(20);
+  engine->input().InjectAny();
+  Frame();
+  MainMenuFader* fader = Obj("FlashingText")->Get<MainMenuFader>();
+  Animator* logo = Obj("MainMenu")->Get<Animator>();
+  EXPECT_TRUE(logo->GetBool("Animate"));
+  EXPECT_FALSE(fader->enabled());
+  Color frozen = PulseText()->color;
+
+  // Another key during the animation does nothing more.
+  Frame(10);
+  engine->input().InjectAny();
+  Frame();
+  EXPECT_TRUE(PulseText()->color == frozen);
+  EXPECT_TRUE(Obj("PressAnyKeyPlate")->activeSelf());
+
+  int frames = 0;
+  while (!Obj("PlayButton")->activeSelf() && frames < 120) Frame(), frames++;
+  EXPECT_GT(frames, 30);  // the animation took its time
+  EXPECT_FALSE(Obj("PressAnyKeyPlate")->activeSelf());
+  // From invisible to white in about a second, labels with their plates.
+  EXPECT_LT(Image("PlayButton")->color.a, 0.1f);
+  Frame(30);
+  EXPECT_NEAR(Image("QuitButton")->color.a, 0.5f, 0.05f);
+  EXPECT_NEAR(Obj("QuitButton")->FindChild("Label")->Get<UIText>()->color.a, Image("QuitButton")->color.a, 0.02f);
+  Frame(32);
+  for (const char* b : {"PlayButton", "OptionsButton", "QuitButton"}) EXPECT_TRUE(Image(b)->color == Color::White()) << b;
+  EXPECT_EQ(EventSystem::current()->selected(), menu->playButton.Get());
+}
+
+TEST_F(MainMenuTest, OptionsOpenedAndClosedRepeatedlyOnlySwapThePanels) {
+  Load();
+  PressAndWaitForButtons();
+  for (int round = 0; round < 4; round++) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Press("OptionsButton"));
+    EXPECT_TRUE(Obj("OptionsPanel")->activeSelf());
+    EXPECT_FALSE(Obj("MainPanel")->activeSelf());
+    ASSERT_TRUE(Press("BackButton"));
+    EXPECT_FALSE(Obj("OptionsPanel")->activeSelf());
+    EXPECT_TRUE(Obj("MainPanel")->activeSelf());
+    for (const char* b : {"PlayButton", "OptionsButton", "QuitButton"}) {
+      EXPECT_TRUE(Obj(b)->activeSelf()) << b;
+      EXPECT_TRUE(Image(b)->color == Color::White()) << b;
+    }
+  }
+  // Backing out (Escape, controller B) closes the options too.
+  ASSERT_TRUE(Press("OptionsButton"));
+  engine->input().InjectKey("Escape");
+  Frame();
+  EXPECT_FALSE(Obj("OptionsPanel")->activeSelf());
+  EXPECT_TRUE(Obj("MainPanel")->activeSelf());
+}
+
+TEST_F(MainMenuTest, VolumesAreWrittenToStorageWhenTheOptionsClose) {
+  Load();
+  PressAndWaitForButtons();
+  ASSERT_TRUE(Press("OptionsButton"));
+  Obj("SFXSlider")->Get<UISlider>()->SetValue(0.5f);
+  Obj("MusicSlider")->Get<UISlider>()->SetValue(0.2f);
+  EXPECT_NEAR(Level("SoundVolume"), -6.02f, 0.01f);
+  ASSERT_TRUE(Press("BackButton"));
+
+  ReopenPrefs();  // what a phone that ends the game now would find next time
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("SFXVol"), 0.5f);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("MusVol"), 0.2f);
+
+  // Reopening the menu shows the slider where it was left.
+  ASSERT_TRUE(Press("PlayButton"));
+  ASSERT_EQ(scene().activeSceneName(), "Main");
+  Load();
+  EXPECT_FLOAT_EQ(Obj("SFXSlider")->Get<UISlider>()->value(), 0.5f);
+}
+
+TEST_F(MainMenuTest, PlayLoadsTheGameAndQuitEndsTheApplication) {
+  Load();
+  PressAndWaitForButtons();
+  ASSERT_TRUE(Press("QuitButton"));
+  EXPECT_TRUE(scene().quitRequested());
+  ASSERT_TRUE(Press("PlayButton"));
+  EXPECT_EQ(scene().activeSceneName(), "Main");
+  EXPECT_EQ(Events("scene").size(), 2u);
+}
+
+TEST_F(MainMenuTest, LeftIdleItPlaysADemoThatAnyKeyEnds) {
+  Prefs::SetInt("HighScore", 500);
+  Load();
+  const int second = 60;
+  Frame(20 * second);
+  engine->input().InjectStick(0, Vec2(1, 0));  // a stick pushed counts as somebody there
+  Frame();
+  engine->input().InjectStick(0, Vec2());
+  Frame(29 * second);
+  EXPECT_EQ(scene().activeSceneName(), "MainMenu");
+  Frame(second + 2);
+  ASSERT_EQ(scene().activeSceneName(), "Main");
+  EXPECT_TRUE(DemoMode::active());
+  EXPECT_TRUE(LaunchOptions::current().bot);
+
+  Prefs::SetInt("HighScore", 900);  // the demo's game ended on a "record"
+  Frame(60);
+  engine->input().InjectAny();
+  Frame();
+  EXPECT_EQ(scene().activeSceneName(), "MainMenu");
+  EXPECT_FALSE(DemoMode::active());
+  EXPECT_FALSE(LaunchOptions::current().bot);
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 500);
+}
+
+}  // namespace
+}  // namespace lf::testing
