@@ -126,7 +126,7 @@ void AddFloor(Scene& scene) {
   SetUpSortingLayers();
   const Sprite* floor = SpriteLibrary::Get("Floor");
   GameObject& arena = scene.CreateObject("MenuFloor");
-  for (int x = -22; x < 22; x++)
+  for (int x = -26; x < 26; x++)
     for (int y = -13; y < 13; y++) {
       GameObject& cell = scene.CreateObject("Floor", &arena);
       cell.SetLocalPosition(Vec2(float(x), float(y)));

@@ -4,9 +4,11 @@
 
 #include "core/launch_options.h"
 #include "engine/input/input.h"
+#include "engine/game_object.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/ui/bindings_screen.h"
 #include "score/game_over_controller.h"
 
 namespace lf {
@@ -57,7 +59,11 @@ void DemoMode::End() {
     in->InjectStick(0, Vec2());
     in->InjectStick(1, Vec2());
   }
-  if (Scene* scene = Scene::current()) scene->LoadScene(0);
+  if (Scene* scene = Scene::current()) {
+    // The menu plays its own music; the game's loop would survive the load and play over it.
+    if (GameObject* music = scene->Find("MainMusicLoop")) music->Destroy();
+    scene->LoadScene(0);
+  }
 }
 
 void DemoMode::Reset() {
@@ -74,7 +80,8 @@ void MenuIdleWatcher::OnStart() {
 
 void MenuIdleWatcher::OnUpdate() {
   Input* in = Input::current();
-  if (activity_ || (in && PlayerTouchedAnything(*in))) {
+  // Somebody reading the controls screen is not idle.
+  if (activity_ || BindingsScreen::IsOpen() || (in && PlayerTouchedAnything(*in))) {
     activity_ = false;
     idleSince_ = Time::unscaledTime();
     return;

@@ -5,6 +5,7 @@
 
 #include "content/menu_scene.h"
 #include "core/launch_options.h"
+#include "core/sound_pool.h"
 #include "engine/input/input.h"
 #include "engine/render/animation.h"
 #include "engine/ui/ui.h"
@@ -19,6 +20,7 @@ class MainMenuTest : public MenuTest {
     MenuTest::SetUp();
     Scene::SetSceneList({{"MainMenu", content::BuildMenuScene},
                          {"Main", [](Scene& s) {
+                            s.CreateObject("MainMusicLoop").Add<MusicLoop>();
                             GameObject& o = s.CreateObject("GameStub");
                             if (DemoMode::active()) o.Add<DemoModeController>();
                           }}});
@@ -183,6 +185,8 @@ TEST_F(MainMenuTest, LeftIdleItPlaysADemoThatAnyKeyEnds) {
   EXPECT_FALSE(DemoMode::active());
   EXPECT_FALSE(LaunchOptions::current().bot);
   EXPECT_EQ(Prefs::GetInt("HighScore"), 500);
+  EXPECT_EQ(scene().Find("MainMusicLoop"), nullptr);  // the menu's own music plays alone
+  EXPECT_NE(scene().Find("MenuMusic"), nullptr);
 }
 
 }  // namespace
