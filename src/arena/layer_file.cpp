@@ -54,6 +54,8 @@ const std::vector<LayerItemKind>& LayerItemKinds() {
        {0, 0}},
       {"BoidFlock", {{"size", LayerParamType::Integer, 1, 60, false}}, {0, 0}},
       {"Gnasty", {{"health", LayerParamType::Integer, 1, 1000, false}}, {0, 0}},
+      {"SnakeBoss", {{"segments", LayerParamType::Integer, 1, 64, false}}, {0, 0}},
+      {"TankBoss", {{"health", LayerParamType::Integer, 1, 10000, false}}, {0, 0}},
   };
   return kinds;
 }

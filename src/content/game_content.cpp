@@ -10,6 +10,7 @@
 #include "content/main_scene.h"
 #include "content/menu_scene.h"
 #include "content/sandbox_scene.h"
+#include "content/templates_bosses.h"
 #include "content/templates_enemies.h"
 #include "content/templates_loop.h"
 #include "content/templates_swarms.h"
@@ -26,6 +27,7 @@ void RegisterGame() {
   RegisterLoopTemplates();
   RegisterSwarmTemplates();
   RegisterEnemyTemplates();
+  RegisterBossTemplates();
   // Every scene starts with a fresh camera.
   auto scene = [](void (*build)(Scene&)) {
     return [build](Scene& s) {

@@ -56,6 +56,7 @@ std::vector<Sheet> GenerateSheets() {
   AddPickupSheets(out);
   AddHudSheets(out);
   AddEnemySheets(out);
+  AddBossSheets(out);
   return out;
 }
 

@@ -1,0 +1,212 @@
+#include "content/templates_bosses.h"
+
+#include <string_view>
+
+#include "arena/layer_template.h"
+#include "bosses/snake_boss.h"
+#include "bosses/tank_boss.h"
+#include "content/sound/sounds.h"
+#include "core/types.h"
+#include "enemies/turrets.h"
+#include "engine/audio/audio_source.h"
+#include "engine/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_layers.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/animation.h"
+#include "engine/render/particles.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene.h"
+
+namespace lf::content {
+
+namespace {
+
+int LayerIndex(std::string_view name) {
+  const int i = PhysicsLayers::IndexOf(name);
+  return i < 0 ? 0 : i;
+}
+
+SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, int16_t order) {
+  SpriteRenderer& sr = o.Add<SpriteRenderer>();
+  sr.sprite = SpriteLibrary::Get(sprite);
+  sr.SetSortingLayer(sorting::kActors);
+  sr.order = order;
+  return sr;
+}
+
+GameObject& Child(GameObject& parent, const char* name, Vec2 at, float rotation = 0) {
+  GameObject& c = parent.scene().CreateObject(name, &parent);
+  c.SetLocalPosition(at);
+  c.SetLocalRotation(rotation);
+  return c;
+}
+
+// ---- Snake --------------------------------------------------------------------------------
+
+// The snake lives on the splitters' physics layer: the player's shots, rockets and beams
+// meet it, while the vehicle, the other enemies, the walls and its own pieces pass
+// through it. Piled on the head at the start and trailing within a unit of each other,
+// the pieces would otherwise shove each other (and the player) all over the arena.
+int SnakeLayer() { return LayerIndex(layers::kSplitter); }
+
+// A flame thrower on one flank of a segment, off until the segment first moves. Its
+// particles burn whatever they touch, but not the snake itself.
+void BuildSnakeFlame(GameObject& o) {
+  o.SetLayer(LayerIndex(layers::kEffect));
+  ParticleSystem& ps = o.Add<ParticleSystem>();
+  ps.looping = true;
+  ps.playOnAwake = false;
+  ps.duration = 1;
+  ps.emissionRate = 14;
+  ps.shape = EmitterShape::Cone;
+  ps.coneAngle = 12;
+  ps.startLifetimeMin = 0.35f;
+  ps.startLifetimeMax = 0.5f;
+  ps.startSpeedMin = 4.5f;
+  ps.startSpeedMax = 5.5f;
+  ps.startSizeMin = 0.35f;
+  ps.startSizeMax = 0.45f;
+  ps.endSizeScale = 2.2f;
+  ps.startColor = Color(1, 0.85f, 0.35f, 1);
+  ps.endColor = Color(0.9f, 0.2f, 0.05f, 0);
+  ps.drag = 1.5f;
+  ps.maxParticles = 12;
+  ps.additive = true;
+  ps.sprite = SpriteLibrary::Get("FlameBullet");
+  ps.SetSortingLayer(sorting::kEffects);
+  ps.collidesWithWorld = true;
+  ps.killOnCollision = true;
+  ps.collisionRadius = 0.2f;
+  ps.collisionMask = kDefaultQueryMask &
+                     ~PhysicsLayers::Mask({layers::kSplitter, layers::kEffect, layers::kPickup, layers::kEnemyShot,
+                                           layers::kPlayerShot, layers::kPlayerArea, layers::kHazard});
+  o.Add<FlameTurret>().startFiringImmediately = false;
+}
+
+void BuildSnakeSegment(GameObject& o) {
+  o.SetTag(tags::kEnemy);
+  o.SetLayer(SnakeLayer());
+  // The two flame throwers come first: the segment talks to its first two children.
+  // The segment points its local +x at what it follows, so they face its flanks.
+  BuildSnakeFlame(Child(o, "FlameLeft", {0, 0.3f}, 180));
+  BuildSnakeFlame(Child(o, "FlameRight", {0, -0.3f}, 0));
+  RigidbodyDef body;
+  body.mass = 40;  // shots barely nudge it
+  o.Add<Rigidbody>(body);
+  CircleColliderDef shape;
+  shape.radius = 0.45f;
+  o.Add<CircleCollider>(shape);
+  AddSprite(o, "SnakeSegment", 4);
+  AudioSource& hiss = o.Add<AudioSource>();
+  hiss.clip = sound::Find("SnakeHiss");
+  hiss.loop = true;
+  hiss.volume = 0.25f;  // ten of them hiss at once
+  SnakeBossPiece& piece = o.Add<SnakeBossPiece>();
+  piece.tailSprite = SpriteLibrary::Get("SnakeBossTail");
+  piece.destroyedSprite = SpriteLibrary::Get("SnakeWreck");
+  piece.destroyedTailSprite = SpriteLibrary::Get("SnakeBossTailWreck");
+}
+
+void BuildSnakeHead(GameObject& o) {
+  o.SetTag(tags::kEnemy);
+  o.SetLayer(SnakeLayer());
+  RigidbodyDef body;
+  body.mass = 40;
+  o.Add<Rigidbody>(body);
+  CircleColliderDef shape;
+  shape.radius = 0.5f;
+  o.Add<CircleCollider>(shape);
+  // The picture points right; the head drives along its local -y.
+  GameObject& art = Child(o, "HeadArt", {0, 0}, -90);
+  AddSprite(art, "SnakeHead", 6).size = Vec2(1.4f, 1.4f);
+  SnakeBossController& head = o.Add<SnakeBossController>();
+  head.snakeSegment = Templates::Find("SnakeBossSegment");
+}
+
+// ---- Tank ---------------------------------------------------------------------------------
+
+const AnimatorController& BuildTankArmAnimator() {
+  static AnimatorController graph;
+  const Sprite* arm = SpriteLibrary::Get("TankArm");
+  AnimationClip idle;
+  idle.name = "Idle";
+  idle.spriteKeys = {{0, arm, 0}};
+  idle.length = 1;
+  AnimationClip shoot;
+  shoot.name = "Shooting";
+  shoot.loop = false;
+  shoot.length = 0.6f;
+  shoot.spriteKeys = {{0, arm, 0}};
+  // Winds back, kicks at the shot, settles.
+  shoot.scaleKeys = {{0, {1, 1}}, {0.25f, {1.15f, 0.8f}}, {0.32f, {0.95f, 1.15f}}, {0.55f, {1, 1}}};
+  shoot.colorKeys = {{0, Color::White()}, {0.25f, Color(1, 0.75f, 0.6f, 1)}, {0.4f, Color::White()}};
+  shoot.AddEvent(0.3f, "FireBullet");
+  shoot.AddEvent(0.55f, "DoneShooting");
+  graph.AddState("Idle", idle);
+  graph.AddState("Shooting", shoot);
+  graph.AddBool("IsShooting", false);
+  graph.AddTransition("Idle", "Shooting").WhenBool("IsShooting", true);
+  graph.AddTransition("Shooting", "Idle").WhenBool("IsShooting", false);
+  return graph;
+}
+
+void BuildTank(GameObject& o) {
+  o.SetTag(tags::kEnemy);
+  o.SetLayer(LayerIndex(layers::kEnemy));
+  RigidbodyDef body;
+  body.mass = 2000;  // nothing it meets pushes it aside
+  o.Add<Rigidbody>(body);
+  BoxColliderDef hull;
+  hull.size = Vec2(3.2f, 3.6f);
+  o.Add<BoxCollider>(hull);
+  // The crushing area reaches past the hull, so whatever touches the tank is inside it
+  // before the hull can stop it.
+  BoxColliderDef crush;
+  crush.size = Vec2(3.8f, 4.3f);
+  crush.isTrigger = true;
+  o.Add<BoxCollider>(crush);
+  AddSprite(o, "TankHull", 0);
+
+  GameObject& pivot = Child(o, "Pivot", {0, 0});
+  AddSprite(Child(pivot, "Body", {0, 0}), "TankBody", 1);
+  GameObject& dragonPivot = Child(pivot, "DragonPivot", {0, 1.1f});
+  AddSprite(Child(dragonPivot, "Dargon", {0, 0}), "TankDragon", 3);
+  AddSprite(Child(pivot, "Head", {0, 0.1f}), "TankHead", 4);
+
+  GameObject& arm = Child(pivot, "Arm", {0, -0.6f});
+  AddSprite(arm, "TankArm", 5);
+  // The three barrels' muzzles, fanned a little.
+  Child(arm, "FirePoint1", {-0.3f, -1.2f}, -12);
+  Child(arm, "FirePoint2", {0, -1.25f}, 0);
+  Child(arm, "FirePoint3", {0.3f, -1.2f}, 12);
+  Animator& anim = arm.Add<Animator>();
+  anim.controller = &TankArmAnimator();
+  arm.Add<BossArmController>().bullet = Templates::Find("EnemyBullet");
+
+  o.Add<TankBossController>();
+}
+
+}  // namespace
+
+const AnimatorController& TankArmAnimator() {
+  static const AnimatorController& graph = BuildTankArmAnimator();
+  return graph;
+}
+
+void RegisterBossTemplates() {
+  Templates::Register("SnakeBossSegment", BuildSnakeSegment);
+  Templates::Register("SnakeBoss", BuildSnakeHead);
+  Templates::Register("TankBoss", BuildTank);
+  SetLayerItemApply("SnakeBoss", [](GameObject& root, const LayerItem& item) {
+    if (const LayerParam* p = item.Param("segments"))
+      if (SnakeBossController* head = root.Get<SnakeBossController>()) head->numberOfSegments = int(p->number);
+  });
+  SetLayerItemApply("TankBoss", [](GameObject& root, const LayerItem& item) {
+    if (const LayerParam* p = item.Param("health"))
+      if (TankBossController* tank = root.Get<TankBossController>()) tank->health = int(p->number);
+  });
+}
+
+}  // namespace lf::content

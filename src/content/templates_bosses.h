@@ -1,0 +1,20 @@
+#pragma once
+// The bosses' templates: the snake ("SnakeBoss", the head the layers place, and
+// "SnakeBossSegment", the piece it makes its chain from) and the tank ("TankBoss", with
+// its "Pivot", "Body", "Head", "Arm", "DragonPivot" and "Dargon" and the arm's animator).
+
+namespace lf {
+class AnimatorController;
+}
+
+namespace lf::content {
+
+/// Registers "SnakeBoss", "SnakeBossSegment" and "TankBoss", and the layer files' item
+/// parameters of the two bosses.
+void RegisterBossTemplates();
+
+/// The tank arm's animator graph: "Idle" and "Shooting", switched by "IsShooting"; the
+/// shooting clip calls FireBullet at the shot and DoneShooting at its end.
+const AnimatorController& TankArmAnimator();
+
+}  // namespace lf::content
