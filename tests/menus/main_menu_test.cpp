@@ -14,10 +14,10 @@
 namespace lf::testing {
 namespace {
 
-class MainMenuTest : public MenuTest {
+class MainMenuTest : public MenuFixture {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
+    MenuFixture::SetUp();
     Scene::SetSceneList({{"MainMenu", content::BuildMenuScene},
                          {"Main", [](Scene& s) {
                             s.CreateObject("MainMusicLoop").Add<MusicLoop>();
@@ -160,6 +160,39 @@ TEST_F(MainMenuTest, PlayLoadsTheGameAndQuitEndsTheApplication) {
   ASSERT_TRUE(Press("PlayButton"));
   EXPECT_EQ(scene().activeSceneName(), "Main");
   EXPECT_EQ(Events("scene").size(), 2u);
+}
+
+TEST_F(MainMenuTest, KeysControllerAndTouchAllFindTheirWay) {
+  Load();
+  PressAndWaitForButtons();
+  Frame();
+  EventSystem* events = EventSystem::current();
+  ASSERT_EQ(events->selected(), menu->playButton.Get());
+  engine->input().InjectKey("Down");
+  Frame();
+  EXPECT_EQ(events->selected(), menu->optionsOpenButton.Get());
+  engine->input().InjectPress("UISubmit");  // the controller's confirm
+  Frame();
+  ASSERT_TRUE(Obj("OptionsPanel")->activeSelf());
+  UISlider* sfx = Obj("SFXSlider")->Get<UISlider>();
+  EXPECT_EQ(events->selected(), sfx);
+  engine->input().InjectKey("Left");
+  Frame();
+  EXPECT_NEAR(sfx->value(), 0.9f, 1e-5f);
+  EXPECT_NEAR(Level("SoundVolume"), -0.915f, 0.01f);
+  engine->input().InjectPress("UICancel");  // the controller's back
+  Frame();
+  EXPECT_TRUE(Obj("MainPanel")->activeSelf());
+
+  // A finger on Play.
+  const UIBox& r = menu->playButton->rect();
+  Vec2 c = engine->renderer().canvasSize(), w = engine->input().windowSize();
+  Vec2 at(r.Center().x * w.x / c.x, r.Center().y * w.y / c.y);
+  engine->input().InjectPointer(at, true);
+  Frame();
+  engine->input().InjectPointer(at, false);
+  Frame();
+  EXPECT_EQ(scene().activeSceneName(), "Main");
 }
 
 TEST_F(MainMenuTest, LeftIdleItPlaysADemoThatAnyKeyEnds) {

@@ -14,7 +14,7 @@
 
 namespace lf::testing {
 
-class MenuTest : public GameTest {
+class MenuFixture : public GameTest {
  protected:
   void SetUp() override {
     std::string error;

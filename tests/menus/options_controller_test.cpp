@@ -23,7 +23,7 @@ TEST(VolumeToDb, MapsSliderValuesToDecibelsAndZeroToSilence) {
   }
 }
 
-class OptionsTest : public MenuTest {
+class OptionsTest : public MenuFixture {
  protected:
   /// The options component with its two sliders, run to its first frame.
   void Make() {
