@@ -24,6 +24,7 @@
 #include "pickups/power_ups.h"
 #include "pickups/shield.h"
 #include "player/autopilot.h"
+#include "player/player_controller.h"
 #include "score/game_over_controller.h"
 #include "score/score_controller.h"
 
@@ -351,9 +352,22 @@ void AddLoop(Scene& scene, GameObject* hud, bool bot) {
   scene.Instantiate("PickupDropper");
   scene.Instantiate("Shield");
   scene.Instantiate("ScoreHud", hud);
-  scene.Instantiate("PowerUpHub", hud);
+  GameObject* hub = scene.Instantiate("PowerUpHub", hud);
   scene.Instantiate("GameOverOverlay", hud);
   if (bot) scene.CreateObject("Autopilot").Add<Autopilot>();
+  // Link the vehicle to its power-up bars and give it the grinder at the front of its
+  // body, unless the vehicle's own template already did.
+  // (During the scene's build nothing has woken yet, so the vehicle is found by name.)
+  GameObject* vehicleObject = scene.FindIncludingInactive("Player");
+  if (PlayerController* player = vehicleObject ? vehicleObject->Get<PlayerController>() : nullptr) {
+    if (!player->powerUpController && hub) player->powerUpController = hub->Get<PowerUpTimerControllerHub>();
+    if (!player->grinder) {
+      GameObject& vehicle = player->gameObject();
+      GameObject* body = vehicle.FindChild("PlayerBody");
+      if (GameObject* g = scene.Instantiate("PlayerGrinder", body ? body : &vehicle))
+        player->grinder = g->Get<GrinderController>();
+    }
+  }
 }
 
 }  // namespace lf::content
