@@ -6,9 +6,10 @@
 // with what their layer-file parameters set.
 #include <vector>
 
+#include "enemies/turrets.h"
+
 namespace lf {
 class GameObject;
-class FlameTurret;
 struct Template;
 }  // namespace lf
 
