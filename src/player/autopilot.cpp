@@ -15,6 +15,19 @@ namespace lf {
 
 void Autopilot::OnCreate() { seen_.reserve(512); }
 
+bool Autopilot::Wanted(const Pickup& p, const PlayerController& player) {
+  // What the HUD shows: a nearly full bar is not worth a detour.
+  switch (p.type) {
+    case PickupType::HealthSmall:
+    case PickupType::HealthMedium:
+    case PickupType::HealthLarge: return player.health < 90;
+    case PickupType::ArmorSmall:
+    case PickupType::ArmorMedium:
+    case PickupType::ArmorLarge: return player.armor < 90;
+    default: return true;
+  }
+}
+
 Autopilot::Decision Autopilot::Decide(Vec2 me) {
   Decision d;
   PhysicsWorld* world = PhysicsWorld::current();
@@ -54,7 +67,8 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
       if (dist < hazardComfort + 1.0f) push -= dir * (6.0f / (dist * dist));
     } else if (o.CompareTag(tags::kWall)) {
       if (dist < 1.4f) push -= dir * (1.2f / (dist * dist));
-    } else if (o.Get<Pickup>()) {
+    } else if (Pickup* pickup = o.Get<Pickup>()) {
+      if (player && !Wanted(*pickup, *player)) continue;
       if (dist < nearestPickup) {
         nearestPickup = dist;
         pickupDir = dir;

@@ -12,6 +12,8 @@
 namespace lf {
 
 class Collider;
+class Pickup;
+class PlayerController;
 
 class Autopilot : public Component {
   LF_COMPONENT(Autopilot)
@@ -28,7 +30,10 @@ class Autopilot : public Component {
     Vec2 move;  ///< left stick
     Vec2 aim;   ///< right stick (zero: hold fire)
   };
-  Decision Decide(Vec2 me) ;
+  Decision Decide(Vec2 me);
+  /// Whether a pickup is worth going for: health and armour only when the bar is not
+  /// nearly full.
+  static bool Wanted(const Pickup& p, const PlayerController& player);
 
   void OnCreate() override;
   void OnUpdate() override;

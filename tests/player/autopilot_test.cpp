@@ -62,6 +62,18 @@ TEST_F(AutopilotTest, GoesForAPickupButNotIntoAPit) {
   EXPECT_LT(d.move.y, 0.0f);
 }
 
+TEST_F(AutopilotTest, LeavesHealthLyingWhenTheVehicleIsWellAndTakesWeapons) {
+  GameObject& health = Thing("", "Pickup", Vec2(0, 5));
+  health.Add<Pickup>().type = PickupType::HealthSmall;
+  PlayerController::playerInstance->health = 100;
+  EXPECT_LT(pilot->Decide(Vec2(0, 0)).move.y, 0.5f);
+  PlayerController::playerInstance->health = 40;
+  EXPECT_GT(pilot->Decide(Vec2(0, 0)).move.y, 0.5f);
+  health.Get<Pickup>()->type = PickupType::Laser;
+  PlayerController::playerInstance->health = 100;
+  EXPECT_GT(pilot->Decide(Vec2(0, 0)).move.y, 0.5f);
+}
+
 TEST_F(AutopilotTest, DrivesThroughTheInputOnly) {
   Thing("Enemy", "Enemy", Vec2(-3, 0));
   Frame(2);
