@@ -6,6 +6,7 @@
 #include "bosses/snake_boss.h"
 #include "bosses/tank_boss.h"
 #include "content/sound/sounds.h"
+#include "content/templates_enemies.h"
 #include "core/types.h"
 #include "enemies/turrets.h"
 #include "engine/audio/audio_source.h"
@@ -14,7 +15,6 @@
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/animation.h"
-#include "engine/render/particles.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
@@ -51,59 +51,31 @@ GameObject& Child(GameObject& parent, const char* name, Vec2 at, float rotation 
 // the pieces would otherwise shove each other (and the player) all over the arena.
 int SnakeLayer() { return LayerIndex(layers::kSplitter); }
 
-// A flame thrower on one flank of a segment, off until the segment first moves. Its
-// particles burn whatever they touch, but not the snake itself.
-void BuildSnakeFlame(GameObject& o) {
-  o.SetLayer(LayerIndex(layers::kEffect));
-  ParticleSystem& ps = o.Add<ParticleSystem>();
-  ps.looping = true;
-  ps.playOnAwake = false;
-  ps.duration = 1;
-  ps.emissionRate = 14;
-  ps.shape = EmitterShape::Cone;
-  ps.coneAngle = 12;
-  ps.startLifetimeMin = 0.35f;
-  ps.startLifetimeMax = 0.5f;
-  ps.startSpeedMin = 4.5f;
-  ps.startSpeedMax = 5.5f;
-  ps.startSizeMin = 0.35f;
-  ps.startSizeMax = 0.45f;
-  ps.endSizeScale = 2.2f;
-  ps.startColor = Color(1, 0.85f, 0.35f, 1);
-  ps.endColor = Color(0.9f, 0.2f, 0.05f, 0);
-  ps.drag = 1.5f;
-  ps.maxParticles = 12;
-  ps.additive = true;
-  ps.sprite = SpriteLibrary::Get("FlameBullet");
-  ps.SetSortingLayer(sorting::kEffects);
-  ps.collidesWithWorld = true;
-  ps.killOnCollision = true;
-  ps.collisionRadius = 0.2f;
-  ps.collisionMask = kDefaultQueryMask &
-                     ~PhysicsLayers::Mask({layers::kSplitter, layers::kEffect, layers::kPickup, layers::kEnemyShot,
-                                           layers::kPlayerShot, layers::kPlayerArea, layers::kHazard});
-  o.Add<FlameTurret>().startFiringImmediately = false;
-}
-
 void BuildSnakeSegment(GameObject& o) {
   o.SetTag(tags::kEnemy);
   o.SetLayer(SnakeLayer());
   // The two flame throwers come first: the segment talks to its first two children.
   // The segment points its local +x at what it follows, so they face its flanks.
-  BuildSnakeFlame(Child(o, "FlameLeft", {0, 0.3f}, 180));
-  BuildSnakeFlame(Child(o, "FlameRight", {0, -0.3f}, 0));
+  // Off until the segment first moves; the burning particles pass the snake itself.
+  for (const char* side : {"FlameLeft", "FlameRight"}) {
+    GameObject& flame = AddFlameThrower(o, side, 2.6f, false).gameObject();
+    const bool left = side[5] == 'L';
+    flame.SetLocalPosition(Vec2(0, left ? 0.35f : -0.35f));
+    flame.SetLocalRotation(left ? 180.0f : 0.0f);
+  }
   RigidbodyDef body;
   body.mass = 40;  // shots barely nudge it
   o.Add<Rigidbody>(body);
   CircleColliderDef shape;
-  shape.radius = 0.45f;
+  shape.radius = 0.55f;
   o.Add<CircleCollider>(shape);
-  AddSprite(o, "SnakeSegment", 4);
+  AddSprite(o, "SnakeSegment", 4).size = Vec2(1.35f, 1.35f);
   AudioSource& hiss = o.Add<AudioSource>();
   hiss.clip = sound::Find("SnakeHiss");
   hiss.loop = true;
   hiss.volume = 0.25f;  // ten of them hiss at once
   SnakeBossPiece& piece = o.Add<SnakeBossPiece>();
+  piece.health = 12;  // eight of them fall to the basic gun within a layer's time
   piece.tailSprite = SpriteLibrary::Get("SnakeBossTail");
   piece.destroyedSprite = SpriteLibrary::Get("SnakeWreck");
   piece.destroyedTailSprite = SpriteLibrary::Get("SnakeBossTailWreck");
@@ -116,11 +88,11 @@ void BuildSnakeHead(GameObject& o) {
   body.mass = 40;
   o.Add<Rigidbody>(body);
   CircleColliderDef shape;
-  shape.radius = 0.5f;
+  shape.radius = 0.8f;
   o.Add<CircleCollider>(shape);
   // The picture points right; the head drives along its local -y.
   GameObject& art = Child(o, "HeadArt", {0, 0}, -90);
-  AddSprite(art, "SnakeHead", 6).size = Vec2(1.4f, 1.4f);
+  AddSprite(art, "SnakeHead", 6).size = Vec2(1.9f, 1.9f);
   SnakeBossController& head = o.Add<SnakeBossController>();
   head.snakeSegment = Templates::Find("SnakeBossSegment");
 }
