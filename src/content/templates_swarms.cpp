@@ -38,9 +38,8 @@ SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, int16_t order)
 
 // ---- Mouthers and swarms ----------------------------------------------------------------
 
-// The swarm's centre moves no slower than its members can follow: they are pulled back at
-// a constant 2 units per second and wobble at 2 to 4.
-constexpr float kSwarmSpeed = 2.5f;
+// A little slower than the vehicle, so that a swarm can be outrun for a while.
+constexpr float kSwarmSpeed = 4;
 
 void BuildMouther(GameObject& o) {
   o.SetTag(tags::kEnemy);
@@ -55,11 +54,9 @@ void BuildMouther(GameObject& o) {
 }
 
 void BuildSwarm(GameObject& o) {
-  // The centre is a point with a body and no shape: only its mouthers meet anything.
+  // The centre is a bare point that carries its mouthers: no body, no shape; only the
+  // mouthers meet anything.
   o.SetLayer(LayerIndex(layers::kEffect));
-  RigidbodyDef body;
-  body.type = BodyType::Kinematic;
-  o.Add<Rigidbody>(body);
   o.Add<MoutherSwarm>().moveSpeed = kSwarmSpeed;
 }
 

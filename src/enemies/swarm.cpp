@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 #include "pickups/pickup_dropper.h"
 #include "player/player_controller.h"
 
@@ -34,10 +35,16 @@ void MoutherSwarm::Go() {
 
 void MoutherSwarm::OnUpdate() {
   PlayerController* player = PlayerController::playerInstance;
-  Rigidbody* body = rb.Get();
-  if (!player || !body) return;
+  if (fullSize_ < 0 || !player) return;  // idle until its first "Go"
   targetDirection = player->gameObject().position2() - gameObject().position2();
-  body->SetVelocity(targetDirection.Normalized() * moveSpeed);
+  const Vec2 velocity = targetDirection.Normalized() * moveSpeed;
+  if (Rigidbody* body = rb.Get()) {
+    body->SetVelocity(velocity);
+  } else {
+    // The game's swarm has no body: it moves its own placement, after the physics step,
+    // so every mouther below it is carried along alike and wobbles on top of that.
+    gameObject().SetPosition(gameObject().position2() + velocity * Time::deltaTime());
+  }
 }
 
 void MoutherSwarm::ThisDied(Mouther* child) {

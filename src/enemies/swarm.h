@@ -5,6 +5,11 @@
 // last death brings three pickup chances at that mouther's place and switches the swarm
 // off, back to the pool.
 //
+// The centre carries its mouthers: it moves its own placement at `moveSpeed` and every
+// mouther's body goes with it, wobbling and pulled back on top of that. A swarm given a
+// physics body moves that instead; its members then fly on their own bodies and are not
+// carried (their speed must keep up with the centre's).
+//
 // `swarmSize` is what the scene sets and, after "Go", the number still alive. The size
 // the scene gave is kept apart, so a swarm the pool hands out again releases its full
 // size once more instead of the nothing its count ended on.
@@ -26,7 +31,7 @@ class MoutherSwarm : public Component {
     m.On("ThisDied", &MoutherSwarm::ThisDied);
   }
 
-  Ref<Rigidbody> rb;      ///< fetched on "Go"
+  Ref<Rigidbody> rb;      ///< fetched on "Go"; none on the game's swarm (see above)
   int swarmSize = 10;     ///< released on "Go"; afterwards the number still alive
   Vec2 targetDirection;   ///< from the swarm to the player, refreshed every frame
   float moveSpeed = 5;    ///< units per second

@@ -36,12 +36,42 @@ TEST_F(SwarmTest, GoReleasesTheSwarmAtItsCentreAndItHeadsForThePlayer) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->gameObject().position2(), Vec2(3, 4));
   }
-  Frame();
-  // From (3, 4) to the player at (0, -8), at the swarm's speed.
-  const Vec2 expected = Vec2(-3, -12).Normalized() * s.moveSpeed;
-  const Vec2 v = s.rb->velocity();
-  EXPECT_NEAR(v.x, expected.x, 1e-5f);
-  EXPECT_NEAR(v.y, expected.y, 1e-5f);
+  Frame(30);
+  // From (3, 4) straight for the player at (0, -8), at the swarm's speed, carrying its
+  // mouthers: they stay about the centre, whichever pool copy each of them is.
+  const Vec2 expected = Vec2(3, 4) + Vec2(-3, -12).Normalized() * (s.moveSpeed * 30 * dt);
+  const Vec2 at = s.gameObject().position2();
+  EXPECT_NEAR(at.x, expected.x, 1e-3f);
+  EXPECT_NEAR(at.y, expected.y, 1e-3f);
+  for (Mouther* m : members) EXPECT_LT(Vec2::Distance(m->gameObject().position2(), at), 2.0f);
+}
+
+TEST_F(SwarmTest, EveryMoutherIsCarriedAlikeWhicheverCopyTheyAre) {
+  // Mouthers made before the swarm and after it: the pool hands out both kinds.
+  MoutherSwarm& first = Release();
+  for (Mouther* m : Members(first)) Send(&m->gameObject(), "TakeDamage", int32_t(1));
+  GameObject* late = scene().Instantiate("Swarm");
+  late->SetPosition(Vec2(-6, 8));
+  Send(late, "Go");
+  MoutherSwarm& fresh = Release(Vec2(6, 8));
+  Frame(2);
+  for (MoutherSwarm* s : {late->Get<MoutherSwarm>(), &fresh}) {
+    std::vector<Mouther*> members = Members(*s);
+    ASSERT_EQ(members.size(), 10u);
+    std::vector<Vec2> before;
+    for (Mouther* m : members) {
+      m->SetEnabled(false);  // no wobble and no shoving: only the carrying moves them
+      m->gameObject().SetLayer(PhysicsLayers::IndexOf("Effect"));
+      m->rb->SetVelocity(Vec2());
+      before.push_back(m->gameObject().position2() - s->gameObject().position2());
+    }
+    Frame(30);
+    for (size_t i = 0; i < members.size(); i++) {
+      const Vec2 offset = members[i]->gameObject().position2() - s->gameObject().position2();
+      EXPECT_NEAR(offset.x, before[i].x, 1e-3f);
+      EXPECT_NEAR(offset.y, before[i].y, 1e-3f);
+    }
+  }
 }
 
 TEST_F(SwarmTest, TenKillsPayTenEachAndOnlyTheLastBringsThreePickupChances) {
