@@ -15,6 +15,7 @@
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/animation.h"
+#include "engine/render/particles.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
@@ -186,6 +187,29 @@ void BuildGnasty(GameObject& o) {
   // Just in front of the jaw and clear of the body, so the gnats do not spill out of it.
   GameObject& mouth = s.CreateObject("SpawnPoint", &o);
   mouth.SetLocalPosition(Vec2(0, -1.7f));
+  // The bile that comes up with the gnats, sprayed forward out of the jaw.
+  ParticleSystem& bile = mouth.Add<ParticleSystem>();
+  bile.playOnAwake = false;
+  bile.looping = false;
+  bile.duration = 0.3f;
+  bile.emissionRate = 0;
+  bile.bursts = {{0.0f, 22}};
+  bile.shape = EmitterShape::Cone;
+  bile.coneAngle = 35;
+  bile.radius = 0.3f;
+  bile.startLifetimeMin = 0.3f;
+  bile.startLifetimeMax = 0.7f;
+  bile.startSpeedMin = 2;
+  bile.startSpeedMax = 6;
+  bile.startSizeMin = 0.2f;
+  bile.startSizeMax = 0.4f;
+  bile.endSizeScale = 0.5f;
+  bile.drag = 3;
+  bile.startColor = Color(0.75f, 0.95f, 0.25f, 1);
+  bile.endColor = Color(0.45f, 0.6f, 0.1f, 0);
+  bile.maxParticles = 22;
+  bile.sprite = SpriteLibrary::Get("Dust");
+  bile.SetSortingLayer(sorting::kEffects);
 
   // The contact area lies on the enemy-shot layer: it meets the vehicle, its grinder and
   // shield, and walls, but no creature, so the swarms it throws up are not removed at

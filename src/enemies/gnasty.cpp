@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/random.h"
 #include "engine/render/animation.h"
+#include "engine/render/particles.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -60,8 +61,9 @@ void GnastyController::SpawnGnats() {
   GameObject* swarm = pool ? pool->Instantiate("Swarm") : nullptr;
   lastSpawn = swarm ? swarm->handle() : ObjectHandle{};
   if (!swarm) return;
-  const GameObject* mouth = spawnPoint.Get();
+  GameObject* mouth = spawnPoint.Get();
   swarm->SetPosition(mouth ? mouth->position() : gameObject().position());
+  if (ParticleSystem* bile = mouth ? mouth->Get<ParticleSystem>() : nullptr) bile->Play();
   if (SoundPool::current) SoundPool::current->Instantiate("GnastyVomit", swarm->position());
   Send(swarm, "Go");
 }
