@@ -192,23 +192,26 @@ void BuildDemonTurret(GameObject& root) {
 }
 
 void BuildFlameSpinner(GameObject& root) {
-  GameObject& t = TurretBody(root, "FlameSpinner", 0.55f);
-  AddSprite(t, "FlameSpinner", sorting::kActors, 2).size = Vec2(1.3f, 1.3f);
+  GameObject& t = TurretBody(root, "FlameSpinner", 0.6f);
+  AddSprite(t, "FlameSpinner", sorting::kActors, 2).size = Vec2(1.7f, 1.7f);
   t.Add<FlameSpinnerController>();
-  // Two heads at opposite ends of the arm, each leaning towards the player within 50
-  // degrees either side of its own side of the spinner, with a flame thrower in its mouth.
-  for (int side = 0; side < 2; side++) {
-    GameObject& head = t.scene().CreateObject(side == 0 ? "HeadA" : "HeadB", &t);
-    const float facing = side == 0 ? 0.0f : 180.0f;
-    head.SetLocalPosition(Vec2(0, side == 0 ? -0.55f : 0.55f));
-    head.SetLocalRotation(facing);
-    AddSprite(head, "TurretHead", sorting::kActors, 3).size = Vec2(0.75f, 0.75f);
+  // Three heads round the rim, each leaning towards the player within 40 degrees either
+  // side of its own spoke, with a flame thrower in its mouth: the spinner sweeps a ring
+  // of fire, and the heads bend it towards the player where they can.
+  static const char* const kHeads[] = {"HeadA", "HeadB", "HeadC"};
+  for (int i = 0; i < 3; i++) {
+    const float spoke = 120.0f * float(i);
+    GameObject& head = t.scene().CreateObject(kHeads[i], &t);
+    const Vec2 out = Vec2(0, -0.7f).Rotated(spoke);
+    head.SetLocalPosition(out);
+    head.SetLocalRotation(spoke);
+    AddSprite(head, "TurretHead", sorting::kActors, 3).size = Vec2(0.8f, 0.8f);
     RotateTowardsPlayer& aim = head.Add<RotateTowardsPlayer>();
-    aim.minDegrees = facing - 50;
-    aim.maxDegrees = facing + 50;
+    aim.minDegrees = spoke - 40;
+    aim.maxDegrees = spoke + 40;
     GameObject& mouth = t.scene().CreateObject("Mouth", &head);
-    mouth.SetLocalPosition(Vec2(0, -0.35f));
-    AddFlameThrower(mouth, "Flame");
+    mouth.SetLocalPosition(Vec2(0, -0.4f));
+    AddFlameThrower(mouth, "Flame", 2.3f);
   }
 }
 
@@ -268,8 +271,8 @@ FlameTurret& AddFlameThrower(GameObject& parent, const char* name, float range, 
   GameObject& o = parent.scene().CreateObject(name, &parent);
   o.SetLayer(LayerIndex(layers::kEffect));
   // The burning stream: few particles, each spent on the first thing it touches, so that
-  // standing in the flame costs about 5 × 9 health a second.
-  ParticleSystem& burn = FlameParticles(o, range, 9, 0.35f);
+  // standing in one flame costs about 5 × 6 health a second.
+  ParticleSystem& burn = FlameParticles(o, range, 6, 0.35f);
   burn.collidesWithWorld = true;
   burn.collisionMask = PhysicsLayers::Mask({layers::kPlayer, layers::kWall});
   burn.collisionRadius = 0.2f;
