@@ -4,6 +4,7 @@
 
 #include "bosses/turn.h"
 #include "core/object_pool.h"
+#include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
@@ -29,6 +30,10 @@ const MessageId kStopFiring{"StopFiring"};
 
 void Shake() {
   if (Engine* e = Engine::current()) e->camera().Shake(0);
+}
+
+void PlaySound(const char* name, Vec3 at) {
+  if (SoundPool* sounds = SoundPool::current) sounds->Instantiate(name, at);
 }
 
 // Effects land around a spot by the cosmetic stream: where a spark shows never changes
@@ -129,6 +134,7 @@ Routine SnakeBossController::Die() {
   }
   const Vec3 at = gameObject().position();
   for (int i = 0; i < 10; i++) PoolEffectAt("ShotHit", at, 1.0f);
+  PlaySound("BossDeath1", at);
   Shake();
   if (PickupDropper* dropper = PickupDropper::current) dropper->SpawnPickup(at);
   Trace::Event("boss_defeated", {{"kind", "SnakeBossController"}, {"x", at.x}, {"y", at.y}});
@@ -226,6 +232,7 @@ void SnakeBossPiece::Explode() {
     score->IncreaseMultiplier();
     score->AddScore(kPoints);
   }
+  PlaySound("Explosion", at);
   Shake();
   StopRoutine(kExplosionEffects);
   if (PickupDropper* dropper = PickupDropper::current) dropper->SpawnPickupWithChance(at);
