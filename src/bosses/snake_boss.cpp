@@ -134,6 +134,8 @@ Routine SnakeBossController::Die() {
   }
   const Vec3 at = gameObject().position();
   for (int i = 0; i < 10; i++) PoolEffectAt("ShotHit", at, 1.0f);
+  if (ObjectPool* pool = ObjectPool::current)
+    if (GameObject* boom = pool->Instantiate("RocketBoom")) boom->SetPosition(at);
   PlaySound("BossDeath1", at);
   Shake();
   if (PickupDropper* dropper = PickupDropper::current) dropper->SpawnPickup(at);

@@ -6,6 +6,7 @@
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -127,6 +128,12 @@ Routine TankBossController::ExplosionEffects() {
     ImpactAt(at);
     ShotHitAt(at + Vec3(Scatter(3), 0));
   }
+  // The last blast reads as one: a big boom over the sparks.
+  if (ObjectPool* pool = ObjectPool::current)
+    for (Vec2 off : {Vec2(0, 0), Vec2(1.2f, 0.8f), Vec2(-1.1f, -0.9f)})
+      if (GameObject* boom = pool->Instantiate("RocketBoom")) boom->SetPosition(at + Vec3(off, 0));
+  if (SoundPool* sounds = SoundPool::current) sounds->Instantiate("Explosion", at);
+  if (Engine* e = Engine::current()) e->camera().Shake(0);
   if (PickupDropper* dropper = PickupDropper::current) dropper->SpawnPickup(at);
   Trace::Event("boss_defeated", {{"kind", "TankBossController"}, {"x", at.x}, {"y", at.y}});
   gameObject().Destroy();
