@@ -248,7 +248,7 @@ void BuildMenuScene(Scene& scene) {
   plate.Add<UIImage>().color = Color(0.72f, 0.77f, 0.82f, 0.9f);
   GameObject& flashing = Child(plate, "FlashingText", {0.5f, 0.5f}, {0, 0}, {300, 34});
   UIText& words = flashing.Add<UIText>();
-  words.SetText("PRESS ANY KEY");
+  words.SetText("TAP OR PRESS ANY KEY");
   words.scale = 2;
   MainMenuFader& fader = flashing.Add<MainMenuFader>();
   fader.logoAnimator = &animator;
