@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "arena/layer_file.h"
+#include "arena/layer_template.h"
+#include "enemies/boid_flock.h"
+#include "enemies/gnasty.h"
 #include "enemies/mouther.h"
 #include "engine/physics/rigidbody.h"
 #include "swarms_fixture.h"
@@ -216,6 +220,42 @@ TEST_F(SwarmTest, APlacedSwarmStartsWhenItsLayerArrives) {
   EXPECT_EQ(Members(s).size(), 10u);
   Frame(3);
   EXPECT_EQ(Members(s).size(), 10u) << "and only once";
+}
+
+}  // namespace
+}  // namespace lf
+
+namespace lf {
+namespace {
+
+using SwarmLayerItems = testing::SwarmsFixture;
+
+// A layer file sets the sizes, the speed and the health of the items it places.
+TEST_F(SwarmLayerItems, CarryTheirParameters) {
+  std::string grid;
+  for (int row = 0; row < kLayerGridSize; row++) {
+    std::string line(kLayerGridSize, '.');
+    if (row == 3) line[2] = '1', line[6] = '2', line[10] = '3', line[14] = 'm';
+    grid += line + "\n";
+  }
+  const std::string text = "name: Test Nest\ngrid:\n" + grid +
+                           "items:\n1: MoutherSwarm size=4 speed=2.5\n2: BoidFlock size=7\n3: Gnasty health=30\n";
+  LayerTemplate layer;
+  std::string error;
+  ASSERT_TRUE(ParseLayerFile(text, "nest.txt", layer, error)) << error;
+  FinishLayerTemplate(layer);
+  ASSERT_EQ(layer.items.size(), 4u);
+  std::vector<GameObject*> built;
+  for (const LayerItem& item : layer.items) built.push_back(scene().Instantiate(item.recipe));
+  EXPECT_EQ(built[0]->Get<MoutherSwarm>()->swarmSize, 4);
+  EXPECT_EQ(built[0]->Get<MoutherSwarm>()->moveSpeed, 2.5f);
+  EXPECT_EQ(built[1]->Get<BoidController>()->flockSize, 7);
+  EXPECT_EQ(built[2]->Get<GnastyController>()->health, 30);
+  EXPECT_EQ(built[3]->Get<MoutherSwarm>()->swarmSize, 10) << "a plain symbol keeps the defaults";
+  Frame();  // the placed groups start on their own
+  EXPECT_EQ(built[0]->Get<MoutherSwarm>()->swarmSize, 4);
+  EXPECT_EQ(built[1]->Get<BoidController>()->boids.size(), 7u);
+  EXPECT_EQ(built[3]->Get<MoutherSwarm>()->swarmSize, 10);
 }
 
 }  // namespace
