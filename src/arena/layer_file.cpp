@@ -30,6 +30,7 @@ const std::vector<LayerSymbol>& LayerLegend() {
       {'G', "Gnasty", "Gnasty"},
       {'S', "SnakeBoss", "snake boss"},
       {'K', "TankBoss", "tank boss"},
+      {'+', "BossArea", "ground a boss covers as it arrives (marked in the warning, cleared at activation)"},
   };
   return legend;
 }

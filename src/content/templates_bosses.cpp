@@ -171,6 +171,9 @@ void RegisterBossTemplates() {
   Templates::Register("SnakeBossSegment", BuildSnakeSegment);
   Templates::Register("SnakeBoss", BuildSnakeHead);
   Templates::Register("TankBoss", BuildTank);
+  // Nothing but a place: the warning marks its cell like any item's, so whoever stands
+  // where the tank will arrive sees it coming.
+  Templates::Register("BossArea", [](GameObject&) {});
   SetLayerItemApply("SnakeBoss", [](GameObject& root, const LayerItem& item) {
     if (const LayerParam* p = item.Param("segments"))
       if (SnakeBossController* head = root.Get<SnakeBossController>()) head->numberOfSegments = int(p->number);

@@ -9,8 +9,9 @@ class AnimatorController;
 
 namespace lf::content {
 
-/// Registers "SnakeBoss", "SnakeBossSegment" and "TankBoss", and the layer files' item
-/// parameters of the two bosses.
+/// Registers "SnakeBoss", "SnakeBossSegment", "TankBoss" and "BossArea" (an empty item
+/// that marks ground a boss covers as it arrives), and the layer files' item parameters
+/// of the two bosses.
 void RegisterBossTemplates();
 
 /// The tank arm's animator graph: "Idle" and "Shooting", switched by "IsShooting"; the

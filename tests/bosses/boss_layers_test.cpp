@@ -1,6 +1,7 @@
 // The shipped boss layers: each brings a boss, the snakes are short enough for the basic
 // gun, and every tank starts clear of walls (a wall in its first 0.1 s ignores the crush
-// and would hold the tank against it for good).
+// and would hold the tank against it for good) on ground the warning marks all over (a
+// player standing there when it arrives would be crushed unwarned).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,17 @@ TEST(BossLayers, EachBringsABossAndEveryTankStartsClearOfWalls) {
       } else if (item.templateName == "TankBoss") {
         bosses++;
         tanks++;
+        for (int x = -20; x < 20; x++)
+          for (int y = -20; y < 20; y++) {
+            const float dx = std::fabs(float(x) + 0.5f - item.position.x);
+            const float dy = std::fabs(float(y) + 0.5f - item.position.y);
+            if (dx >= 2.4f || dy >= 2.4f) continue;
+            bool marked = false;
+            for (const LayerItem& other : layer.items)
+              marked = marked || (other.position.x == float(x) && other.position.y == float(y) &&
+                                  (other.templateName == "BossArea" || &other == &item));
+            EXPECT_TRUE(marked) << name << ": cell " << x << ", " << y << " under the tank is not marked";
+          }
         for (const LayerItem& other : layer.items)
           if (other.templateName == "Wall") {
             // The crushing area reaches about 2.2 units from the tank's centre.
