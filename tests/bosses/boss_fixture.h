@@ -28,6 +28,9 @@
 namespace lf::testing {
 
 /// Adds up the "TakeDamage" an object receives.
+// Each test fixture keeps its own counter class: one name in one namespace across the
+// test binary would be one class to the linker.
+namespace boss_fixture {
 class DamageCounter : public Component {
   LF_COMPONENT(DamageCounter)
 
@@ -40,6 +43,8 @@ class DamageCounter : public Component {
   }
   int total = 0, hits = 0, last = 0;
 };
+}  // namespace boss_fixture
+using boss_fixture::DamageCounter;
 
 /// A projectile stand-in: counts its launches and gives itself back to the pool a frame
 /// after each, as a bullet does on its first contact.

@@ -21,6 +21,9 @@
 namespace lf::testing {
 
 /// Adds up the "TakeDamage" amounts it receives.
+// Each test fixture keeps its own counter class: one name in one namespace across the
+// test binary would be one class to the linker.
+namespace enemies_fixture {
 class DamageCounter : public Component {
   LF_COMPONENT(DamageCounter)
 
@@ -33,6 +36,8 @@ class DamageCounter : public Component {
   int total = 0;
   int hits = 0;
 };
+}  // namespace enemies_fixture
+using enemies_fixture::DamageCounter;
 
 class EnemiesFixture : public LoopFixture {
  protected:

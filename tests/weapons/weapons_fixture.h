@@ -14,6 +14,9 @@
 namespace lf::testing {
 
 /// Counts the damage it is sent.
+// Each test fixture keeps its own counter class: one name in one namespace across the
+// test binary would be one class to the linker.
+namespace weapons_fixture {
 class DamageCounter : public Component {
   LF_COMPONENT(DamageCounter)
  public:
@@ -24,6 +27,8 @@ class DamageCounter : public Component {
   }
   int hits = 0, total = 0;
 };
+}  // namespace weapons_fixture
+using weapons_fixture::DamageCounter;
 
 class WeaponsTest : public GameTest {
  protected:
