@@ -1,4 +1,5 @@
 #include "content/layers_content.h"
+#include "content/template_kit.h"
 
 #include "arena/game_board.h"
 #include "arena/layer_controller.h"
@@ -22,19 +23,6 @@
 namespace lf::content {
 
 namespace {
-
-int LayerIndex(std::string_view name) {
-  const int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
-
-SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_view sortingLayer, int16_t order = 0) {
-  SpriteRenderer& sr = o.Add<SpriteRenderer>();
-  sr.sprite = SpriteLibrary::Get(sprite);
-  sr.SetSortingLayer(sortingLayer);
-  sr.order = order;
-  return sr;
-}
 
 // Cycles an animated sheet's frames in step with every other copy.
 void Animate(GameObject& o, float fps) { o.Add<SheetAnimation>().framesPerSecond = fps; }

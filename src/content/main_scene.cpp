@@ -1,5 +1,6 @@
 // The "Main" scene and the splitter sandbox, built in code.
 #include "content/main_scene.h"
+#include "content/template_kit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,11 +34,6 @@ namespace lf::content {
 namespace {
 
 constexpr int kHalfArena = 20;  // the floor's cells run from -20 to 19 on both axes
-
-int Layer(std::string_view name) {
-  int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
 
 /// Starts the vehicle with another weapon (the "--give" flag): a debug way to every gun.
 class GiveWeaponOnStart : public Component {
@@ -106,7 +102,7 @@ void AddOuterWall(Scene& scene) {
   for (const Side& s : sides) {
     GameObject& side = scene.CreateObject(s.name, &wall);
     side.SetTag(tags::kWall);
-    side.SetLayer(Layer(layers::kWall));
+    side.SetLayer(LayerIndex(layers::kWall));
     side.SetLocalPosition(s.from);
     BoxColliderDef box;
     Vec2 span = s.step * float(s.cells);
@@ -202,10 +198,10 @@ void SetUpPhysicsLayers() {
                       std::string(layers::kEnemyShot), std::string(layers::kWall), std::string(layers::kHazard),
                       std::string(layers::kPickup), std::string(layers::kSplitter), std::string(layers::kEffect),
                       std::string(layers::kPlayerArea)});
-  const int player = Layer(layers::kPlayer), shot = Layer(layers::kPlayerShot), enemy = Layer(layers::kEnemy),
-            enemyShot = Layer(layers::kEnemyShot), wall = Layer(layers::kWall), hazard = Layer(layers::kHazard),
-            pickup = Layer(layers::kPickup), splitter = Layer(layers::kSplitter), effect = Layer(layers::kEffect),
-            area = Layer(layers::kPlayerArea), ignore = kIgnoreRaycastLayer;
+  const int player = LayerIndex(layers::kPlayer), shot = LayerIndex(layers::kPlayerShot), enemy = LayerIndex(layers::kEnemy),
+            enemyShot = LayerIndex(layers::kEnemyShot), wall = LayerIndex(layers::kWall), hazard = LayerIndex(layers::kHazard),
+            pickup = LayerIndex(layers::kPickup), splitter = LayerIndex(layers::kSplitter), effect = LayerIndex(layers::kEffect),
+            area = LayerIndex(layers::kPlayerArea), ignore = kIgnoreRaycastLayer;
   const int game[] = {0, player, shot, enemy, enemyShot, wall, hazard, pickup, splitter, effect, area, ignore};
   // Start from nothing and name what meets what.
   for (int a : game)

@@ -1,4 +1,5 @@
 #include "content/templates_loop.h"
+#include "content/template_kit.h"
 
 #include <string>
 
@@ -31,19 +32,6 @@
 namespace lf::content {
 
 namespace {
-
-int LayerIndex(std::string_view name) {
-  const int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
-
-SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_view sortingLayer, int16_t order = 0) {
-  SpriteRenderer& sr = o.Add<SpriteRenderer>();
-  sr.sprite = SpriteLibrary::Get(sprite);
-  sr.SetSortingLayer(sortingLayer);
-  sr.order = order;
-  return sr;
-}
 
 // ---- Pickups ----------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // body and turret sprites; the turret with its gun controller, three barrels and muzzle
 // flash; the dust thrown up while driving.
 #include "content/main_scene.h"
+#include "content/template_kit.h"
 #include "core/types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
@@ -19,11 +20,6 @@
 namespace lf::content {
 
 namespace {
-
-int Layer(std::string_view name) {
-  int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
 
 // Treads roll while the vehicle drives and stand still when it halts.
 const AnimatorController& BodyAnimator() {
@@ -46,7 +42,7 @@ const AnimatorController& BodyAnimator() {
 void BuildPlayer(GameObject& root) {
   Scene& scene = root.scene();
   root.SetTag(tags::kPlayer);
-  root.SetLayer(Layer(layers::kPlayer));
+  root.SetLayer(LayerIndex(layers::kPlayer));
   RigidbodyDef def;
   def.linearDamping = 0;
   Rigidbody& rb = root.Add<Rigidbody>(def);

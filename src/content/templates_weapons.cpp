@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "content/main_scene.h"
+#include "content/template_kit.h"
 #include "content/sound/sounds.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -28,28 +29,13 @@ namespace {
 WeaponData g_weapons;
 bool g_weaponsLoaded = false;
 
-int Layer(std::string_view name) {
-  int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
-
-SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_view sorting, int16_t order = 0,
-                          bool additive = false) {
-  SpriteRenderer& sr = o.Add<SpriteRenderer>();
-  sr.sprite = SpriteLibrary::Get(sprite);
-  sr.SetSortingLayer(sorting);
-  sr.order = order;
-  sr.additive = additive;
-  return sr;
-}
-
 void DisableAfter(GameObject& o, float seconds) { o.Add<DisableAfterTime>().timeToDisable = seconds; }
 
 // ---- Projectiles ------------------------------------------------------------------------
 
 Rigidbody& ShotBody(GameObject& o, float radius, bool trigger) {
   o.SetTag(tags::kPlayerBullet);
-  o.SetLayer(Layer(layers::kPlayerShot));
+  o.SetLayer(LayerIndex(layers::kPlayerShot));
   RigidbodyDef def;
   def.bullet = true;  // small and fast: swept against everything it could pass
   def.mass = 0.05f;   // nudges what it hits without shoving it across the arena
@@ -108,7 +94,7 @@ void BuildProjectile(GameObject& o, const ProjectileData& p) {
       break;
     }
     case ProjectileData::Kind::Laser: {
-      o.SetLayer(Layer(layers::kEffect));
+      o.SetLayer(LayerIndex(layers::kEffect));
       auto& l = o.Add<LaserShot>();
       auto& line = o.Add<LineRenderer>();
       line.sprite = SpriteLibrary::Get("LaserBeam");
@@ -128,13 +114,13 @@ void BuildProjectile(GameObject& o, const ProjectileData& p) {
 // ---- Effects ----------------------------------------------------------------------------
 
 void BuildShotHit(GameObject& o) {
-  o.SetLayer(Layer(layers::kEffect));
+  o.SetLayer(LayerIndex(layers::kEffect));
   AddSprite(o, "ShotHit", sorting::kEffects, 0, true);
   DisableAfter(o, 0.12f);
 }
 
 void BuildRocketBoom(GameObject& o) {
-  o.SetLayer(Layer(layers::kEffect));
+  o.SetLayer(LayerIndex(layers::kEffect));
   auto& sr = AddSprite(o, "RocketBoom", sorting::kEffects, 1, true);
   sr.size = Vec2(3, 3);
   DisableAfter(o, 0.45f);
@@ -159,13 +145,13 @@ void BuildRocketBoom(GameObject& o) {
 }
 
 void BuildLaserHit(GameObject& o) {
-  o.SetLayer(Layer(layers::kEffect));
+  o.SetLayer(LayerIndex(layers::kEffect));
   AddSprite(o, "LaserHit", sorting::kEffects, 2, true);
   DisableAfter(o, 0);  // one frame: the beam that made it is redrawn every frame it shines
 }
 
 void BuildLaserObject(GameObject& o) {
-  o.SetLayer(Layer(layers::kEffect));
+  o.SetLayer(LayerIndex(layers::kEffect));
   auto& line = o.Add<LineRenderer>();
   line.sprite = SpriteLibrary::Get("LaserBeam");
   line.width = 0.15f;
@@ -175,7 +161,7 @@ void BuildLaserObject(GameObject& o) {
 }
 
 void BuildBiforcation(GameObject& o) {
-  o.SetLayer(Layer(layers::kEffect));
+  o.SetLayer(LayerIndex(layers::kEffect));
   AddSprite(o, "Biforcation", sorting::kEffects, 1, true);
   DisableAfter(o, 0.25f);
 }
@@ -187,7 +173,7 @@ void BuildTower(GameObject& o) {
   GameObject& s = o.scene().CreateObject("Splitter", &o);
   s.SetLocalPosition(Vec2(0.5f, 0.5f));
   s.SetTag(tags::kTower);
-  s.SetLayer(Layer(layers::kSplitter));
+  s.SetLayer(LayerIndex(layers::kSplitter));
   CircleColliderDef c;
   c.radius = 0.6f;
   c.isTrigger = true;
@@ -261,7 +247,7 @@ const Template* PoolTemplate(std::string_view name) {
   for (const Template& t : g_standIns)
     if (t.name == name) return &t;
   g_standIns.push_back({std::string(name), [](GameObject& o) {
-                          o.SetLayer(Layer(layers::kEffect));
+                          o.SetLayer(LayerIndex(layers::kEffect));
                           AddSprite(o, "ShotHit", sorting::kEffects);
                           DisableAfter(o, 0.2f);
                         }});
@@ -273,7 +259,7 @@ std::vector<const Template*> SoundTemplates() {
     for (const AudioClip& clip : sound::All()) {
       const AudioClip* c = &clip;
       g_sounds.push_back({clip.name, [c](GameObject& o) {
-                            o.SetLayer(Layer(layers::kEffect));
+                            o.SetLayer(LayerIndex(layers::kEffect));
                             auto& s = o.Add<AudioSource>();
                             s.clip = c;
                             s.bus = Bus::Sound;

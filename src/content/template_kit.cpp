@@ -1,0 +1,25 @@
+#include "content/template_kit.h"
+
+#include "engine/game_object.h"
+#include "engine/physics/physics_layers.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace lf::content {
+
+int LayerIndex(std::string_view name) {
+  const int i = PhysicsLayers::IndexOf(name);
+  return i < 0 ? 0 : i;
+}
+
+SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_view sortingLayer, int16_t order,
+                          bool additive) {
+  SpriteRenderer& sr = o.Add<SpriteRenderer>();
+  sr.sprite = SpriteLibrary::Get(sprite);
+  sr.SetSortingLayer(sortingLayer);
+  sr.order = order;
+  sr.additive = additive;
+  return sr;
+}
+
+}  // namespace lf::content
