@@ -2,6 +2,8 @@
 // interval), what each released object hears and where, and the one-time spawner's copy.
 #include "enemies/spawners.h"
 
+#include "arena/layer_file.h"
+#include "enemies/turrets.h"
 #include "enemies_fixture.h"
 
 namespace lf::testing {
@@ -144,6 +146,38 @@ TEST_F(SpawnerTest, TheOneTimeSpawnerMakesOneFreshTopLevelCopyOnceInItsLife) {
   RunSeconds(1);
   EXPECT_EQ(Critters().size(), 1u);
   EXPECT_EQ(Sounds("SpawnLarge"), 1u);
+}
+
+// A layer file's items list sets what each spawner releases, how often and how many.
+TEST_F(SpawnerTest, TheLayerFileSetsTemplateIntervalAndCount) {
+  std::string text = "name: Waves\ngrid:\n";
+  for (int row = 0; row < kLayerGridSize; row++) {
+    std::string r(kLayerGridSize, '.');
+    if (row == 0) r.replace(0, 3, "123");
+    text += r + "\n";
+  }
+  text +=
+      "items:\n1: Spawner template=DoomGuy interval=7.5 count=2\n2: OneTimeSpawner template=SmallExplosion\n"
+      "3: FlameSpinner speed=-12\n";
+  LayerTemplate layer;
+  std::string error;
+  ASSERT_TRUE(ParseLayerFile(text, "layers/waves.txt", layer, error)) << error;
+  FinishLayerTemplate(layer);
+  ASSERT_EQ(layer.items.size(), 3u);
+  GameObject& holder = scene().CreateObject("Layer");
+  holder.SetActive(false);
+  GameObject* wave = scene().Instantiate(layer.items[0].recipe, &holder);
+  GameObject* once = scene().Instantiate(layer.items[1].recipe, &holder);
+  GameObject* spinner = scene().Instantiate(layer.items[2].recipe, &holder);
+  const SpawnerController* w = wave->Get<SpawnerController>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->objectToSpawn, Templates::Find("DoomGuy"));
+  EXPECT_EQ(w->timeBetweenWaves, 7.5f);
+  EXPECT_EQ(w->amountToSpawnPerWave, 2);
+  ASSERT_NE(once->Get<OneTimeSpawner>(), nullptr);
+  ASSERT_NE(Templates::Find("SmallExplosion"), nullptr);
+  EXPECT_EQ(once->Get<OneTimeSpawner>()->objectToSpawn, Templates::Find("SmallExplosion"));
+  EXPECT_EQ(spinner->GetInChildren<FlameSpinnerController>()->rotationSpeed, -12.0f);
 }
 
 }  // namespace
