@@ -174,9 +174,12 @@ void BuildGnasty(GameObject& o) {
   shape.radius = 1.1f;
   o.Add<CircleCollider>(shape);
 
+  // The head turns towards the player within its neck's reach and carries the eyes and
+  // the mouth with it.
   GameObject& head = s.CreateObject("Head", &o);
   SpriteRenderer& headSR = AddSprite(head, "Gnasty", 10);
-  GameObject& eyes = s.CreateObject("Eyes", &o);
+  head.Add<TurnHeadTowardsPlayer>();
+  GameObject& eyes = s.CreateObject("Eyes", &head);
   AddSprite(eyes, "GnastyEyes", 11);
   Animator& eyesAnimator = eyes.Add<Animator>();
   eyesAnimator.controller = &EyesController();
@@ -185,7 +188,7 @@ void BuildGnasty(GameObject& o) {
   headAnimator.controller = &HeadController();
 
   // Just in front of the jaw and clear of the body, so the gnats do not spill out of it.
-  GameObject& mouth = s.CreateObject("SpawnPoint", &o);
+  GameObject& mouth = s.CreateObject("SpawnPoint", &head);
   mouth.SetLocalPosition(Vec2(0, -1.7f));
   // The bile that comes up with the gnats, sprayed forward out of the jaw.
   ParticleSystem& bile = mouth.Add<ParticleSystem>();

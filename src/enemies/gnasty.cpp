@@ -131,4 +131,24 @@ Routine GnastyController::ExplosionEffects() {
   gameObject().Destroy();
 }
 
+float TurnHeadTowardsPlayer::Target(float bearing, float current, float maxAngle) {
+  // Behind it the sides are a hair apart: hold still rather than snap from one to the other.
+  if (std::fabs(bearing) > 180 - maxAngle) return current;
+  return Clamp(bearing, -maxAngle, maxAngle);
+}
+
+void TurnHeadTowardsPlayer::OnUpdate() {
+  PlayerController* player = PlayerController::playerInstance;
+  GameObject* body = gameObject().parent();
+  if (!player || !body) return;
+  const Vec2 d = player->gameObject().position2() - gameObject().position2();
+  if (d.SqrLength() < 1e-6f) return;
+  float bearing = HeadingOf(d) - body->rotation();
+  bearing = std::remainder(bearing, 360.0f);
+  const float current = gameObject().localRotation();
+  const float target = Target(bearing, current, maxAngle);
+  const float step = turnRate * Time::deltaTime();
+  gameObject().SetLocalRotation(current + Clamp(target - current, -step, step));
+}
+
 }  // namespace lf

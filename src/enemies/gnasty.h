@@ -70,4 +70,21 @@ class GnastyController : public Component {
   Routine ExplosionEffects();
 };
 
+/// Turns Gnasty's head (and the eyes and mouth it carries) towards the player, as far
+/// as its neck allows: at most `maxAngle` degrees either side of straight ahead, at
+/// `turnRate` degrees per second. A player right behind it leaves the head where it is.
+class TurnHeadTowardsPlayer : public Component {
+  LF_COMPONENT(TurnHeadTowardsPlayer)
+
+ public:
+  float maxAngle = 30;   ///< degrees either side of the body's front
+  float turnRate = 120;  ///< degrees per second
+
+  /// Where the head turns to, in degrees from straight ahead, for a player `bearing`
+  /// degrees from straight ahead (-180..180) and a head now at `current`.
+  static float Target(float bearing, float current, float maxAngle);
+
+  void OnUpdate() override;
+};
+
 }  // namespace lf

@@ -16,6 +16,26 @@
 namespace lf {
 namespace {
 
+struct NeckCase {
+  const char* name;
+  float bearing, current, expected;
+};
+
+class HeadTurn : public ::testing::TestWithParam<NeckCase> {};
+
+TEST_P(HeadTurn, FollowsThePlayerAsFarAsTheNeckReaches) {
+  const NeckCase& c = GetParam();
+  EXPECT_EQ(TurnHeadTowardsPlayer::Target(c.bearing, c.current, 30), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bearings, HeadTurn,
+                         ::testing::Values(NeckCase{"Ahead", 0, 12, 0}, NeckCase{"Within", -20, 0, -20},
+                                           NeckCase{"PastTheReach", 90, 0, 30},
+                                           NeckCase{"PastTheOtherSide", -120, 5, -30},
+                                           NeckCase{"BehindStaysPut", 170, -30, -30},
+                                           NeckCase{"BehindOnTheOtherSide", -175, 30, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class GnastyTest : public testing::SwarmsFixture {
  protected:
   void SetUp() override {
@@ -102,6 +122,13 @@ TEST_F(GnastyTest, ItCrawlsAtThePlayerAndItsEyesFollow) {
     EXPECT_FLOAT_EQ(gnasty->eyesAnimator->GetFloat("Vertical"), d.y);
     EXPECT_STREQ(gnasty->eyesAnimator->currentStateName(), l.state);
   }
+  // The head turned after the player as far as it reaches, the mouth with it.
+  MovePlayerBy({20, 0});
+  RunSeconds(1);
+  GameObject* head = gnasty->gameObject().FindChild("Head");
+  ASSERT_NE(head, nullptr);
+  EXPECT_NEAR(head->localRotation(), 30.0f, 1e-3f);
+  EXPECT_EQ(gnasty->spawnPoint.Get()->parent(), head);
 }
 
 TEST_F(GnastyTest, TheRemovalAmountHasNoEffectAtAll) {
