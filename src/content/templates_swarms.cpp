@@ -5,6 +5,7 @@
 
 #include "arena/layer_template.h"
 #include "arena/sheet_animation.h"
+#include "content/template_kit.h"
 #include "core/types.h"
 #include "enemies/boid_flock.h"
 #include "enemies/gnasty.h"
@@ -24,17 +25,8 @@ namespace lf::content {
 
 namespace {
 
-int LayerIndex(std::string_view name) {
-  const int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
-
-SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, int16_t order) {
-  SpriteRenderer& sr = o.Add<SpriteRenderer>();
-  sr.sprite = SpriteLibrary::Get(sprite);
-  sr.SetSortingLayer(sorting::kActors);
-  sr.order = order;
-  return sr;
+SpriteRenderer& AddActorSprite(GameObject& o, std::string_view sprite, int16_t order) {
+  return AddSprite(o, sprite, sorting::kActors, order);
 }
 
 // ---- Mouthers and swarms ----------------------------------------------------------------
@@ -49,7 +41,7 @@ void BuildMouther(GameObject& o) {
   CircleColliderDef shape;
   shape.radius = 0.3f;
   o.Add<CircleCollider>(shape);
-  AddSprite(o, "Mouther", 2);
+  AddActorSprite(o, "Mouther", 2);
   o.Add<SheetAnimation>().framesPerSecond = 10;
   o.Add<Mouther>();
 }
@@ -75,7 +67,7 @@ void BuildFlockMember(GameObject& o) {
   CircleColliderDef shape;
   shape.radius = 0.22f;
   o.Add<CircleCollider>(shape);
-  AddSprite(o, "Boid", 2);
+  AddActorSprite(o, "Boid", 2);
   BoidFlocking& b = o.Add<BoidFlocking>();
   b.rb = o.Get<Rigidbody>();
   o.Add<FaceVelocity>();
@@ -177,10 +169,10 @@ void BuildGnasty(GameObject& o) {
   // The head turns towards the player within its neck's reach and carries the eyes and
   // the mouth with it.
   GameObject& head = s.CreateObject("Head", &o);
-  SpriteRenderer& headSR = AddSprite(head, "Gnasty", 10);
+  SpriteRenderer& headSR = AddActorSprite(head, "Gnasty", 10);
   head.Add<TurnHeadTowardsPlayer>();
   GameObject& eyes = s.CreateObject("Eyes", &head);
-  AddSprite(eyes, "GnastyEyes", 11);
+  AddActorSprite(eyes, "GnastyEyes", 11);
   Animator& eyesAnimator = eyes.Add<Animator>();
   eyesAnimator.controller = &EyesController();
   // The head's animator sits here, on Gnasty itself: its clip's calls reach the controller.
