@@ -193,10 +193,10 @@ bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry
       e.rotation = float(v);
       continue;
     }
-    const LayerParamSpec* spec = nullptr;
-    for (const LayerParamSpec& s : e.kind->params)
-      if (s.key == key) spec = &s;
-    if (!spec)
+    const LayerParamRule* rule = nullptr;
+    for (const LayerParamRule& s : e.kind->params)
+      if (s.key == key) rule = &s;
+    if (!rule)
       return r.Fail(line.number, wcol,
                     std::string(e.kind->name) + " has no parameter \"" + std::string(key) + "\"");
     LayerParam p{std::string(key), std::string(value), 0};
@@ -206,8 +206,8 @@ bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry
                         ", not \"" + std::string(value) + "\"");
     };
     char range[96];
-    std::snprintf(range, sizeof range, " from %g to %g", spec->min, spec->max);
-    switch (spec->type) {
+    std::snprintf(range, sizeof range, " from %g to %g", rule->min, rule->max);
+    switch (rule->type) {
       case LayerParamType::Name: {
         bool ok = !value.empty();
         for (char c : value) ok = ok && IsNameChar(c);
@@ -215,18 +215,18 @@ bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry
         break;
       }
       case LayerParamType::Integer:
-        if (!ParseNumber(value, p.number) || p.number != std::floor(p.number) || p.number < spec->min ||
-            p.number > spec->max)
+        if (!ParseNumber(value, p.number) || p.number != std::floor(p.number) || p.number < rule->min ||
+            p.number > rule->max)
           return bad(std::string("a whole number") + range);
         break;
       case LayerParamType::Number:
-        if (!ParseNumber(value, p.number) || p.number < spec->min || p.number > spec->max)
+        if (!ParseNumber(value, p.number) || p.number < rule->min || p.number > rule->max)
           return bad(std::string("a number") + range);
         break;
     }
     e.params.push_back(std::move(p));
   }
-  for (const LayerParamSpec& s : e.kind->params) {
+  for (const LayerParamRule& s : e.kind->params) {
     if (!s.required) continue;
     bool given = false;
     for (const LayerParam& p : e.params) given = given || p.key == s.key;

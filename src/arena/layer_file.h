@@ -38,7 +38,7 @@ struct LayerSymbol {
 const std::vector<LayerSymbol>& LayerLegend();
 
 enum class LayerParamType { Number, Integer, Name };
-struct LayerParamSpec {
+struct LayerParamRule {
   std::string_view key;
   LayerParamType type;
   double min, max;  ///< inclusive limits for numbers
@@ -47,7 +47,7 @@ struct LayerParamSpec {
 /// A kind of parametrised item of the items list (its template's name) and its parameters.
 struct LayerItemKind {
   std::string_view name;
-  std::vector<LayerParamSpec> params;  ///< "rotation" (degrees) is accepted by every kind too
+  std::vector<LayerParamRule> params;  ///< "rotation" (degrees) is accepted by every kind too
   Vec2 offset;                         ///< added to the cell's corner (0 for every kind so far)
 };
 const std::vector<LayerItemKind>& LayerItemKinds();
