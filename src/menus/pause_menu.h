@@ -15,6 +15,9 @@ class PauseMenuController : public Component {
   static void RegisterMessages(MessageTable<PauseMenuController>& m) {
     m.On("PauseGame", &PauseMenuController::PauseGame);
     m.On("UnpauseGame", &PauseMenuController::UnpauseGame);
+    m.On("QuitGame", &PauseMenuController::QuitGame);
+    m.On("OpenBindingsScreen", &PauseMenuController::OpenBindingsScreen);
+    m.On("CloseBindingsScreen", &PauseMenuController::CloseBindingsScreen);
   }
 
   AudioMixer* mix = nullptr;       ///< the mixer whose sound bus pauses; the running one when unset
@@ -25,13 +28,24 @@ class PauseMenuController : public Component {
   ObjectHandle pausePanel;         ///< the direct child "PauseMenu", found at the first run
 
   void PauseGame();
+  /// Resumes; ignored while the remapping screen is open (and in the frame it closes), so
+  /// the button bound to "Pause" does not resume the game behind the screen.
   void UnpauseGame();
+  /// Leaves for the main menu: removes "MainMusicLoop" (a new game starts its own music),
+  /// gives the sound effects the player's level back (the game over may have silenced
+  /// them) and loads scene 0. The time scale stays 0 until the menu starts it.
+  void QuitGame();
+  /// Hides the pause panel and sends "Open" to "BindingsScreen".
+  void OpenBindingsScreen();
+  /// Shows the pause panel and sends "Close" (false) to "BindingsScreen"; still paused.
+  void CloseBindingsScreen();
 
   void OnStart() override;
   void OnDestroy() override;
 
  private:
   AudioMixer* Mixer() const { return mix ? mix : AudioMixer::current; }
+  uint64_t bindingsClosedFrame_ = 0;
 };
 
 /// The on-screen pause button: flips the pause state.
