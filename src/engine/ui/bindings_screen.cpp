@@ -234,44 +234,45 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
   group.onCancel = with([](BindingsScreen& s) { s.Back(); });
   screen.panel = panel.handle();
 
-  // A window of 620 x 380 canvas pixels fits the narrowest canvas (640 wide).
+  // A window of 620 x 340 canvas pixels fits the narrowest canvas (640 wide) and a phone
+  // held sideways (360 tall).
   const Vec2 centre{0.5f, 0.5f}, topLeft{0, 0};
-  GameObject& window = Child(panel, "BindingsWindow", centre, centre, {0, 0}, {620, 380});
+  GameObject& window = Child(panel, "BindingsWindow", centre, centre, {0, 0}, {620, 340});
   window.Add<UIImage>().color = Color(0.09f, 0.11f, 0.15f, 0.97f);
 
   Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 12}, {600, 24}, TextAlign::Center, 2);
-  Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {196, 46}, {180, 14}, TextAlign::Center, 1,
+  Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {196, 40}, {180, 14}, TextAlign::Center, 1,
         Color(0.6f, 0.7f, 0.8f, 1));
-  Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {386, 46}, {180, 14}, TextAlign::Center, 1,
+  Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {386, 40}, {180, 14}, TextAlign::Center, 1,
         Color(0.6f, 0.7f, 0.8f, 1));
 
   for (int row = 0; row < kRows; row++) {
     const ActionInfo& info = Input::Info(ActionId{int16_t(row)});
-    float y = 66 + float(row) * 36;
+    float y = 58 + float(row) * 32;
     std::string action = info.name;
-    Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {16, y}, {176, 28}, TextAlign::Left);
+    Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {16, y}, {176, 26}, TextAlign::Left);
     for (int d = 0; d < kDeviceCount; d++) {
       UIText* text = nullptr;
       std::string name = std::string(d == 0 ? "BindKeyboard_" : "BindController_") + action;
-      UIButton& cell = Button(window, name, "", topLeft, topLeft, {196 + float(d) * 190, y}, {180, 28}, &text);
+      UIButton& cell = Button(window, name, "", topLeft, topLeft, {196 + float(d) * 190, y}, {180, 26}, &text);
       auto device = InputDevice(d);
       cell.onClick = with([row, device](BindingsScreen& s) { s.BeginRebind(row, device); });
       screen.cells[size_t(row)][size_t(d)] = &cell;
       screen.cellTexts[size_t(row)][size_t(d)] = text;
     }
-    UIButton& reset = Button(window, "BindReset_" + action, "R", topLeft, topLeft, {576, y}, {28, 28});
+    UIButton& reset = Button(window, "BindReset_" + action, "R", topLeft, topLeft, {576, y}, {28, 26});
     reset.onClick = with([row](BindingsScreen& s) { s.ResetRow(row); });
     screen.resetButtons[size_t(row)] = &reset;
   }
 
-  GameObject& promptObject = Child(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -52}, {600, 16});
+  GameObject& promptObject = Child(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -48}, {600, 16});
   UIText& promptText = promptObject.Add<UIText>();
   promptText.color = Color(1.0f, 0.85f, 0.45f, 1);
   screen.prompt = &promptText;
 
-  UIButton& resetAll = Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -12}, {140, 30});
+  UIButton& resetAll = Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -10}, {140, 28});
   resetAll.onClick = with([](BindingsScreen& s) { s.ResetAll(); });
-  UIButton& back = Button(window, "BindingsBackButton", "BACK", {1, 1}, {1, 1}, {-16, -12}, {140, 30});
+  UIButton& back = Button(window, "BindingsBackButton", "BACK", {1, 1}, {1, 1}, {-16, -10}, {140, 28});
   back.onClick = with([](BindingsScreen& s) { s.Back(); });
 
   panel.SetActive(false);
