@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "arena/game_board.h"
 #include "core/types.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
 #include "pickups/pickup.h"
 #include "player/player_controller.h"
@@ -14,6 +17,29 @@
 namespace lf {
 
 void Autopilot::OnCreate() { seen_.reserve(512); }
+
+// During a warning the coming layer's cells are marked, and the layer removes whatever
+// stands on its items when it becomes active: step off them, as a player would.
+Vec2 Autopilot::AwayFromComingCells(Vec2 me) {
+  GameBoard* board = GameBoard::instance;
+  if (!board) return {};
+  const int marked = SortingLayers::IndexOf(sorting::kNextTilesLayer);
+  constexpr float kClear = 1.8f;  // from a cell's centre: half a cell and the vehicle, with room
+  Vec2 push;
+  for (const Ref<SpriteRenderer>& r : board->warningTiles) {
+    const SpriteRenderer* tile = r.Get();
+    if (!tile || tile->sortingLayer != marked) continue;
+    Vec2 away = me - (tile->gameObject().position2() + Vec2(0.5f, 0.5f));
+    float dist = away.Length();
+    if (dist >= kClear) continue;
+    if (dist < 0.05f) {
+      away = Vec2(1, 0);
+      dist = 1;
+    }
+    push += away / dist * (3.0f * (kClear - dist));
+  }
+  return push;
+}
 
 bool Autopilot::Wanted(const Pickup& p, const PlayerController& player) {
   // What the HUD shows: a nearly full bar is not worth a detour.
@@ -75,6 +101,7 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
       }
     }
   }
+  push += AwayFromComingCells(me);
   if (nearestPickup < senseRadius) push += pickupDir * (nearestThreat < 3.0f ? 0.6f : 2.0f);
   // Keep off the arena's edges and corners, where a crowd traps the vehicle.
   push -= me * 0.04f;

@@ -34,6 +34,8 @@ class Autopilot : public Component {
   /// Whether a pickup is worth going for: health and armour only when the bar is not
   /// nearly full.
   static bool Wanted(const Pickup& p, const PlayerController& player);
+  /// The push off the cells the coming layer marks (zero outside a warning).
+  static Vec2 AwayFromComingCells(Vec2 me);
 
   void OnCreate() override;
   void OnUpdate() override;

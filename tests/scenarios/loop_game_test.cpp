@@ -13,7 +13,10 @@
 #include "content/assets.h"
 #include "content/layers_content.h"
 #include "content/main_scene.h"
+#include "content/templates_bosses.h"
+#include "content/templates_enemies.h"
 #include "content/templates_loop.h"
+#include "content/templates_swarms.h"
 #include "core/launch_options.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -72,6 +75,9 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
   content::RegisterSpineTemplates();
   content::RegisterArenaTemplates();
   content::RegisterLoopTemplates();
+  content::RegisterEnemyTemplates();  // and every other enemy the layers place
+  content::RegisterSwarmTemplates();
+  content::RegisterBossTemplates();
   LaunchOptions::current().bot = true;
   Scene::SetSceneList({{"MainMenu", [](Scene&) {}}, {"Main", content::BuildMainScene}});
   TraceLog run;
