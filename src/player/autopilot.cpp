@@ -1,11 +1,15 @@
 #include "player/autopilot.h"
 
+#include <array>
 #include <cmath>
 
+#include "bosses/snake_boss.h"
+#include "bosses/tank_boss.h"
 #include "arena/game_board.h"
 #include "core/types.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/sprite_renderer.h"
@@ -41,6 +45,27 @@ Vec2 Autopilot::AwayFromComingCells(Vec2 me) {
   return push;
 }
 
+namespace {
+
+// How far a collider reaches from its centre.
+float Reach(const Collider& c) {
+  const float scale = std::fabs(c.gameObject().lossyScale().x);
+  if (auto* circle = dynamic_cast<const CircleCollider*>(&c)) return circle->radius * scale;
+  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) return 0.5f * std::fmax(box->size.x, box->size.y) * scale;
+  return 0;
+}
+
+}  // namespace
+
+bool Autopilot::Hurtable(const GameObject& o) {
+  // What a player sees: the snake's head shrugs off shots, a wreck or a segment still
+  // piled on the head too, and a tank already bursting is done for.
+  if (o.Get<SnakeBossController>()) return false;
+  if (const SnakeBossPiece* p = o.Get<SnakeBossPiece>()) return p->hasMoved && !p->isDead;
+  if (const TankBossController* t = o.Get<TankBossController>()) return !t->isDead;
+  return true;
+}
+
 bool Autopilot::Wanted(const Pickup& p, const PlayerController& player) {
   // What the HUD shows: a nearly full bar is not worth a detour.
   switch (p.type) {
@@ -66,6 +91,15 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
   Vec2 push;
   float nearestThreat = 1e9f, nearestPickup = 1e9f;
   Vec2 threatDir, pickupDir;
+  // Targets worth a shot, and what cannot be hurt but stops shots (the snake's head and
+  // wrecks): a target behind one of those is not shot at while another is clear.
+  struct Spot {
+    Vec2 at, dir;
+    float dist, reach;
+  };
+  std::array<Spot, 48> targets;
+  std::array<Spot, 24> shields;
+  size_t targetCount = 0, shieldCount = 0;
   for (Collider* c : seen_) {
     GameObject& o = c->bodyObject();
     if (player && &o == &player->gameObject()) continue;
@@ -76,11 +110,15 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
     if (dist < 0.05f) dist = 0.05f;
     Vec2 dir = delta / dist;
     if (o.CompareTag(tags::kEnemy) || o.CompareTag(tags::kTurret)) {
-      if (dist < nearestThreat) {
-        nearestThreat = dist;
-        threatDir = dir;
+      // A big one (the tank) is kept off by its edge; for the rest the centre will do.
+      const float reach = Reach(*c);
+      if (Hurtable(o)) {
+        if (targetCount < targets.size()) targets[targetCount++] = {at, dir, dist, reach};
+      } else if (!c->isTrigger && shieldCount < shields.size()) {
+        shields[shieldCount++] = {at, dir, dist, reach};
       }
-      if (dist < enemyComfort) push -= dir * (3.0f * (enemyComfort - dist) / enemyComfort + 0.5f);
+      const float gap = reach > 1.0f ? std::fmax(dist - reach, 0.05f) : dist;
+      if (gap < enemyComfort) push -= dir * (3.0f * (enemyComfort - gap) / enemyComfort + 0.5f);
     } else if (o.layer() == enemyShotLayer) {
       if (dist < 3.5f) {
         // Step sideways out of the shot's path rather than only backing off.
@@ -102,6 +140,33 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
     }
   }
   push += AwayFromComingCells(me);
+  // The nearest clear target, else the nearest one, circling round what shields it.
+  const Spot* best = nullptr;
+  const Spot* bestClear = nullptr;
+  for (size_t i = 0; i < targetCount; i++) {
+    const Spot& t = targets[i];
+    if (!best || t.dist < best->dist) best = &t;
+    bool clear = true;
+    for (size_t k = 0; k < shieldCount && clear; k++) {
+      const Spot& sh = shields[k];
+      if (sh.dist >= t.dist) continue;
+      const float along = Vec2::Dot(sh.at - me, t.dir);
+      const Vec2 off = (sh.at - me) - t.dir * along;
+      clear = along < 0 || off.Length() > sh.reach + 0.15f;
+    }
+    if (clear && (!bestClear || t.dist < bestClear->dist)) bestClear = &t;
+  }
+  float aimDist = 1e9f;
+  if (best) {
+    nearestThreat = aimDist = best->dist;
+    threatDir = best->dir;
+  }
+  if (bestClear) {
+    threatDir = bestClear->dir;
+    aimDist = bestClear->dist;
+  } else if (best && best->dist < aimRange) {
+    push += Vec2(-best->dir.y, best->dir.x) * 1.2f;
+  }
   if (nearestPickup < senseRadius) push += pickupDir * (nearestThreat < 3.0f ? 0.6f : 2.0f);
   // Keep off the arena's edges and corners, where a crowd traps the vehicle.
   push -= me * 0.04f;
@@ -111,7 +176,7 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
     push += Vec2(std::cos(t), std::sin(t)) * 0.5f;
   }
   d.move = push.Normalized();
-  if (nearestThreat < aimRange) d.aim = threatDir;
+  if (aimDist < aimRange) d.aim = threatDir;
   return d;
 }
 

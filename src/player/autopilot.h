@@ -12,6 +12,7 @@
 namespace lf {
 
 class Collider;
+class GameObject;
 class Pickup;
 class PlayerController;
 
@@ -36,6 +37,9 @@ class Autopilot : public Component {
   static bool Wanted(const Pickup& p, const PlayerController& player);
   /// The push off the cells the coming layer marks (zero outside a warning).
   static Vec2 AwayFromComingCells(Vec2 me);
+  /// Whether shooting at `o` can hurt it: not the snake's head, a wrecked or still
+  /// sleeping segment, nor a tank already exploding (they are still kept away from).
+  static bool Hurtable(const GameObject& o);
 
   void OnCreate() override;
   void OnUpdate() override;
