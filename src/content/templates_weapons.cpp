@@ -6,6 +6,7 @@
 #include "content/template_kit.h"
 #include "content/sound/sounds.h"
 #include "core/sound_pool.h"
+#include "enemies/enemy_bullet.h"
 #include "core/types.h"
 #include "effects/small_effects.h"
 #include "engine/files.h"
@@ -57,6 +58,19 @@ void BuildProjectile(GameObject& o, const ProjectileData& p) {
       b.lifeTime = p.lifeTime;
       b.rb = &rb;
       break;
+    }
+    case ProjectileData::Kind::Fireball: {
+      // The flamer's flames: fireballs that spare the vehicle and the splitters and fade
+      // out as they burn down.
+      Rigidbody& rb = ShotBody(o, p.radius, false);
+      auto& f = o.Add<FireballBullet>();
+      f.moveSpeed = p.moveSpeed;
+      f.lifeTime = p.lifeTime;
+      f.rb = &rb;
+      SpriteRenderer& sr = AddSprite(o, p.sprite, sorting::kShots, 0, true);
+      if (p.spriteSize > 0) sr.size = Vec2(p.spriteSize, p.spriteSize);
+      f.sr = &sr;
+      return;
     }
     case ProjectileData::Kind::Penetrator: {
       Rigidbody& rb = ShotBody(o, p.radius, true);

@@ -100,6 +100,7 @@ struct Reader {
       else if (kind == "Penetrator") p.kind = ProjectileData::Kind::Penetrator;
       else if (kind == "Rocket") p.kind = ProjectileData::Kind::Rocket;
       else if (kind == "Laser") p.kind = ProjectileData::Kind::Laser;
+      else if (kind == "Fireball") p.kind = ProjectileData::Kind::Fireball;
       else Fail(*t.get("kind"), "unknown projectile kind \"" + kind + "\"");
     }
     ReadString(t, "sprite", p.sprite, false);

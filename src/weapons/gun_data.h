@@ -35,7 +35,7 @@ struct GunData {
 
 /// What a projectile template is made of: which behaviour it carries and its numbers.
 struct ProjectileData {
-  enum class Kind { Bullet, Penetrator, Rocket, Laser };
+  enum class Kind { Bullet, Penetrator, Rocket, Laser, Fireball };
   std::string name;      ///< the pool template's name (a GunData's projectileName)
   Kind kind = Kind::Bullet;
   std::string sprite;    ///< sprite name ("" for the laser, which draws a line)
