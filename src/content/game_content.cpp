@@ -25,9 +25,9 @@ void RegisterGame() {
   // Pools look their templates up by name, so every template exists before a scene is built.
   RegisterArenaTemplates();
   RegisterLoopTemplates();
-  RegisterSwarmTemplates();
   RegisterEnemyTemplates();
   RegisterBossTemplates();
+  RegisterSwarmTemplates();
   // Every scene starts with a fresh camera.
   auto scene = [](void (*build)(Scene&)) {
     return [build](Scene& s) {
