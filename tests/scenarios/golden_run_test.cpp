@@ -16,7 +16,7 @@
 namespace lf {
 namespace {
 
-constexpr uint64_t kGoldenTraceHash = 0;  // 0: not pinned yet
+constexpr uint64_t kGoldenTraceHash = 0xbf0bc30f904efeaull;
 
 uint64_t Fnv(const std::string& s) {
   uint64_t h = 1469598103934665603ull;
