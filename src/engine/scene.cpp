@@ -116,6 +116,9 @@ GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
     objects_[index].reset(new GameObject(*this));
   }
   GameObject& o = *objects_[index];
+  // Room for a few components from the start: a reused object then takes a template's
+  // components without growing its list.
+  o.components_.reserve(4);
   o.handle_ = ObjectHandle{index, objectGen_[index]};
   o.name_.assign(name);
   if (parent) {
