@@ -43,9 +43,11 @@ bool DisplayAvailable() {
     LF_WARN("no display (%s): playing a headless demo instead", SDL_GetError());
     return false;
   }
+  // SDL falls back to drivers that draw nowhere when no display server answers.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::string_view(driver) == "dummy") {
-    LF_WARN("no display (video driver \"dummy\"): playing a headless demo instead");
+  std::string_view name = driver ? driver : "";
+  if (name == "dummy" || name == "offscreen") {
+    LF_WARN("no display (video driver \"%s\"): playing a headless demo instead", driver);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
