@@ -2,6 +2,7 @@
 // A headless scene with what the bosses reach: the object pool (splats, hit sparks, a
 // projectile that counts its launches), the sound pool, the score, the pickup dropper
 // and a still player whose position the bosses read; the trace is captured.
+#include "../core/test_sounds.h"
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -88,10 +89,7 @@ class BossFixture : public ::testing::Test {
     for (const char* name : {"Splatter", "ShotHit", "TileDeathParticle"}) poolTemplates.push_back({name, [](GameObject&) {}});
     poolTemplates.push_back({kBullet, [](GameObject& root) { root.Add<LaunchCounter>(); }});
     for (const char* name : {"Impact", "BossDeath1", "BossTrident"})
-      soundTemplates.push_back({name, [](GameObject& root) {
-                                  AudioSource& a = root.Add<AudioSource>();
-                                  root.Add<SoundObject>().source = &a;
-                                }});
+      soundTemplates.push_back(SilentSound(name));
     pickupTemplate = {"Pickup_HealthSmall", [](GameObject& root) { root.Add<Pickup>(); }};
     scene().Build([&] {
       pool = &scene().CreateObject("ObjectPool").Add<ObjectPool>();

@@ -2,6 +2,7 @@
 // The game's physics layers, the enemy templates as the game registers them, and the
 // scene services the shooters and spawners reach: pools with the effects and sounds they
 // ask for (sounds show in the trace), the score, the dropper and a standing "player".
+#include "../core/test_sounds.h"
 #include <string>
 #include <string_view>
 
@@ -56,10 +57,7 @@ class EnemiesFixture : public LoopFixture {
     pool->OnCreate();
 
     for (const char* name : {"Impact", "Reload", "Shotgun", "TurretShoot", "SpawnLarge"})
-      soundTemplates.push_back({name, [](GameObject& root) {
-                                  AudioSource& a = root.Add<AudioSource>();
-                                  root.Add<SoundObject>().source = &a;
-                                }});
+      soundTemplates.push_back(SilentSound(name));
     sounds->objectPrefabs.clear();
     for (const Template& t : soundTemplates) sounds->objectPrefabs.push_back(&t);
     sounds->OnCreate();

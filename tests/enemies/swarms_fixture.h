@@ -2,6 +2,7 @@
 // The swarming creatures as the game builds them: the game's physics layers, the swarm,
 // flock and Gnasty templates, and the services they reach (pools holding their members
 // and splats, the score, the dropper and a standing "player").
+#include "../core/test_sounds.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +51,7 @@ class SwarmsFixture : public LoopFixture {
     pool->OnCreate();
 
     for (const char* name : {"MoutherBite", "GnastyVomit", "BossDeath2"})
-      soundTemplates.push_back({name, [](GameObject& root) {
-                                  AudioSource& a = root.Add<AudioSource>();
-                                  root.Add<SoundObject>().source = &a;
-                                }});
+      soundTemplates.push_back(SilentSound(name));
     sounds->objectPrefabs.clear();
     for (const Template& t : soundTemplates) sounds->objectPrefabs.push_back(&t);
     sounds->OnCreate();

@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine with the game scene's services that the loop's components reach:
 // an object pool holding the effect templates they ask for, and the trace captured.
+#include "../core/test_sounds.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,10 +39,7 @@ class LoopFixture : public ::testing::Test {
     for (const Template& t : poolTemplates) pool->objectPrefabs.push_back(&t);
     pool->OnCreate();  // the list of templates was filled after the pool woke up
     for (const char* name : {"BloodSplat", "ShieldHit"})
-      soundTemplates.push_back({name, [](GameObject& root) {
-                                  AudioSource& a = root.Add<AudioSource>();
-                                  root.Add<SoundObject>().source = &a;
-                                }});
+      soundTemplates.push_back(SilentSound(name));
     GameObject& soundObject = scene().CreateObject("SoundPool");
     sounds = &soundObject.Add<SoundPool>();
     for (const Template& t : soundTemplates) sounds->objectPrefabs.push_back(&t);
