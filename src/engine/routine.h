@@ -16,14 +16,9 @@
 #include <cstdint>
 #include <utility>
 
-namespace lf {
+#include "engine/recycling_allocator.h"
 
-namespace detail {
-/// The engine's recycling allocator for blocks made and given back in play (coroutine
-/// frames, components): size classes whose freed blocks are kept for reuse.
-void* AllocateRecycled(size_t size);
-void FreeRecycled(void* p, size_t size);
-}  // namespace detail
+namespace lf {
 
 enum class WaitKind : uint8_t { None, Frame, Seconds, Until };
 

@@ -464,41 +464,6 @@ void Scene::RunScheduledCalls() {
 
 // ---- Routines --------------------------------------------------------------------------
 
-namespace {
-// Recycling allocator: size classes of 32 bytes; freed blocks go on a free list and are
-// never given back, so steady play allocates nothing once the lists have grown.
-constexpr size_t kFrameClass = 32;
-constexpr size_t kFrameClasses = 256;  // up to 8 KiB; larger blocks go to the heap
-struct FreeFrame {
-  FreeFrame* next;
-};
-FreeFrame* g_freeFrames[kFrameClasses] = {};
-}  // namespace
-
-void* Component::operator new(size_t size) { return detail::AllocateRecycled(size); }
-void Component::operator delete(void* p, size_t size) { detail::FreeRecycled(p, size); }
-
-void* detail::AllocateRecycled(size_t size) {
-  size_t cls = (size + kFrameClass - 1) / kFrameClass;
-  if (cls >= kFrameClasses) return ::operator new(size);
-  if (FreeFrame* f = g_freeFrames[cls]) {
-    g_freeFrames[cls] = f->next;
-    return f;
-  }
-  return ::operator new(cls * kFrameClass);
-}
-
-void detail::FreeRecycled(void* p, size_t size) {
-  size_t cls = (size + kFrameClass - 1) / kFrameClass;
-  if (cls >= kFrameClasses) {
-    ::operator delete(p);
-    return;
-  }
-  auto* f = static_cast<FreeFrame*>(p);
-  f->next = g_freeFrames[cls];
-  g_freeFrames[cls] = f;
-}
-
 void Routine::promise_type::unhandled_exception() { std::terminate(); }
 
 uint64_t RoutineFrameNumber() { return Time::frameCount(); }
