@@ -5,15 +5,19 @@
 #include "arena/game_board.h"
 #include "arena/layer_file.h"
 #include "content/assets.h"
-#include "content/gallery_scene.h"
-#include "content/layers_content.h"
-#include "content/main_scene.h"
-#include "content/menu_scene.h"
-#include "content/sandbox_scene.h"
-#include "content/templates_bosses.h"
-#include "content/templates_enemies.h"
-#include "content/templates_loop.h"
-#include "content/templates_swarms.h"
+#include "content/scenes/gallery.h"
+#include "content/scenes/main.h"
+#include "content/scenes/menu.h"
+#include "content/scenes/range.h"
+#include "content/scenes/sandbox.h"
+#include "content/templates/arena.h"
+#include "content/templates/bosses.h"
+#include "content/templates/effects.h"
+#include "content/templates/enemies.h"
+#include "content/templates/hud.h"
+#include "content/templates/pickups.h"
+#include "content/templates/swarms.h"
+#include "content/templates/weapons.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -24,7 +28,9 @@ namespace lf::content {
 void RegisterGame() {
   // Pools look their templates up by name, so every template exists before a scene is built.
   RegisterArenaTemplates();
-  RegisterLoopTemplates();
+  RegisterPickupTemplates();
+  RegisterEffectTemplates();
+  RegisterHudTemplates();
   RegisterEnemyTemplates();
   RegisterBossTemplates();
   RegisterSwarmTemplates();
@@ -38,9 +44,9 @@ void RegisterGame() {
   Scene::SetSceneList({
       {"MainMenu", scene(BuildMenuScene)},
       {"Main", scene(BuildMainScene)},
-      {"Sandbox", scene(BuildPresentationSandbox)},
-      {"Range", scene(BuildSandboxScene)},
-      {"Gallery", scene(BuildGallery)},
+      {"Sandbox", scene(BuildSandboxScene)},
+      {"Range", scene(BuildRangeScene)},
+      {"Gallery", scene(BuildGalleryScene)},
   });
 }
 

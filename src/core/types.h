@@ -56,7 +56,7 @@ inline constexpr std::string_view kPlayerBullet = "PlayerBullet";
 }  // namespace tags
 
 /// Physics layers of the game scene, in index order (the collision matrix is set up with
-/// the scene, see content/main_scene.cpp). "IgnoreRaycast" is the engine's layer that
+/// the scene, see content/layer_setup.cpp). "IgnoreRaycast" is the engine's layer that
 /// default queries skip.
 namespace layers {
 inline constexpr std::string_view kDefault = "Default";

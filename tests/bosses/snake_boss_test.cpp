@@ -8,7 +8,7 @@
 #include "arena/layer_controller.h"
 #include "boss_fixture.h"
 #include "bosses/turn.h"
-#include "content/templates_bosses.h"
+#include "content/templates/bosses.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"

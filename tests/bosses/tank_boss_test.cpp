@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "boss_fixture.h"
-#include "content/templates_bosses.h"
+#include "content/templates/bosses.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/animation.h"

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "../core/game_fixture.h"
+#include "content/templates/weapons.h"
 #include "content/assets.h"
-#include "content/main_scene.h"
+#include "content/scenes/main.h"
 #include "engine/files.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_layers.h"

@@ -1,5 +1,5 @@
 // The vehicle as the game scene builds it: every pool name resolves, it drives and fires
-// each weapon at that weapon's cadence, beams chain through the sandbox's splitters, and
+// each weapon at that weapon's cadence, beams chain through the range's splitters, and
 // sustained fire allocates nothing once the pools have grown.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,11 @@
 
 #include "../core/game_fixture.h"
 #include "content/assets.h"
-#include "content/main_scene.h"
+#include "content/layer_setup.h"
+#include "content/scenes/main.h"
+#include "content/scenes/range.h"
+#include "content/templates/pools.h"
+#include "content/templates/weapons.h"
 #include "core/launch_options.h"
 #include "engine/alloc_count.h"
 #include "engine/files.h"
@@ -37,7 +41,7 @@ class SpineSceneTest : public GameTest {
   void Build(bool sandbox = false) {
     scene().Build([&] {
       if (sandbox)
-        content::BuildSandboxScene(scene());
+        content::BuildRangeScene(scene());
       else
         content::AddSpine(scene());
     });

@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "../score/loop_fixture.h"
+#include "content/layer_setup.h"
 #include "content/assets.h"
-#include "content/main_scene.h"
-#include "content/templates_enemies.h"
+#include "content/scenes/main.h"
+#include "content/templates/enemies.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/physics/physics_layers.h"

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "../score/loop_fixture.h"
+#include "content/layer_setup.h"
 #include "content/assets.h"
-#include "content/main_scene.h"
-#include "content/templates_swarms.h"
+#include "content/scenes/main.h"
+#include "content/templates/swarms.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/physics/physics_layers.h"

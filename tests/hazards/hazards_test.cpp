@@ -4,7 +4,7 @@
 #include <array>
 
 #include "../arena/arena_fixture.h"
-#include "content/layers_content.h"
+#include "content/templates/arena.h"
 #include "effects/flash_for_damage.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/sprite.h"

@@ -3,7 +3,7 @@
 // the options, and the demo mode after 30 idle seconds.
 #include "menus/main_menu.h"
 
-#include "content/menu_scene.h"
+#include "content/scenes/menu.h"
 #include "core/launch_options.h"
 #include "core/sound_pool.h"
 #include "engine/input/input.h"

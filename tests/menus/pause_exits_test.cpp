@@ -4,8 +4,9 @@
 // confirmed); and the pause on focus loss or an unplugged controller.
 #include <algorithm>
 
-#include "content/main_scene.h"
-#include "content/menu_scene.h"
+#include "content/templates/weapons.h"
+#include "content/scenes/main.h"
+#include "content/scenes/menu.h"
 #include "core/sound_pool.h"
 #include "engine/files.h"
 #include "engine/input/input.h"

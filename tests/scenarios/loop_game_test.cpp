@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "arena/layer_file.h"
+#include "content/templates/player.h"
+#include "content/templates/hud.h"
+#include "content/templates/effects.h"
+#include "content/templates/weapons.h"
 #include "content/assets.h"
-#include "content/layers_content.h"
-#include "content/main_scene.h"
-#include "content/templates_bosses.h"
-#include "content/templates_enemies.h"
-#include "content/templates_loop.h"
-#include "content/templates_swarms.h"
+#include "content/templates/arena.h"
+#include "content/scenes/main.h"
+#include "content/templates/bosses.h"
+#include "content/templates/enemies.h"
+#include "content/templates/pickups.h"
+#include "content/templates/swarms.h"
 #include "core/launch_options.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -72,9 +76,13 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
     for (const LayerItem& item : layer->items)
       enemies = enemies || item.templateName == "EnemyFodder" || item.templateName == "Spawner";
   if (!enemies) GTEST_SKIP() << "no layer brings enemies yet";
-  content::RegisterSpineTemplates();
+  content::RegisterWeaponTemplates();
+  content::RegisterSplitterTemplate();
+  content::RegisterPlayerTemplate();
   content::RegisterArenaTemplates();
-  content::RegisterLoopTemplates();
+  content::RegisterPickupTemplates();
+    content::RegisterEffectTemplates();
+    content::RegisterHudTemplates();
   content::RegisterEnemyTemplates();  // and every other enemy the layers place
   content::RegisterSwarmTemplates();
   content::RegisterBossTemplates();

@@ -1,10 +1,10 @@
-#include "content/gallery_scene.h"
+#include "content/scenes/gallery.h"
 
 #include <algorithm>
 #include <string>
 
 #include "content/art/art.h"
-#include "content/main_scene.h"
+#include "content/layer_setup.h"
 #include "content/sound/sounds.h"
 #include "content/ui_kit.h"
 #include "core/types.h"
@@ -163,7 +163,7 @@ void AddSoundButtons(Scene& scene) {
 
 }  // namespace
 
-void BuildGallery(Scene& scene) {
+void BuildGalleryScene(Scene& scene) {
   SetUpSortingLayers();
   float height = 0;
   AddSprites(scene, height);

@@ -4,6 +4,6 @@ class Scene;
 namespace content {
 /// "Gallery": every sprite and animation of the game with its name, a button per sound
 /// and the music — the place to review the whole set.
-void BuildGallery(Scene& scene);
+void BuildGalleryScene(Scene& scene);
 }  // namespace content
 }  // namespace lf

@@ -1,15 +1,21 @@
-// The "Main" scene and the splitter sandbox, built in code.
-#include "content/main_scene.h"
-#include "content/template_kit.h"
+#include "content/scenes/main.h"
 
 #include <nlohmann/json.hpp>
 
-#include "content/layers_content.h"
-#include "content/menu_scene.h"
+#include "arena/game_board.h"
+#include "arena/layer_file.h"
+#include "arena/level_text_controller.h"
+#include "content/layer_setup.h"
+#include "content/scenes/menu.h"
 #include "content/sound/sounds.h"
-#include "content/templates_enemies.h"
-#include "content/templates_loop.h"
-#include "content/templates_swarms.h"
+#include "content/templates/arena.h"
+#include "content/templates/effects.h"
+#include "content/templates/enemies.h"
+#include "content/templates/kit.h"
+#include "content/templates/player.h"
+#include "content/templates/pools.h"
+#include "content/templates/swarms.h"
+#include "content/templates/weapons.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
@@ -25,6 +31,9 @@
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
 #include "menus/pause_menu.h"
+#include "pickups/grinder.h"
+#include "pickups/power_ups.h"
+#include "player/autopilot.h"
 #include "player/health_controller.h"
 #include "player/player_controller.h"
 #include "weapons/gun_controller.h"
@@ -32,8 +41,6 @@
 namespace lf::content {
 
 namespace {
-
-constexpr int kHalfArena = 20;  // the floor's cells run from -20 to 19 on both axes
 
 /// Starts the vehicle with another weapon (the "--give" flag): a debug way to every gun.
 class GiveWeaponOnStart : public Component {
@@ -65,7 +72,8 @@ void AddPools(Scene& scene) {
   GameObject& objects = scene.CreateObject("ObjectPool");
   ObjectPool& pool = objects.Add<ObjectPool>();
   for (const std::string& name : ObjectPoolNames()) pool.objectPrefabs.push_back(PoolTemplate(name));
-  for (const Template* t : LoopPoolTemplates()) pool.objectPrefabs.push_back(t);
+  for (const Template* t : EffectPoolTemplates()) pool.objectPrefabs.push_back(t);
+  if (const Template* fodder = Templates::Find("EnemyFodder")) pool.objectPrefabs.push_back(fodder);
   for (const Template* t : SwarmPoolTemplates()) pool.objectPrefabs.push_back(t);
   for (const Template* t : EnemyPoolTemplates()) pool.objectPrefabs.push_back(t);
 
@@ -189,46 +197,39 @@ void AddPauseMenu(Scene& scene) {
   AddPauseMenuExits(scene, root);  // quit to menu, controls, pause on focus loss
 }
 
+// The game loop's pieces: the dropper, the shield, and under `hud` the score, the
+// power-up bars and the game-over overlay; with `bot` the autopilot too. Runs after the
+// vehicle exists.
+void AddLoop(Scene& scene, GameObject* hud, bool bot) {
+  scene.Instantiate("PickupDropper");
+  scene.Instantiate("Shield");
+  scene.Instantiate("ScoreHud", hud);
+  GameObject* hub = scene.Instantiate("PowerUpHub", hud);
+  scene.Instantiate("GameOverOverlay", hud);
+  if (bot) scene.CreateObject("Autopilot").Add<Autopilot>();
+  // Link the vehicle to its power-up bars and give it the grinder at the front of its
+  // body, unless the vehicle's own template already did.
+  // (During the scene's build nothing has woken yet, so the vehicle is found by name.)
+  GameObject* vehicleObject = scene.FindIncludingInactive("Player");
+  if (PlayerController* player = vehicleObject ? vehicleObject->Get<PlayerController>() : nullptr) {
+    if (!player->powerUpController && hub) player->powerUpController = hub->Get<PowerUpTimerControllerHub>();
+    if (!player->grinder) {
+      GameObject& vehicle = player->gameObject();
+      GameObject* body = vehicle.FindChild("PlayerBody");
+      if (GameObject* g = scene.Instantiate("PlayerGrinder", body ? body : &vehicle))
+        player->grinder = g->Get<GrinderController>();
+    }
+  }
+}
+
 }  // namespace
-
-void SetUpPhysicsLayers() {
-  // Index 2 is the engine's layer that default queries skip.
-  PhysicsLayers::Set({std::string(layers::kDefault), "TransparentFX", std::string(layers::kIgnoreRaycast),
-                      std::string(layers::kPlayer), std::string(layers::kPlayerShot), std::string(layers::kEnemy),
-                      std::string(layers::kEnemyShot), std::string(layers::kWall), std::string(layers::kHazard),
-                      std::string(layers::kPickup), std::string(layers::kSplitter), std::string(layers::kEffect),
-                      std::string(layers::kPlayerArea)});
-  const int player = LayerIndex(layers::kPlayer), shot = LayerIndex(layers::kPlayerShot), enemy = LayerIndex(layers::kEnemy),
-            enemyShot = LayerIndex(layers::kEnemyShot), wall = LayerIndex(layers::kWall), hazard = LayerIndex(layers::kHazard),
-            pickup = LayerIndex(layers::kPickup), splitter = LayerIndex(layers::kSplitter), effect = LayerIndex(layers::kEffect),
-            area = LayerIndex(layers::kPlayerArea), ignore = kIgnoreRaycastLayer;
-  const int game[] = {0, player, shot, enemy, enemyShot, wall, hazard, pickup, splitter, effect, area, ignore};
-  // Start from nothing and name what meets what.
-  for (int a : game)
-    for (int b : game) PhysicsLayers::SetCollides(a, b, false);
-  auto meet = [](int a, std::initializer_list<int> others) {
-    for (int b : others) PhysicsLayers::SetCollides(a, b, true);
-  };
-  // Objects left on the default layer meet every body, as they would without layers.
-  meet(0, {0, player, shot, enemy, enemyShot, wall, hazard, pickup, splitter, area});
-  meet(player, {enemy, enemyShot, wall, hazard, pickup});
-  meet(shot, {enemy, wall, splitter});  // the player's shots pass their own vehicle and each other
-  meet(enemy, {enemy, wall, hazard, area});
-  meet(enemyShot, {wall, area});          // the shield stops enemy fire
-  meet(area, {wall});                     // the grinder wears down walls too
-  (void)effect;  // effects meet nothing
-}
-
-void SetUpSortingLayers() {
-  SortingLayers::Set({std::string(sorting::kBottomLayer), std::string(sorting::kNextTilesLayer),
-                      std::string(sorting::kGround), std::string(sorting::kActors), std::string(sorting::kShots),
-                      std::string(sorting::kEffects), std::string(sorting::kOverlay)});
-}
 
 GameObject& AddSpine(Scene& scene, GameObject** hudOut) {
   SetUpPhysicsLayers();
   SetUpSortingLayers();
-  RegisterSpineTemplates();
+  RegisterWeaponTemplates();
+  RegisterSplitterTemplate();
+  RegisterPlayerTemplate();
   AddPools(scene);
   AddMusic(scene);
   AddOuterWall(scene);
@@ -252,35 +253,61 @@ GameObject& AddSpine(Scene& scene, GameObject** hudOut) {
   return player;
 }
 
+void AddArena(Scene& scene, GameObject* hud) {
+  GameObject& arena = scene.CreateObject("Arena");
+  for (int x = -GameBoard::width / 2; x < GameBoard::width / 2; x++)
+    for (int y = -GameBoard::height / 2; y < GameBoard::height / 2; y++) {
+      GameObject& cell = scene.CreateObject("Floor", &arena);
+      cell.SetLocalPosition(Vec2(float(x), float(y)));
+      AddSprite(cell, "Floor", sorting::kBottomLayer, 0);
+    }
+
+  GameObject& container = scene.CreateObject("SpawnEffectContainer");
+  container.SetLayer(kIgnoreRaycastLayer);
+  container.Add<CompositeCollider>();
+
+  GameObject& boardObject = scene.CreateObject("GameBoard");
+  GameBoard& board = boardObject.Add<GameBoard>();
+  board.arena = arena.handle();
+  board.SpawnEffectContainer = container.handle();
+  board.boardLayers = LoadedLayerSet().boardLayers;
+  board.bossLayers = LoadedLayerSet().bossLayers;
+
+  if (!hud) {
+    hud = &scene.CreateObject("ArenaHud");
+    hud->Add<UICanvas>();
+  }
+  // The layer timer along the top edge, out of the play area's centre.
+  GameObject& frame = scene.CreateObject("LevelTimerFrame", hud);
+  frame.Add<UIRect>().Anchor({0.5f, 0}, {0.5f, 0}, {0, 4}, {240, 10});
+  frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
+  GameObject& bar = scene.CreateObject("LevelTimerBar", &frame);
+  bar.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {2, 0}, {236, 6});
+  UIImage& fill = bar.Add<UIImage>();
+  fill.sprite = SpriteLibrary::Get("HudBarFill");
+  fill.color = Color(1.0f, 0.62f, 0.2f, 1);
+  bar.Add<LevelTimer>();
+
+  // The banner: the coming layer's name, large and centred, with the boss sign beside it.
+  GameObject& banner = scene.CreateObject("LevelText", hud);
+  banner.Add<UIRect>().Anchor({0.5f, 0.3f}, {0.5f, 0.5f}, {0, 0}, {420, 40});
+  UIText& label = banner.Add<UIText>();
+  label.scale = 4;
+  label.align = TextAlign::Center;
+  label.color = Color::Clear();
+  LevelTextController& text = banner.Add<LevelTextController>();
+  GameObject& boss = scene.CreateObject("BossIndicator", &banner);
+  boss.Add<UIRect>().Anchor({0.5f, 1}, {0.5f, 0}, {0, 6}, {36, 36});
+  boss.Add<UIImage>().sprite = SpriteLibrary::Get("BossIndicator");
+  boss.SetActive(false);
+  text.bossIndicator = boss.handle();
+}
+
 void BuildMainScene(Scene& scene) {
   GameObject* hud = nullptr;
   AddSpine(scene, &hud);
   AddArena(scene, hud);
   AddLoop(scene, hud, LaunchOptions::current().bot);
-}
-
-void BuildSandboxScene(Scene& scene) {
-  AddSpine(scene);
-  // Splitters to try shots and beams against: a laser fired right from the start lights
-  // the first, whose straight beam lights the second, whose side beams light two more.
-  // The vehicle starts at the centre of cell (0, 0), so the chain runs along y = 0.5.
-  const Vec2 spots[] = {{5.5f, 0.5f}, {12.5f, 0.5f}, {17.5f, 5.5f}, {17.5f, -4.5f},
-                        {-6.5f, 8.5f}, {-10.5f, -6.5f}, {0.5f, -11.5f}};
-  for (Vec2 at : spots) {
-    GameObject* t = scene.Instantiate("Tower");
-    t->SetLocalPosition(at - Vec2(0.5f, 0.5f));  // the root sits on the cell's corner
-  }
-  // The floor, so the sandbox reads like the arena.
-  const Sprite* floor = SpriteLibrary::Get("Floor");
-  GameObject& arena = scene.CreateObject("Arena");
-  for (int x = -kHalfArena; x < kHalfArena; x++)
-    for (int y = -kHalfArena; y < kHalfArena; y++) {
-      GameObject& cell = scene.CreateObject("Floor", &arena);
-      cell.SetLocalPosition(Vec2(float(x), float(y)));
-      SpriteRenderer& sr = cell.Add<SpriteRenderer>();
-      sr.sprite = floor;
-      sr.SetSortingLayer(sorting::kBottomLayer);
-    }
 }
 
 void FillSpineReport(nlohmann::json& report) {

@@ -1,10 +1,10 @@
 // The main menu scene and the menu pieces of the game scene, built in code.
-#include "content/menu_scene.h"
+#include "content/scenes/menu.h"
 
 #include <string>
 
+#include "content/layer_setup.h"
 #include "content/sound/sounds.h"
-#include "content/main_scene.h"
 #include "core/types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"

@@ -1,4 +1,4 @@
-#include "content/sandbox_scene.h"
+#include "content/scenes/sandbox.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "content/main_scene.h"
+#include "content/layer_setup.h"
 #include "content/sound/sounds.h"
 #include "content/ui_kit.h"
 #include "core/types.h"
@@ -241,7 +241,7 @@ void AddFloor(Scene& scene) {
 
 }  // namespace
 
-void BuildPresentationSandbox(Scene& scene) {
+void BuildSandboxScene(Scene& scene) {
   SetUpSortingLayers();
   SetUpPhysicsLayers();
   Engine::current()->camera().ClearBounds();

@@ -1,5 +1,6 @@
-#include "content/layers_content.h"
-#include "content/template_kit.h"
+#include "content/templates/arena.h"
+
+#include "content/templates/kit.h"
 
 #include "arena/game_board.h"
 #include "arena/layer_controller.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/ui.h"
 #include "hazards/hazards.h"
 #include "hazards/wall_controller.h"
+#include "weapons/laser.h"
 
 namespace lf::content {
 
@@ -101,7 +103,27 @@ void BuildTileDebris(GameObject& o) {
   d.disableParent = false;
 }
 
+// A splitter as the layers place it: the root sits on a cell's lower-left corner, the
+// splitter itself in the cell's centre. Its trigger reaches 0.6 units, inside the one
+// unit at which its copies start, so it never catches its own copies.
+void BuildTower(GameObject& o) {
+  GameObject& s = o.scene().CreateObject("Splitter", &o);
+  s.SetLocalPosition(Vec2(0.5f, 0.5f));
+  s.SetTag(tags::kTower);
+  s.SetLayer(LayerIndex(layers::kSplitter));
+  CircleColliderDef c;
+  c.radius = 0.6f;
+  c.isTrigger = true;
+  s.Add<CircleCollider>(c);
+  s.Add<SplitShots>();
+  GameObject& art = o.scene().CreateObject("SplitterArt", &s);
+  AddSprite(art, "Splitter", sorting::kActors, 3);
+  art.Add<Rotate>().rotateSpeed = 45;
+}
+
 }  // namespace
+
+void RegisterSplitterTemplate() { Templates::Register("Tower", BuildTower); }
 
 void RegisterArenaTemplates() {
   Templates::Register("Wall", BuildWall);
@@ -113,56 +135,6 @@ void RegisterArenaTemplates() {
     if (const LayerParam* h = item.Param("health"))
       if (WallController* w = o.Get<WallController>()) w->health = int(h->number);
   });
-}
-
-void AddArena(Scene& scene, GameObject* hud) {
-  GameObject& arena = scene.CreateObject("Arena");
-  for (int x = -GameBoard::width / 2; x < GameBoard::width / 2; x++)
-    for (int y = -GameBoard::height / 2; y < GameBoard::height / 2; y++) {
-      GameObject& cell = scene.CreateObject("Floor", &arena);
-      cell.SetLocalPosition(Vec2(float(x), float(y)));
-      AddSprite(cell, "Floor", sorting::kBottomLayer, 0);
-    }
-
-  GameObject& container = scene.CreateObject("SpawnEffectContainer");
-  container.SetLayer(kIgnoreRaycastLayer);
-  container.Add<CompositeCollider>();
-
-  GameObject& boardObject = scene.CreateObject("GameBoard");
-  GameBoard& board = boardObject.Add<GameBoard>();
-  board.arena = arena.handle();
-  board.SpawnEffectContainer = container.handle();
-  board.boardLayers = LoadedLayerSet().boardLayers;
-  board.bossLayers = LoadedLayerSet().bossLayers;
-
-  if (!hud) {
-    hud = &scene.CreateObject("ArenaHud");
-    hud->Add<UICanvas>();
-  }
-  // The layer timer along the top edge, out of the play area's centre.
-  GameObject& frame = scene.CreateObject("LevelTimerFrame", hud);
-  frame.Add<UIRect>().Anchor({0.5f, 0}, {0.5f, 0}, {0, 4}, {240, 10});
-  frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
-  GameObject& bar = scene.CreateObject("LevelTimerBar", &frame);
-  bar.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {2, 0}, {236, 6});
-  UIImage& fill = bar.Add<UIImage>();
-  fill.sprite = SpriteLibrary::Get("HudBarFill");
-  fill.color = Color(1.0f, 0.62f, 0.2f, 1);
-  bar.Add<LevelTimer>();
-
-  // The banner: the coming layer's name, large and centred, with the boss sign beside it.
-  GameObject& banner = scene.CreateObject("LevelText", hud);
-  banner.Add<UIRect>().Anchor({0.5f, 0.3f}, {0.5f, 0.5f}, {0, 0}, {420, 40});
-  UIText& label = banner.Add<UIText>();
-  label.scale = 4;
-  label.align = TextAlign::Center;
-  label.color = Color::Clear();
-  LevelTextController& text = banner.Add<LevelTextController>();
-  GameObject& boss = scene.CreateObject("BossIndicator", &banner);
-  boss.Add<UIRect>().Anchor({0.5f, 1}, {0.5f, 0}, {0, 6}, {36, 36});
-  boss.Add<UIImage>().sprite = SpriteLibrary::Get("BossIndicator");
-  boss.SetActive(false);
-  text.bossIndicator = boss.handle();
 }
 
 }  // namespace lf::content

@@ -1,11 +1,6 @@
 #pragma once
-// The arena's content: the templates of the layer items (walls, pits, hot plates), of the
-// warning tile and the debris burst, the parameters layer files may give them, and the
-// board with its floor, the warning tiles' container, the timer bar and the banner.
-namespace lf {
-class Scene;
-class GameObject;
-}  // namespace lf
+// The templates of the arena's layer items (walls, pits, hot plates, the splitter), of
+// the warning tile and the debris burst, and the parameters layer files may give them.
 
 namespace lf::content {
 
@@ -14,9 +9,7 @@ namespace lf::content {
 /// LoadLayerSet (arena/layer_file.h) before the game starts.
 void RegisterArenaTemplates();
 
-/// Adds the floor, the board (fed with the loaded layer set) and the warning tiles'
-/// container to the Main scene, and the timer bar and the banner under `hud` (the HUD's
-/// canvas object; null puts them at the top level). Call from the Main scene's build.
-void AddArena(Scene& scene, GameObject* hud);
+/// Registers the splitter, "Tower": the layers place it, the range stands it around.
+void RegisterSplitterTemplate();
 
 }  // namespace lf::content

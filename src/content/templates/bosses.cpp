@@ -1,4 +1,4 @@
-#include "content/templates_bosses.h"
+#include "content/templates/bosses.h"
 
 #include <string_view>
 
@@ -6,7 +6,8 @@
 #include "bosses/snake_boss.h"
 #include "bosses/tank_boss.h"
 #include "content/sound/sounds.h"
-#include "content/templates_enemies.h"
+#include "content/templates/kit.h"
+#include "content/templates/enemies.h"
 #include "core/types.h"
 #include "enemies/turrets.h"
 #include "engine/audio/audio_source.h"
@@ -22,26 +23,6 @@
 namespace lf::content {
 
 namespace {
-
-int LayerIndex(std::string_view name) {
-  const int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
-
-SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, int16_t order) {
-  SpriteRenderer& sr = o.Add<SpriteRenderer>();
-  sr.sprite = SpriteLibrary::Get(sprite);
-  sr.SetSortingLayer(sorting::kActors);
-  sr.order = order;
-  return sr;
-}
-
-GameObject& Child(GameObject& parent, const char* name, Vec2 at, float rotation = 0) {
-  GameObject& c = parent.scene().CreateObject(name, &parent);
-  c.SetLocalPosition(at);
-  c.SetLocalRotation(rotation);
-  return c;
-}
 
 // ---- Snake --------------------------------------------------------------------------------
 
@@ -69,7 +50,7 @@ void BuildSnakeSegment(GameObject& o) {
   CircleColliderDef shape;
   shape.radius = 0.55f;
   o.Add<CircleCollider>(shape);
-  AddSprite(o, "SnakeSegment", 4).size = Vec2(1.35f, 1.35f);
+  AddActorSprite(o, "SnakeSegment", 4).size = Vec2(1.35f, 1.35f);
   AudioSource& hiss = o.Add<AudioSource>();
   hiss.clip = sound::Find("SnakeHiss");
   hiss.loop = true;
@@ -92,7 +73,7 @@ void BuildSnakeHead(GameObject& o) {
   o.Add<CircleCollider>(shape);
   // The picture points right; the head drives along its local -y.
   GameObject& art = Child(o, "HeadArt", {0, 0}, -90);
-  AddSprite(art, "SnakeHead", 6).size = Vec2(1.9f, 1.9f);
+  AddActorSprite(art, "SnakeHead", 6).size = Vec2(1.9f, 1.9f);
   SnakeBossController& head = o.Add<SnakeBossController>();
   head.snakeSegment = Templates::Find("SnakeBossSegment");
 }
@@ -139,16 +120,16 @@ void BuildTank(GameObject& o) {
   crush.size = Vec2(3.8f, 4.3f);
   crush.isTrigger = true;
   o.Add<BoxCollider>(crush);
-  AddSprite(o, "TankHull", 0);
+  AddActorSprite(o, "TankHull", 0);
 
   GameObject& pivot = Child(o, "Pivot", {0, 0});
-  AddSprite(Child(pivot, "Body", {0, 0}), "TankBody", 1);
+  AddActorSprite(Child(pivot, "Body", {0, 0}), "TankBody", 1);
   GameObject& dragonPivot = Child(pivot, "DragonPivot", {0, 1.1f});
-  AddSprite(Child(dragonPivot, "Dargon", {0, 0}), "TankDragon", 3);
-  AddSprite(Child(pivot, "Head", {0, 0.1f}), "TankHead", 4);
+  AddActorSprite(Child(dragonPivot, "Dargon", {0, 0}), "TankDragon", 3);
+  AddActorSprite(Child(pivot, "Head", {0, 0.1f}), "TankHead", 4);
 
   GameObject& arm = Child(pivot, "Arm", {0, -0.6f});
-  AddSprite(arm, "TankArm", 5);
+  AddActorSprite(arm, "TankArm", 5);
   // The three barrels' muzzles, fanned a little.
   Child(arm, "FirePoint1", {-0.3f, -1.2f}, -12);
   Child(arm, "FirePoint2", {0, -1.25f}, 0);

@@ -1,13 +1,15 @@
-#include "content/templates_enemies.h"
+#include "content/templates/enemies.h"
 
 #include <string>
 
 #include "arena/layer_template.h"
 #include "arena/sheet_animation.h"
 #include "content/sound/sounds.h"
+#include "content/templates/kit.h"
 #include "core/types.h"
 #include "effects/small_effects.h"
 #include "enemies/enemy_bullet.h"
+#include "enemies/enemy_fodder.h"
 #include "enemies/shotgunner.h"
 #include "enemies/spawners.h"
 #include "enemies/turrets.h"
@@ -27,21 +29,6 @@ namespace lf::content {
 
 namespace {
 
-int LayerIndex(std::string_view name) {
-  const int i = PhysicsLayers::IndexOf(name);
-  return i < 0 ? 0 : i;
-}
-
-SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_view sortingLayer, int16_t order = 0,
-                          bool additive = false) {
-  SpriteRenderer& sr = o.Add<SpriteRenderer>();
-  sr.sprite = SpriteLibrary::Get(sprite);
-  sr.SetSortingLayer(sortingLayer);
-  sr.order = order;
-  sr.additive = additive;
-  return sr;
-}
-
 // The point a shooter's bullets leave from and the flash that blinks there.
 void AddMuzzle(GameObject& shooter, Vec2 at) {
   GameObject& fp = shooter.scene().CreateObject("FirePoint", &shooter);
@@ -50,6 +37,22 @@ void AddMuzzle(GameObject& shooter, Vec2 at) {
   flash.SetLocalPosition(at);
   AddSprite(flash, "MuzzleFlash", sorting::kEffects, 0, true);
   flash.Add<MuzzleFlashController>();
+}
+
+// ---- Fodder ----------------------------------------------------------------------------
+
+void BuildFodder(GameObject& o) {
+  o.SetTag(tags::kEnemy);
+  o.SetLayer(LayerIndex(layers::kEnemy));
+  RigidbodyDef body;
+  body.linearDamping = 0;
+  o.Add<Rigidbody>(body);
+  CircleColliderDef shape;
+  shape.radius = 0.3f;
+  o.Add<CircleCollider>(shape);
+  AddSprite(o, "Fodder", sorting::kActors, 0);
+  o.Add<SheetAnimation>().framesPerSecond = 8;
+  o.Add<EnemyFodderController>();
 }
 
 // ---- Shots and blasts -------------------------------------------------------------------
@@ -287,6 +290,7 @@ FlameTurret& AddFlameThrower(GameObject& parent, const char* name, float range, 
 }
 
 void RegisterEnemyTemplates() {
+  Templates::Register("EnemyFodder", BuildFodder);
   Templates::Register("EnemyBullet", BuildEnemyBullet);
   Templates::Register("Fireball", BuildFireball);
   Templates::Register("SmallExplosion", BuildSmallExplosion);

@@ -1,5 +1,6 @@
 #pragma once
-// The templates of the shooting and spawning enemies: the enemy shots ("EnemyBullet",
+// The templates of the fodder ("EnemyFodder") and of the shooting and spawning enemies:
+// the enemy shots ("EnemyBullet",
 // "Fireball"), the small blast ("SmallExplosion"), the shotgunner ("DoomGuy"), the demon
 // turret ("DemonTurret"), the flame spinner ("FlameSpinner") with its turret heads and
 // flame throwers, and the wave and one-time spawners ("Spawner", "OneTimeSpawner"),

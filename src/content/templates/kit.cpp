@@ -1,9 +1,10 @@
-#include "content/template_kit.h"
+#include "content/templates/kit.h"
 
 #include "engine/game_object.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/scene.h"
 
 namespace lf::content {
 
@@ -20,6 +21,13 @@ SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_vi
   sr.order = order;
   sr.additive = additive;
   return sr;
+}
+
+GameObject& Child(GameObject& parent, const char* name, Vec2 at, float rotation) {
+  GameObject& c = parent.scene().CreateObject(name, &parent);
+  c.SetLocalPosition(at);
+  c.SetLocalRotation(rotation);
+  return c;
 }
 
 }  // namespace lf::content

@@ -1,8 +1,7 @@
-// The player's vehicle: the root with its body, collider, controller and animator; the
-// body and turret sprites; the turret with its gun controller, three barrels and muzzle
-// flash; the dust thrown up while driving.
-#include "content/main_scene.h"
-#include "content/template_kit.h"
+#include "content/templates/player.h"
+
+#include "content/templates/kit.h"
+#include "content/templates/weapons.h"
 #include "core/types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"

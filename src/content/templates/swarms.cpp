@@ -1,11 +1,11 @@
-#include "content/templates_swarms.h"
+#include "content/templates/swarms.h"
 
 #include <memory>
 #include <string>
 
 #include "arena/layer_template.h"
 #include "arena/sheet_animation.h"
-#include "content/template_kit.h"
+#include "content/templates/kit.h"
 #include "core/types.h"
 #include "enemies/boid_flock.h"
 #include "enemies/gnasty.h"
@@ -24,10 +24,6 @@
 namespace lf::content {
 
 namespace {
-
-SpriteRenderer& AddActorSprite(GameObject& o, std::string_view sprite, int16_t order) {
-  return AddSprite(o, sprite, sorting::kActors, order);
-}
 
 // ---- Mouthers and swarms ----------------------------------------------------------------
 

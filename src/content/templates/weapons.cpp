@@ -1,9 +1,6 @@
-// The weapon data and the templates of the player's projectiles, their hit effects, the
-// splitter and the sound objects.
-#include <deque>
+#include "content/templates/weapons.h"
 
-#include "content/main_scene.h"
-#include "content/template_kit.h"
+#include "content/templates/kit.h"
 #include "content/sound/sounds.h"
 #include "core/sound_pool.h"
 #include "enemies/enemy_bullet.h"
@@ -180,34 +177,6 @@ void BuildBiforcation(GameObject& o) {
   DisableAfter(o, 0.25f);
 }
 
-// A splitter as the layers place it: the root sits on a cell's lower-left corner, the
-// splitter itself in the cell's centre. Its trigger reaches 0.6 units, inside the one
-// unit at which its copies start, so it never catches its own copies.
-void BuildTower(GameObject& o) {
-  GameObject& s = o.scene().CreateObject("Splitter", &o);
-  s.SetLocalPosition(Vec2(0.5f, 0.5f));
-  s.SetTag(tags::kTower);
-  s.SetLayer(LayerIndex(layers::kSplitter));
-  CircleColliderDef c;
-  c.radius = 0.6f;
-  c.isTrigger = true;
-  s.Add<CircleCollider>(c);
-  s.Add<SplitShots>();
-  GameObject& art = o.scene().CreateObject("SplitterArt", &s);
-  AddSprite(art, "Splitter", sorting::kActors, 3);
-  art.Add<Rotate>().rotateSpeed = 45;
-}
-
-// Names asked of the object pool by the game's code (the effects of later parts of the
-// game bring their own templates; until then a plain, self-ending stand-in answers).
-constexpr std::string_view kPoolNames[] = {
-    "TileSpawnEffect", "TileDeathParticle", "Splatter",    "SplatterWithoutParticles", "BloodParticles",
-    "ShotHit",         "RocketBoom",        "LaserHit",    "LaserObject",              "Biforcation",
-    "EnemyBullet",     "SmallExplosion",    "Mouther",     "Swarm"};
-
-std::deque<Template> g_standIns;
-std::deque<Template> g_sounds;
-
 }  // namespace
 
 bool LoadWeaponData(std::string& error) {
@@ -235,7 +204,7 @@ const WeaponData& Weapons() {
   return g_weapons;
 }
 
-void RegisterSpineTemplates() {
+void RegisterWeaponTemplates() {
   const WeaponData& w = Weapons();
   for (const ProjectileData& p : w.projectiles) {
     ProjectileData copy = p;
@@ -246,43 +215,6 @@ void RegisterSpineTemplates() {
   Templates::Register("LaserHit", BuildLaserHit);
   Templates::Register("LaserObject", BuildLaserObject);
   Templates::Register("Biforcation", BuildBiforcation);
-  Templates::Register("Tower", BuildTower);
-  RegisterPlayerTemplate();
-}
-
-std::vector<std::string> ObjectPoolNames() {
-  std::vector<std::string> names(std::begin(kPoolNames), std::end(kPoolNames));
-  for (const ProjectileData& p : Weapons().projectiles) names.push_back(p.name);
-  return names;
-}
-
-const Template* PoolTemplate(std::string_view name) {
-  if (const Template* t = Templates::Find(name)) return t;
-  for (const Template& t : g_standIns)
-    if (t.name == name) return &t;
-  g_standIns.push_back({std::string(name), [](GameObject& o) {
-                          o.SetLayer(LayerIndex(layers::kEffect));
-                          AddSprite(o, "ShotHit", sorting::kEffects);
-                          DisableAfter(o, 0.2f);
-                        }});
-  return &g_standIns.back();
-}
-
-std::vector<const Template*> SoundTemplates() {
-  if (g_sounds.empty())
-    for (const AudioClip& clip : sound::All()) {
-      const AudioClip* c = &clip;
-      g_sounds.push_back({clip.name, [c](GameObject& o) {
-                            o.SetLayer(LayerIndex(layers::kEffect));
-                            auto& s = o.Add<AudioSource>();
-                            s.clip = c;
-                            s.bus = Bus::Sound;
-                            o.Add<SoundObject>();
-                          }});
-    }
-  std::vector<const Template*> out;
-  for (const Template& t : g_sounds) out.push_back(&t);
-  return out;
 }
 
 }  // namespace lf::content

@@ -1,30 +1,31 @@
-// The loop's templates as data: every pickup kind with its flags and shadow, the
+// The pickups' templates as data: every pickup kind with its flags and shadow, the
 // dropper's mix, and the grinder's gore that ends by itself.
-#include "content/templates_loop.h"
+#include "content/templates/effects.h"
+#include "content/templates/pickups.h"
 
 #include <map>
 
-#include "../score/loop_fixture.h"
+#include "../../score/loop_fixture.h"
 #include "engine/log.h"
 #include "engine/render/particles.h"
 #include "engine/render/sprite_renderer.h"
 #include "pickups/grinder.h"
 #include "pickups/pickup.h"
-#include "engine/ui/ui.h"
 
 namespace lf {
 namespace {
 
-class LoopTemplatesTest : public testing::LoopFixture {
+class PickupTemplatesTest : public testing::LoopFixture {
  protected:
   void SetUp() override {
     LoopFixture::SetUp();
     SetQuietLog(true);
-    content::RegisterLoopTemplates();
+    content::RegisterPickupTemplates();
+    content::RegisterEffectTemplates();
   }
 };
 
-TEST_F(LoopTemplatesTest, EveryPickupKindHasATemplateWithItsFlagsAndAShadow) {
+TEST_F(PickupTemplatesTest, EveryPickupKindHasATemplateWithItsFlagsAndAShadow) {
   for (int i = 0; i < kPickupTypeCount; i++) {
     PickupType type = PickupType(i);
     std::string name = "Pickup_" + std::string(PickupTypeName(type));
@@ -44,7 +45,7 @@ TEST_F(LoopTemplatesTest, EveryPickupKindHasATemplateWithItsFlagsAndAShadow) {
   }
 }
 
-TEST_F(LoopTemplatesTest, TheDropperListsEveryKindTheRareOnesOnceTheCommonOnesOften) {
+TEST_F(PickupTemplatesTest, TheDropperListsEveryKindTheRareOnesOnceTheCommonOnesOften) {
   std::map<PickupType, int> counts;
   for (const Template* t : content::DropperPickups()) {
     GameObject* o = scene().Instantiate(*t);
@@ -56,7 +57,7 @@ TEST_F(LoopTemplatesTest, TheDropperListsEveryKindTheRareOnesOnceTheCommonOnesOf
   EXPECT_GT(counts[PickupType::ArmorSmall], 1);
 }
 
-TEST_F(LoopTemplatesTest, TheGrindersGoreIsABurstThatEndsByItself) {
+TEST_F(PickupTemplatesTest, TheGrindersGoreIsABurstThatEndsByItself) {
   GameObject* g = scene().Instantiate("PlayerGrinder");
   ASSERT_NE(g, nullptr);
   GrinderController* grinder = g->Get<GrinderController>();
@@ -75,14 +76,6 @@ TEST_F(LoopTemplatesTest, TheGrindersGoreIsABurstThatEndsByItself) {
   grinder->EnableGrinder();
   EXPECT_TRUE(grinder->leftSmoke->isEmitting());
   EXPECT_TRUE(grinder->sr->enabled());
-}
-
-TEST_F(LoopTemplatesTest, TheGameOverOverlayHasSevenElementsWithLabelsAtThreeAndFive) {
-  GameObject* o = scene().Instantiate("GameOverOverlay");
-  ASSERT_NE(o, nullptr);
-  ASSERT_EQ(o->childCount(), 7u);
-  EXPECT_NE(o->child(3)->Get<UIText>(), nullptr);
-  EXPECT_NE(o->child(5)->Get<UIText>(), nullptr);
 }
 
 }  // namespace

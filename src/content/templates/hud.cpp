@@ -1,0 +1,115 @@
+#include "content/templates/hud.h"
+
+#include "engine/game_object.h"
+#include "engine/render/sprite.h"
+#include "engine/scene.h"
+#include "engine/ui/ui.h"
+#include "pickups/power_ups.h"
+#include "score/game_over_controller.h"
+#include "score/score_controller.h"
+
+namespace lf::content {
+
+namespace {
+
+UIText& AddText(GameObject& o, int scale, TextAlign align, Color color = Color::White()) {
+  UIText& t = o.Add<UIText>();
+  t.scale = scale;
+  t.align = align;
+  t.color = color;
+  return t;
+}
+
+void BuildScoreHud(GameObject& o) {
+  // Top-right: the score, the "x" number under it and the combo's name beside that.
+  o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-68, 12}, {260, 30});
+  AddText(o, 4, TextAlign::Right).SetText("0");
+  ScoreController& s = o.Add<ScoreController>();
+  s.multiplierNames = ScoreController::LoadMultiplierNames();
+  GameObject& number = o.scene().CreateObject("MultNumber", &o);
+  number.Add<UIRect>().Anchor({1, 1}, {1, 0}, {0, 6}, {90, 20});
+  s.multNumber = &AddText(number, 3, TextAlign::Right, Color(1.0f, 0.85f, 0.3f, 1));
+  s.multNumber->SetText("x1");
+  GameObject& name = o.scene().CreateObject("MultName", &o);
+  name.Add<UIRect>().Anchor({1, 1}, {1, 0}, {-96, 9}, {220, 16});
+  s.multText = &AddText(name, 2, TextAlign::Right, Color(1.0f, 0.55f, 0.25f, 1));
+  s.multText->SetText("Combo");
+}
+
+void BuildPowerUpTimer(GameObject& o) {
+  // One bar: the pickup's icon, then a frame with a fill that shrinks from the right.
+  o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {0, 0}, {150, 26});
+  PowerUpController& bar = o.Add<PowerUpController>();
+  GameObject& icon = o.scene().CreateObject("Icon", &o);
+  icon.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {0, 0}, {26, 26});
+  bar.icon = &icon.Add<UIImage>();
+  GameObject& frame = o.scene().CreateObject("Frame", &o);
+  frame.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {32, 0}, {118, 14});
+  frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
+  GameObject& fill = o.scene().CreateObject("Fill", &frame);
+  UIRect& r = fill.Add<UIRect>();
+  r.Stretch(2);
+  r.anchorMin = {0, 0};
+  r.anchorMax = {1, 1};
+  UIImage& f = fill.Add<UIImage>();
+  f.sprite = SpriteLibrary::Get("HudBarFill");
+  f.color = Color(0.75f, 0.5f, 1.0f, 1);
+  bar.barImage = fill.handle();
+}
+
+void BuildPowerUpHub(GameObject& o) {
+  // Under the score and combo, one bar per running power-up.
+  o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-68, 92}, {150, 200});
+  PowerUpTimerControllerHub& hub = o.Add<PowerUpTimerControllerHub>();
+  hub.powerUpTimer = Templates::Find("PowerUpTimer");
+  hub.barSpacing = 30;
+}
+
+void BuildGameOverOverlay(GameObject& o) {
+  UIRect& r = o.Add<UIRect>();
+  r.Stretch();
+  UICanvasGroup& g = o.Add<UICanvasGroup>();
+  g.alpha = 0;
+  g.interactable = false;
+  g.blocksRaycasts = false;
+  o.Add<UIImage>().color = Color(0.03f, 0.04f, 0.07f, 0.78f);
+  struct Line {
+    const char* name;
+    const char* text;
+    int scale;
+    float y;
+    Color color;
+  };
+  // Children 0 to 6 in order; 3 and 5 get the final and best score.
+  const Line lines[7] = {
+      {"Title", "GAME OVER", 8, -150, Color(0.95f, 0.25f, 0.2f, 1)},
+      {"ScoreCaption", "SCORE", 3, -70, Color(0.7f, 0.75f, 0.85f, 1)},
+      {"Divider", "", 1, -40, Color(0.95f, 0.6f, 0.2f, 1)},
+      {"FinalScore", "0", 6, -5, Color::White()},
+      {"BestCaption", "BEST", 3, 55, Color(0.7f, 0.75f, 0.85f, 1)},
+      {"BestScore", "0", 5, 90, Color(1.0f, 0.85f, 0.3f, 1)},
+      {"PressAnyKey", "PRESS ANY KEY", 3, 170, Color(0.6f, 0.95f, 1.0f, 1)},
+  };
+  for (const Line& l : lines) {
+    GameObject& c = o.scene().CreateObject(l.name, &o);
+    if (l.text[0] == 0) {
+      c.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, l.y}, {320, 3});
+      c.Add<UIImage>().color = l.color;
+    } else {
+      c.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, l.y}, {900, float(l.scale * 10)});
+      AddText(c, l.scale, TextAlign::Center, l.color).SetText(l.text);
+    }
+  }
+  o.Add<GameOverController>();
+}
+
+}  // namespace
+
+void RegisterHudTemplates() {
+  Templates::Register("ScoreHud", BuildScoreHud);
+  Templates::Register("PowerUpTimer", BuildPowerUpTimer);
+  Templates::Register("PowerUpHub", BuildPowerUpHub);
+  Templates::Register("GameOverOverlay", BuildGameOverOverlay);
+}
+
+}  // namespace lf::content

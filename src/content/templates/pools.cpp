@@ -1,0 +1,66 @@
+#include "content/templates/pools.h"
+
+#include <deque>
+
+#include "content/sound/sounds.h"
+#include "content/templates/kit.h"
+#include "content/templates/weapons.h"
+#include "core/sound_pool.h"
+#include "core/types.h"
+#include "effects/small_effects.h"
+#include "engine/audio/audio_source.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+
+namespace lf::content {
+
+namespace {
+
+// Names asked of the object pool by the game's code (the effects of later parts of the
+// game bring their own templates; until then a plain, self-ending stand-in answers).
+constexpr std::string_view kPoolNames[] = {
+    "TileSpawnEffect", "TileDeathParticle", "Splatter",    "SplatterWithoutParticles", "BloodParticles",
+    "ShotHit",         "RocketBoom",        "LaserHit",    "LaserObject",              "Biforcation",
+    "EnemyBullet",     "SmallExplosion",    "Mouther",     "Swarm"};
+
+std::deque<Template> g_standIns;
+std::deque<Template> g_sounds;
+
+}  // namespace
+
+std::vector<std::string> ObjectPoolNames() {
+  std::vector<std::string> names(std::begin(kPoolNames), std::end(kPoolNames));
+  for (const ProjectileData& p : Weapons().projectiles) names.push_back(p.name);
+  return names;
+}
+
+const Template* PoolTemplate(std::string_view name) {
+  if (const Template* t = Templates::Find(name)) return t;
+  for (const Template& t : g_standIns)
+    if (t.name == name) return &t;
+  g_standIns.push_back({std::string(name), [](GameObject& o) {
+                          o.SetLayer(LayerIndex(layers::kEffect));
+                          AddSprite(o, "ShotHit", sorting::kEffects);
+                          o.Add<DisableAfterTime>().timeToDisable = 0.2f;
+                        }});
+  return &g_standIns.back();
+}
+
+std::vector<const Template*> SoundTemplates() {
+  if (g_sounds.empty())
+    for (const AudioClip& clip : sound::All()) {
+      const AudioClip* c = &clip;
+      g_sounds.push_back({clip.name, [c](GameObject& o) {
+                            o.SetLayer(LayerIndex(layers::kEffect));
+                            auto& s = o.Add<AudioSource>();
+                            s.clip = c;
+                            s.bus = Bus::Sound;
+                            o.Add<SoundObject>();
+                          }});
+    }
+  std::vector<const Template*> out;
+  for (const Template& t : g_sounds) out.push_back(&t);
+  return out;
+}
+
+}  // namespace lf::content

@@ -1,0 +1,22 @@
+#pragma once
+// What the object pool and the sound pool of a game scene hold.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lf {
+struct Template;
+}  // namespace lf
+
+namespace lf::content {
+
+/// The names the object pool must hold: every name the game's code asks for and every
+/// projectile of the weapon data.
+std::vector<std::string> ObjectPoolNames();
+/// The pool's template for a name: the registered one, or a plain effect that switches
+/// itself off (for names whose behaviour comes with later parts of the game).
+const Template* PoolTemplate(std::string_view name);
+/// One sound template per effect clip, each an audio source with a SoundObject.
+std::vector<const Template*> SoundTemplates();
+
+}  // namespace lf::content
