@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "arena/game_board.h"
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -95,7 +96,7 @@ void LayerController::BecomeActive() {
       GameObject& o = c->gameObject();
       // The layer's own items are what was announced: they arrive, they are not cleared.
       if (o.CompareTag(tags::kTurret) || IsOwnItem(o)) continue;
-      Send(&o, "TakeDamage", kRemovalAmount);
+      SendDamage(&o, kRemovalAmount, "LayerActivation");
     }
   }
   for (int k = 0; k < numberOfObjectsToDisable && size_t(k) < board->warningTiles.size(); k++)
@@ -145,7 +146,7 @@ void TileSpawnController::DealDamageToThings() {
   // only touches along an edge.
   world->OverlapBox(centre, Vec2(1, 1), 0.4f, found, kDefaultQueryMask);
   for (Collider* c : found)
-    if (c && !c->gameObject().CompareTag(tags::kTurret)) Send(&c->gameObject(), "TakeDamage", kRemovalAmount);
+    if (c && !c->gameObject().CompareTag(tags::kTurret)) SendDamage(&c->gameObject(), kRemovalAmount, "LayerActivation");
 }
 
 }  // namespace lf

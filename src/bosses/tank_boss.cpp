@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bosses/turn.h"
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -85,7 +86,7 @@ void TankBossController::OnTriggerEnter(Collider& other) {
   // is a contact, not a trigger report. Areas (pits, plates, pickups, the grinder's
   // ring) are the latter and are left alone.
   if (other.isTrigger) return;
-  Send(&other.bodyObject(), "TakeDamage", int32_t(kCrushAmount));
+  SendDamage(&other.bodyObject(), kCrushAmount, "TankBossController");
 }
 
 void TankBossController::TakeDamage(int amount) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -164,7 +165,7 @@ void BoidFlocking::TakeDamage(float) { Leave(true, kPoints); }
 void BoidFlocking::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  Send(other, "TakeDamage", int32_t(kContactDamage), Receiver::Required);
+  SendDamage(other, kContactDamage, "BoidFlocking", Receiver::Required);
   Leave(false, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "enemies/enemy_bullet.h"
 
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -34,7 +35,7 @@ void EnemyBullet::EnableBullet() {
 void EnemyBullet::OnStart() { EnableBullet(); }
 
 void EnemyBullet::OnCollisionEnter(const Collision& c) {
-  if (c.other) Send(c.other, "TakeDamage", damage);
+  if (c.other) SendDamage(c.other, damage, "EnemyBullet");
   Burst(gameObject().position());
   gameObject().SetActive(false);
 }
@@ -74,7 +75,7 @@ void FireballBullet::OnUpdate() {
 
 void FireballBullet::OnCollisionEnter(const Collision& c) {
   if (c.other && !c.other->CompareTag(kPlayerTag) && !c.other->CompareTag(kTowerTag))
-    Send(c.other, "TakeDamage", int32_t(1));
+    SendDamage(c.other, 1, "FireballBullet");
   Burst(gameObject().position());
   gameObject().SetActive(false);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -66,7 +67,7 @@ void EnemyFodderController::TakeDamage(int amount) {
 void EnemyFodderController::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  Send(other, "TakeDamage", int32_t(kContactDamage), Receiver::Required);
+  SendDamage(other, kContactDamage, "EnemyFodderController", Receiver::Required);
   Die(false, 0);
 }
 

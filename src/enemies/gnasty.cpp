@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -73,7 +74,7 @@ void GnastyController::OnTriggerEnter(Collider& other) {
   // entering the area is what counts; the body's own brushes with other areas (a pit, a
   // hot plate, the grinder's teeth) are not something entering Gnasty.
   if (other.isTrigger) return;
-  Send(&other.gameObject(), "TakeDamage", kRemovalAmount);
+  SendDamage(&other.gameObject(), kRemovalAmount, "GnastyController");
 }
 
 void GnastyController::TakeDamage(int amount) {

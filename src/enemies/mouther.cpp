@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -65,7 +66,7 @@ void Mouther::TakeDamage(float amount) {
 void Mouther::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  Send(other, "TakeDamage", int32_t(kContactDamage), Receiver::Required);
+  SendDamage(other, kContactDamage, "Mouther", Receiver::Required);
   if (SoundPool::current) SoundPool::current->Instantiate("MoutherBite", gameObject().position());
   Die(false, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -129,7 +130,7 @@ void DoomGuyController::TakeDamage(int amount) {
 // Only the splitters take harm from bumping into it; the vehicle just pushes against it.
 void DoomGuyController::OnCollisionEnter(const Collision& c) {
   if (c.other && c.other->CompareTag(kTowerTag))
-    Send(c.other, "TakeDamage", int32_t(kContactDamage), Receiver::Required);
+    SendDamage(c.other, kContactDamage, "DoomGuyController", Receiver::Required);
 }
 
 }  // namespace lf

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/damage.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "engine/game_object.h"
@@ -104,7 +105,7 @@ void FlameTurret::StopFiring() {
 
 // No tag test: whatever the flames can reach (the physics layers decide) and answers
 // "TakeDamage" burns, once per particle that touches it.
-void FlameTurret::OnParticleCollision(GameObject& other) { Send(&other, "TakeDamage", int32_t(kDamage)); }
+void FlameTurret::OnParticleCollision(GameObject& other) { SendDamage(&other, kDamage, "FlameTurret"); }
 
 // ---- RotateTowardsPlayer ------------------------------------------------------------------
 

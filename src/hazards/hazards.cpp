@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arena/game_board.h"
+#include "core/damage.h"
 #include "core/types.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
@@ -20,7 +21,7 @@ void HotPlateController::OnCreate() { objectsToDamage.reserve(8); }
 void HotPlateController::OnTriggerEnter(Collider& other) {
   GameObject& o = other.bodyObject();
   if (!o.CompareTag(tags::kPlayer) && !o.CompareTag(tags::kTower)) return;
-  Send(&o, "TakeDamage", int32_t(1));
+  SendDamage(&o, 1, "HotPlate");
   objectsToDamage.push_back(o.handle());
 }
 
@@ -38,7 +39,7 @@ void HotPlateController::OnUpdate() {
   if (!(Time::time() > timeOfLastDamage + timeBetweenDamage)) return;
   timeOfLastDamage = Time::time();
   for (size_t i = 0; i < objectsToDamage.size(); i++)
-    if (GameObject* o = objectsToDamage[i].Get()) Send(o, "TakeDamage", int32_t(1));
+    if (GameObject* o = objectsToDamage[i].Get()) SendDamage(o, 1, "HotPlate");
 }
 
 // ---- Pit ---------------------------------------------------------------------------
@@ -58,6 +59,6 @@ void PitController::OnDestroy() {
   GameBoard::instance->ShowTileAtPosition(CellOf(p.x), CellOf(p.y));
 }
 
-void PitController::OnTriggerEnter(Collider& other) { Send(&other.bodyObject(), "TakeDamage", int32_t(9999)); }
+void PitController::OnTriggerEnter(Collider& other) { SendDamage(&other.bodyObject(), 9999, "Pit"); }
 
 }  // namespace lf

@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "menus/pause_menu.h"
 
+#include "core/damage.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
 #include "engine/physics/collider.h"
@@ -117,6 +118,7 @@ void PlayerController::RefreshHud() {
 void PlayerController::TakeDamage(int amount) {
   GrinderController* g = grinder.Get();
   if (amount != kRemovalAmount && g && g->grinderActive) return;
+  lastDamageSource = CurrentDamageSource();
   PlaySound("Hurt");
   int remaining = amount;
   if (armor > 0) {
@@ -134,7 +136,7 @@ void PlayerController::TakeDamage(int amount) {
     if (ScoreController* score = ScoreController::current) score->ResetMultiplier();
   }
   if (health < 0) health = 0;
-  Trace::Event("player_damage", {{"amount", amount}, {"armor", armor}, {"health", health}});
+  Trace::Event("player_damage", {{"amount", amount}, {"armor", armor}, {"health", health}, {"source", lastDamageSource}});
   RefreshHud();
   FlashSprites sprites{playerBodySprite.Get(), playerTurretSprite.Get()};
   RestartFlashForDamage(*this, sprites);
@@ -167,7 +169,7 @@ void PlayerController::Die() {
       wreck->SetRotation(0);
     }
   isDead = true;
-  Trace::Event("player_death", {{"x", at.x}, {"y", at.y}});
+  Trace::Event("player_death", {{"x", at.x}, {"y", at.y}, {"source", lastDamageSource}});
   for (size_t i = 0; i < gameObject().childCount(); i++)
     if (GameObject* child = gameObject().child(i)) child->SetActive(false);
   if (CircleCollider* c = gameObject().Get<CircleCollider>()) gameObject().Remove(*c);

@@ -3,6 +3,8 @@
 // stick and drives it, turns the turret to the right stick and tells its guns to fire,
 // and toggles the pause. It keeps health and armour, takes hits (armour first), beeps
 // when low, flashes red when hurt, dies at 0 health, and applies collected power-ups.
+#include <string_view>
+
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
@@ -54,6 +56,9 @@ class PlayerController : public Component {
   Ref<PowerUpTimerControllerHub> powerUpController;
   const Template* deathObject = nullptr;  ///< copied where the vehicle dies
   bool isDead = false;
+  /// The kind that dealt the last hit taken ("Pit", "DoomGuyController", ...; empty before
+  /// the first hit or for a hit sent without a source). After death: what ended the run.
+  std::string_view lastDamageSource;
 
   /// Which input player drives the vehicle; only before its first frame.
   void SetPlayerID(int ID) { playerID = ID; }

@@ -12,6 +12,7 @@
 #include "arena/game_board.h"
 #include "arena/layer_controller.h"
 #include "arena/layer_template.h"
+#include "core/damage.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
 #include "engine/engine.h"
@@ -34,9 +35,11 @@ class DamageProbe : public Component {
   void TakeDamage(int amount) {
     hits++;
     lastAmount = amount;
+    lastSource = std::string(CurrentDamageSource());
   }
   void DestroyTile() { destroyTiles++; }
   int hits = 0, lastAmount = 0, destroyTiles = 0;
+  std::string lastSource;  ///< who dealt the last hit, as the sender named itself
 };
 
 /// A pooled debris burst: counts how often it is taken and goes back to the pool at once.

@@ -97,6 +97,7 @@ TEST_F(LayerControllerTest, ActivationClearsMarkedCellsButSparesTurretsUnmarkedC
 
   EXPECT_EQ(Hits(enemy), 1);
   EXPECT_EQ(enemy.Get<DamageProbe>()->lastAmount, 9999);
+  EXPECT_EQ(enemy.Get<DamageProbe>()->lastSource, "LayerActivation");
   EXPECT_EQ(Hits(turret), 0);
   EXPECT_EQ(Hits(outside), 0);
   EXPECT_EQ(Hits(twoBoxes), 2);  // once per overlapping collider

@@ -98,6 +98,8 @@ TEST_F(HazardTest, APitSendsTheRemovalAmountToWhateverEntersIt) {
   EXPECT_EQ(Probe(enemy).lastAmount, 9999);
   EXPECT_GE(Probe(player).hits, 1);
   EXPECT_EQ(Probe(player).lastAmount, 9999);
+  EXPECT_EQ(Probe(player).lastSource, "Pit");
+  EXPECT_EQ(Probe(enemy).lastSource, "Pit");
 }
 
 TEST_F(HazardTest, AHotPlateBurnsThePlayerOnEntryAndOnItsOwnClockWhileItStays) {
@@ -124,6 +126,7 @@ TEST_F(HazardTest, AHotPlateBurnsThePlayerOnEntryAndOnItsOwnClockWhileItStays) {
   ASSERT_GT(entryFrame, 0);
   EXPECT_LE(entryFrame, 2);
   EXPECT_EQ(Probe(player).lastAmount, 1);
+  EXPECT_EQ(Probe(player).lastSource, "HotPlate");
   EXPECT_EQ(Probe(enemy).hits, 0);  // enemies walk over plates unharmed
   EXPECT_EQ(plate.Get<HotPlateController>()->objectsToDamage.size(), 1u);
 

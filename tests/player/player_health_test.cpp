@@ -2,6 +2,7 @@
 #include <string>
 
 #include "../core/game_fixture.h"
+#include "core/damage.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/sprite_renderer.h"
@@ -125,6 +126,25 @@ TEST_F(PlayerHealthTest, DeathHappensOnceAndLeavesTheTurretAndGrinderInPlace) {
   ASSERT_NE(root.FindChild("PlayerTurret"), nullptr);
   EXPECT_FALSE(root.FindChild("PlayerTurret")->activeSelf());
   EXPECT_NE(root.FindChild("Grinder"), nullptr);
+}
+
+TEST_F(PlayerHealthTest, HitsAndDeathNameWhatDealtThemAndTheVehicleKeepsTheLast) {
+  GameObject& root = pc->gameObject();
+  pc->health = 30;
+  SendDamage(&root, 10, "DoomGuyController");
+  EXPECT_EQ(pc->lastDamageSource, "DoomGuyController");
+  ASSERT_EQ(Events("player_damage").size(), 1u);
+  EXPECT_NE(Events("player_damage")[0].find("\"source\":\"DoomGuyController\""), std::string::npos);
+
+  Send(&root, "TakeDamage", int32_t(5));  // a hit that names nobody leaves no stale name behind
+  EXPECT_EQ(pc->lastDamageSource, "");
+
+  SendDamage(&root, 9999, "Pit");
+  ASSERT_TRUE(pc->isDead);
+  EXPECT_EQ(pc->lastDamageSource, "Pit");  // what ended the run
+  ASSERT_EQ(Events("player_death").size(), 1u);
+  EXPECT_NE(Events("player_death")[0].find("\"source\":\"Pit\""), std::string::npos);
+  EXPECT_EQ(CurrentDamageSource(), "");  // only for the length of the call
 }
 
 TEST_F(PlayerHealthTest, PickupsAddPointsCappedAtAHundredAndTheHudShowsPlainNumbers) {

@@ -1,0 +1,22 @@
+#include "core/damage.h"
+
+#include "engine/scene.h"
+
+namespace lf {
+
+namespace {
+std::string_view currentSource;
+}
+
+bool SendDamage(GameObject* target, int32_t amount, std::string_view source, Receiver receiver) {
+  // A handler may itself deal damage (a dying enemy's blast); the outer source comes back after it.
+  const std::string_view outer = currentSource;
+  currentSource = source;
+  const bool answered = Send(target, "TakeDamage", amount, receiver);
+  currentSource = outer;
+  return answered;
+}
+
+std::string_view CurrentDamageSource() { return currentSource; }
+
+}  // namespace lf

@@ -1,0 +1,25 @@
+#pragma once
+// Damage that says who dealt it. "TakeDamage" carries only the amount; the kind of what
+// dealt the hit (an enemy's component name such as "DoomGuyController", or "Pit",
+// "HotPlate", "LayerActivation") travels beside it for the length of the call, so that a
+// receiver that cares (the player's vehicle) can record what hurt it.
+#include <cstdint>
+#include <string_view>
+
+#include "engine/message.h"
+
+namespace lf {
+
+class GameObject;
+
+/// Sends "TakeDamage" with `amount` to `target`; while its handlers run,
+/// CurrentDamageSource() answers `source` (a string with static storage). Returns whether
+/// anybody answered, as Send does.
+bool SendDamage(GameObject* target, int32_t amount, std::string_view source,
+                Receiver receiver = Receiver::NotRequired);
+
+/// The kind that dealt the hit being delivered right now; empty outside SendDamage (a
+/// "TakeDamage" sent without a source).
+std::string_view CurrentDamageSource();
+
+}  // namespace lf
