@@ -2,7 +2,7 @@
 // Small single-purpose components that effect objects and decorations carry. Pooled
 // effects must switch themselves off so the pool can hand them out again:
 // DisableAfterTime and DisableParticleSystem restart on every enable and suit them.
-// DestroyAfterTime, DisableOnAwake, AnimatedTile and RenameOnPosition act on the first
+// DestroyAfterTime, DisableOnAwake and RenameOnPosition act on the first
 // run only.
 #include <vector>
 
@@ -68,23 +68,6 @@ class Rotate : public Component {
  public:
   float rotateSpeed = 3;  ///< degrees per second
 
-  void OnUpdate() override;
-};
-
-/// Cycles its sprite through `animationTiles` by game time, so that every tile showing the
-/// same frames at the same rate is in step. Off screen it keeps its last frame.
-class AnimatedTile : public Component {
-  LF_COMPONENT(AnimatedTile)
-
- public:
-  float framesPerSecond = 12;
-  std::vector<const Sprite*> animationTiles;
-  Ref<SpriteRenderer> sr;
-
-  /// The frame index shown at game time `time` (round half to even, then modulo).
-  static int FrameAt(float time, float framesPerSecond, int frameCount);
-
-  void OnStart() override;
   void OnUpdate() override;
 };
 

@@ -110,20 +110,6 @@ TEST_F(SmallEffectsTest, RotateTurnsByGameTime) {
   EXPECT_FLOAT_EQ(o->rotation(), 45);
 }
 
-TEST_F(SmallEffectsTest, AnimatedTileFramesFollowGameTimeRoundingHalvesToEven) {
-  struct Case {
-    float time, fps;
-    int frames, expected;
-  };
-  const Case cases[] = {
-      {0.0f, 12, 4, 0}, {0.125f, 12, 4, 2},  // 1.5 rounds to 2
-      {0.1875f, 8, 4, 2},                    // 1.5 -> 2
-      {0.3125f, 8, 4, 2},                    // 2.5 -> 2
-      {1.0f, 12, 5, 2},                      // 12 % 5
-  };
-  for (const Case& c : cases) EXPECT_EQ(AnimatedTile::FrameAt(c.time, c.fps, c.frames), c.expected) << c.time;
-}
-
 TEST_F(SmallEffectsTest, RenameOnPositionDropsTheFractionsTowardsZero) {
   struct Case {
     Vec2 at;

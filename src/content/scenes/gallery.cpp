@@ -8,6 +8,7 @@
 #include "content/sound/sounds.h"
 #include "content/ui_kit.h"
 #include "core/types.h"
+#include "effects/sheet_animation.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
 #include "engine/render/sprite.h"
@@ -20,19 +21,6 @@
 namespace lf::content {
 
 namespace {
-
-// Steps a sprite through its sheet's frames at the sheet's rate.
-class FrameCycler : public Component {
-  LF_COMPONENT(FrameCycler)
- public:
-  SpriteRenderer* sprite = nullptr;
-  float fps = 8;
-  void OnUpdate() override {
-    if (!sprite || !sprite->sprite) return;
-    int frames = int(sprite->sprite->frames.size());
-    sprite->frame = int(Time::unscaledTime() * fps) % frames;
-  }
-};
 
 // The gallery shows 30 units top to bottom: at 720 lines that is the art's own 24 pixels
 // per unit, and a label's font pixel is one screen pixel.
@@ -113,9 +101,7 @@ void AddSprites(Scene& scene, float& heightOut) {
       sr.frame = i;
       sr.SetSortingLayer(sorting::kActors);
       if (animated && sprite->frames.size() > 1) {
-        FrameCycler& c = o.Add<FrameCycler>();
-        c.sprite = &sr;
-        c.fps = sheet.fps > 0 ? sheet.fps : 6;
+        o.Add<SheetAnimation>().framesPerSecond = sheet.fps > 0 ? sheet.fps : 6;
       }
       left += fw + 0.15f;
     }

@@ -1,13 +1,12 @@
 #include "content/templates/arena.h"
 
-#include "content/templates/kit.h"
-
 #include "arena/game_board.h"
 #include "arena/layer_controller.h"
 #include "arena/layer_file.h"
 #include "arena/level_text_controller.h"
-#include "arena/sheet_animation.h"
+#include "content/templates/kit.h"
 #include "core/types.h"
+#include "effects/sheet_animation.h"
 #include "effects/small_effects.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"

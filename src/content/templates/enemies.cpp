@@ -3,10 +3,10 @@
 #include <string>
 
 #include "arena/layer_template.h"
-#include "arena/sheet_animation.h"
 #include "content/sound/sounds.h"
 #include "content/templates/kit.h"
 #include "core/types.h"
+#include "effects/sheet_animation.h"
 #include "effects/small_effects.h"
 #include "enemies/enemy_bullet.h"
 #include "enemies/enemy_fodder.h"

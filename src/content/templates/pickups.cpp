@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "arena/sheet_animation.h"
 #include "content/sound/sounds.h"
 #include "content/templates/effects.h"
 #include "content/templates/kit.h"
 #include "core/types.h"
+#include "effects/sheet_animation.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "arena/layer_template.h"
-#include "arena/sheet_animation.h"
 #include "content/templates/kit.h"
 #include "core/types.h"
+#include "effects/sheet_animation.h"
 #include "enemies/boid_flock.h"
 #include "enemies/gnasty.h"
 #include "enemies/mouther.h"
