@@ -18,7 +18,9 @@
 #include "content/templates/pickups.h"
 #include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
+#include "core/input_actions.h"
 #include "engine/engine.h"
+#include "engine/input/input.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "score/score_controller.h"
@@ -34,6 +36,7 @@ void RegisterGame() {
   RegisterEnemyTemplates();
   RegisterBossTemplates();
   RegisterSwarmTemplates();
+  Input::SetTouchStickSprites("StickBase", "StickKnob");
   // Every scene starts with a fresh camera.
   auto scene = [](void (*build)(Scene&)) {
     return [build](Scene& s) {
@@ -52,7 +55,9 @@ void RegisterGame() {
 
 bool LoadAssets(std::string& error) { return LoadArt(error); }
 
-bool CheckData(std::string& error) { return LoadWeaponData(error) && LoadLayerSet(error); }
+bool CheckData(std::string& error) {
+  return LoadGameActions(error) && LoadWeaponData(error) && LoadLayerSet(error);
+}
 
 void FillReport(nlohmann::json& report) {
   report["score"] = ScoreController::current ? ScoreController::current->currentScore : 0;

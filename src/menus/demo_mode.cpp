@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/launch_options.h"
+#include "core/input_actions.h"
 #include "engine/input/input.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_actions.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
@@ -151,7 +152,7 @@ TEST_F(VirtualControllerTest, StartPressesPauseOnceWhileHeld) {
 }
 
 TEST_F(VirtualControllerTest, AHeldDpadRepeatsMenuStepsAfterADelay) {
-  const ActionId down = ToId(Actions::UIDown);
+  const ActionId down = Input::UI(UIAction::Down);
   SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
   std::vector<int> steps;  // frames (1-based) in which "UIDown" went down
   for (int frame = 1; frame <= 60; frame++) {
@@ -400,7 +401,7 @@ class BindingsTest : public InputTest {
 };
 
 TEST_F(BindingsTest, EveryDefaultSurvivesItsTextForm) {
-  for (int a = 0; a < kActionCount; a++)
+  for (int a = 0; a < Input::actionCount(); a++)
     for (int d = 0; d < kDeviceCount; d++) {
       ActionBinding def = Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice(d));
       std::string text = Input::FormatBinding(def);
@@ -411,7 +412,7 @@ TEST_F(BindingsTest, EveryDefaultSurvivesItsTextForm) {
 }
 
 TEST_F(BindingsTest, DefaultsHaveNoConflicts) {
-  for (int a = 0; a < kRemappableActionCount; a++)
+  for (int a = 0; a < kGameActionCount; a++)
     for (int d = 0; d < kDeviceCount; d++)
       EXPECT_FALSE(input().HasConflict(ActionId{int16_t(a)}, InputDevice(d))) << Input::Info(ActionId{int16_t(a)}).name;
 }
@@ -457,7 +458,7 @@ TEST_F(BindingsTest, AnUnboundActionStaysUnbound) {
   input().InjectKey("P");
   Frame();
   EXPECT_FALSE(input().GetButtonDown(kPause));
-  EXPECT_TRUE(input().GetButtonDown(ToId(Actions::UICancel)));  // menus still back out on Escape
+  EXPECT_TRUE(input().GetButtonDown(Input::UI(UIAction::Cancel)));  // menus still back out on Escape
 }
 
 TEST_F(BindingsTest, ConflictsAreFoundOnBothSidesAndResetClearsThem) {
@@ -472,7 +473,7 @@ TEST_F(BindingsTest, ConflictsAreFoundOnBothSidesAndResetClearsThem) {
   input().SetBinding(kPause, InputDevice::KeyboardMouse, Keys({"I"}));
   input().SetBinding(kFire, InputDevice::KeyboardMouse, Keys({"D"}));
   input().ResetAllBindings();
-  for (int a = 0; a < kActionCount; a++)
+  for (int a = 0; a < Input::actionCount(); a++)
     EXPECT_EQ(input().GetBinding(ActionId{int16_t(a)}, InputDevice::KeyboardMouse),
               Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice::KeyboardMouse));
 }

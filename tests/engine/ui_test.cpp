@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/input_actions.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"

@@ -8,6 +8,7 @@
 #include "content/scenes/main.h"
 #include "content/scenes/menu.h"
 #include "core/sound_pool.h"
+#include "core/input_actions.h"
 #include "engine/files.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_layers.h"
@@ -213,7 +214,7 @@ TEST_F(PauseExitsTest, ConflictsShowOnTheScreenAndResetsStoreTheDefaults) {
   Frame(2);
   ASSERT_TRUE(Press("BindingsResetAllButton"));
   ReopenPrefs();
-  for (int a = 0; a < kRemappableActionCount; a++)
+  for (int a = 0; a < kGameActionCount; a++)
     for (int d = 0; d < kDeviceCount; d++)
       EXPECT_EQ(Prefs::GetString(Input::PrefsKey(ActionId{int16_t(a)}, InputDevice(d))),
                 Input::FormatBinding(Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice(d))));

@@ -37,15 +37,12 @@ struct ActionId {
   constexpr bool operator==(const ActionId&) const = default;
 };
 
-/// The actions the game and the UI read. The first six can be remapped by the player.
-enum class Actions : int16_t {
-  LeftStickHorizontal, LeftStickVertical, RightStickHorizontal, RightStickVertical, Fire, Pause,
-  UIUp, UIDown, UILeft, UIRight, UISubmit, UICancel,
-  Count
-};
-inline constexpr int kActionCount = int(Actions::Count);
-inline constexpr int kRemappableActionCount = 6;
-constexpr ActionId ToId(Actions a) { return ActionId{int16_t(a)}; }
+/// The menus' own actions, which the engine defines and the UI kit reads: they follow the
+/// game's actions in the table (see Input::UI).
+enum class UIAction : int16_t { Up, Down, Left, Right, Submit, Cancel, Count };
+inline constexpr int kUIActionCount = int(UIAction::Count);
+/// The most actions a table holds (the game's and the menus').
+inline constexpr int kMaxActions = 24;
 
 /// The two kinds of device a binding belongs to.
 enum class InputDevice : uint8_t { KeyboardMouse, Controller };
@@ -78,14 +75,21 @@ struct ActionBinding {
   bool operator==(const ActionBinding& o) const;
 };
 
-/// Describes an action for listings and the remapping screen.
+/// The two virtual sticks that scripts and touch feed (0 left, 1 right).
+enum class StickAxis : int8_t { None = -1, LeftX, LeftY, RightX, RightY };
+
+/// One action: what the remapping screen shows, how it reads, and its defaults. The game
+/// gives its own (Input::DefineActions); the menus' actions come with the engine.
 struct ActionInfo {
-  const char* name;         // "LeftStickHorizontal"
-  const char* displayName;  // "Move left / right"
-  bool axis;                // read with GetAxis; false: a button
-  bool remappable;
-  const char* positiveName;  // for axes: which way is positive ("right", "up")
-  const char* negativeName;
+  std::string name;         // "LeftStickHorizontal"
+  std::string displayName;  // "Move right / left"
+  bool axis = false;        // read with GetAxis; false: a button
+  bool remappable = false;
+  std::string positiveName;  // for axes: which way is positive ("right", "up")
+  std::string negativeName;
+  /// The stick axis that injected sticks and touch add to this action.
+  StickAxis stick = StickAxis::None;
+  std::array<ActionBinding, kDeviceCount> defaults{};
 };
 
 /// A player's view of the actions. Any controller, the keyboard and mouse and touch all
@@ -139,9 +143,22 @@ class Input {
   void HandleEvent(const SDL_Event& e);
 
   // ---- Actions ------------------------------------------------------------------------
+  /// Sets the game's actions (in this order, ids 0..n-1; the menus' actions follow) for
+  /// every Input from now on, the running one included, whose bindings are then reloaded.
+  /// False (with `error` set, nothing changed) when there are too many or a name repeats.
+  static bool DefineActions(std::vector<ActionInfo> gameActions, std::string* error = nullptr);
+  /// Number of actions in the table, the menus' included.
+  static int actionCount();
   /// The id of a named action, or an invalid id.
   static ActionId Action(std::string_view name);
+  /// One of the menus' actions.
+  static ActionId UI(UIAction a);
+  /// The game's action that a virtual stick axis feeds, or an invalid id.
+  static ActionId StickAction(StickAxis axis);
   static const ActionInfo& Info(ActionId a);
+  /// Where the touch sticks' pictures come from: sprite names for the base and the knob
+  /// (set by the game's content; without them the sticks are plain discs).
+  static void SetTouchStickSprites(std::string base, std::string knob);
   InputPlayer& GetPlayer(int id);
 
   float GetAxis(ActionId a, int player = 0) const;
@@ -280,9 +297,10 @@ class Input {
 
   static Input* current_;
   static UIHitTest uiHitTest_;
+  static std::string touchBaseSprite_, touchKnobSprite_;
 
   std::array<InputPlayer, kMaxPlayers> players_;
-  std::array<ActionBinding, size_t(kActionCount) * kDeviceCount> bindings_;
+  std::array<ActionBinding, size_t(kMaxActions) * kDeviceCount> bindings_;
 
   // Keyboard: held and pressed-this-frame by scancode; injected keys are held for one frame.
   static constexpr int kKeys = 512;
@@ -314,7 +332,7 @@ class Input {
 
   // Injected.
   std::array<Vec2, 2> injectedStick_{};
-  std::bitset<kActionCount> injectedPress_, pendingPress_;
+  std::bitset<kMaxActions> injectedPress_, pendingPress_;
   bool pendingAny_ = false;
 
   // Touch sticks: 0 left, 1 right.

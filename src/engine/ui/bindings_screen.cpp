@@ -69,8 +69,8 @@ void BindingsScreen::OnDisable() {
 
 void BindingsScreen::BeginRebind(int row, InputDevice device) {
   Input* in = Input::current();
-  if (!in || row < 0 || row >= kRows || !open_) return;
-  in->BeginCapture(ActionId{int16_t(row)}, device);
+  if (!in || row < 0 || row >= rowCount || !open_) return;
+  in->BeginCapture(rowActions[size_t(row)], device);
   capturing_ = true;
   captureRow_ = row;
   captureDevice_ = device;
@@ -86,10 +86,10 @@ void BindingsScreen::BeginRebind(int row, InputDevice device) {
 
 void BindingsScreen::ResetRow(int row) {
   Input* in = Input::current();
-  if (!in || row < 0 || row >= kRows || capturing_) return;
+  if (!in || row < 0 || row >= rowCount || capturing_) return;
   for (int d = 0; d < kDeviceCount; d++) {
-    in->ResetBinding(ActionId{int16_t(row)}, InputDevice(d));
-    in->StoreBinding(ActionId{int16_t(row)}, InputDevice(d));
+    in->ResetBinding(rowActions[size_t(row)], InputDevice(d));
+    in->StoreBinding(rowActions[size_t(row)], InputDevice(d));
   }
   Prefs::Save();
   Refresh();
@@ -112,8 +112,8 @@ void BindingsScreen::SetPrompt(const char* text) {
 void BindingsScreen::Refresh() {
   Input* in = Input::current();
   if (!in) return;
-  for (int row = 0; row < kRows; row++) {
-    ActionId a{int16_t(row)};
+  for (int row = 0; row < rowCount; row++) {
+    ActionId a = rowActions[size_t(row)];
     for (int d = 0; d < kDeviceCount; d++) {
       UIText* t = cellTexts[size_t(row)][size_t(d)].Get();
       if (!t) continue;
@@ -126,7 +126,7 @@ void BindingsScreen::Refresh() {
 void BindingsScreen::FinishCapture() {
   Input* in = Input::current();
   CaptureState state = in->captureState();
-  ActionId a{int16_t(captureRow_)};
+  ActionId a = rowActions[size_t(captureRow_)];
   if (state == CaptureState::Done) {
     in->SetBinding(a, captureDevice_, in->capturedBinding());
     in->StoreBinding(a, captureDevice_);
@@ -157,20 +157,20 @@ void BindingsScreen::OnUpdate() {
   if (seconds == shownSeconds_ && step == shownStep_) return;
   shownSeconds_ = seconds;
   shownStep_ = step;
-  const ActionInfo& info = Input::Info(ActionId{int16_t(captureRow_)});
+  const ActionInfo& info = Input::Info(rowActions[size_t(captureRow_)]);
   bool kb = captureDevice_ == InputDevice::KeyboardMouse;
   if (info.axis) {
-    const char* dir = step == 0 ? info.positiveName : info.negativeName;
+    const char* dir = (step == 0 ? info.positiveName : info.negativeName).c_str();
     if (kb) std::snprintf(promptBuffer_, sizeof promptBuffer_, "Press a key for %s: %s... (Esc cancels, %d)",
-                          info.displayName, dir, seconds);
+                          info.displayName.c_str(), dir, seconds);
     else if (step == 0)
       std::snprintf(promptBuffer_, sizeof promptBuffer_, "Push a stick %s, or press a button for %s... (%d)", dir,
-                    info.displayName, seconds);
+                    info.displayName.c_str(), seconds);
     else std::snprintf(promptBuffer_, sizeof promptBuffer_, "Now a button for %s... (%d)", dir, seconds);
   } else {
     std::snprintf(promptBuffer_, sizeof promptBuffer_, kb ? "Press a key for %s... (Esc cancels, %d)"
                                                           : "Press a button for %s... (%d)",
-                  info.displayName, seconds);
+                  info.displayName.c_str(), seconds);
   }
   SetPrompt(promptBuffer_);
 }
@@ -246,8 +246,12 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
   Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {386, 40}, {180, 14}, TextAlign::Center, 1,
         Color(0.6f, 0.7f, 0.8f, 1));
 
-  for (int row = 0; row < kRows; row++) {
-    const ActionInfo& info = Input::Info(ActionId{int16_t(row)});
+  for (int i = 0; i < Input::actionCount() && screen.rowCount < kRows; i++) {
+    ActionId id{int16_t(i)};
+    const ActionInfo& info = Input::Info(id);
+    if (!info.remappable) continue;
+    int row = screen.rowCount++;
+    screen.rowActions[size_t(row)] = id;
     float y = 58 + float(row) * 32;
     std::string action = info.name;
     Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {16, y}, {176, 26}, TextAlign::Left);

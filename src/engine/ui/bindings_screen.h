@@ -1,6 +1,6 @@
 #pragma once
-// The control-remapping screen: a row per remappable action (the two sticks' four axes,
-// fire, pause) with a keyboard+mouse and a controller column. Pressing a cell waits for
+// The control-remapping screen: a row per remappable action of the input mapping's table
+// (in its order) with a keyboard+mouse and a controller column. Pressing a cell waits for
 // the next key, button or stick (5 s, Escape cancels); the new binding is applied and
 // stored as soon as it is taken, so backing out keeps it. Bindings that share an input
 // with another action show in a warning colour.
@@ -51,7 +51,8 @@ class BindingsScreen : public Component {
   /// the BindingsScreen component to it. Name the root "BindingsScreen".
   static void BuildBindingsScreen(GameObject& root);
 
-  static constexpr int kRows = kRemappableActionCount;
+  /// The most rows the screen has room for.
+  static constexpr int kRows = 8;
   static constexpr Color kWarningColor{1.0f, 0.45f, 0.2f, 1};
   static constexpr Color kTextColor{0.9f, 0.95f, 1.0f, 1};
 
@@ -61,6 +62,9 @@ class BindingsScreen : public Component {
   std::array<std::array<Ref<UIText>, kDeviceCount>, kRows> cellTexts;
   std::array<Ref<UIButton>, kRows> resetButtons;
   Ref<UIText> prompt;
+  /// The action each row remaps; rowCount rows are in use.
+  std::array<ActionId, kRows> rowActions{};
+  int rowCount = 0;
 
  private:
   void Refresh();

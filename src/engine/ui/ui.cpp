@@ -376,10 +376,10 @@ void EventSystem::OnUpdate() {
     }
 
     Vec2 dir;
-    if (in->GetButtonDown(ToId(Actions::UIUp))) dir = Vec2(0, -1);
-    else if (in->GetButtonDown(ToId(Actions::UIDown))) dir = Vec2(0, 1);
-    else if (in->GetButtonDown(ToId(Actions::UILeft))) dir = Vec2(-1, 0);
-    else if (in->GetButtonDown(ToId(Actions::UIRight))) dir = Vec2(1, 0);
+    if (in->GetButtonDown(Input::UI(UIAction::Up))) dir = Vec2(0, -1);
+    else if (in->GetButtonDown(Input::UI(UIAction::Down))) dir = Vec2(0, 1);
+    else if (in->GetButtonDown(Input::UI(UIAction::Left))) dir = Vec2(-1, 0);
+    else if (in->GetButtonDown(Input::UI(UIAction::Right))) dir = Vec2(1, 0);
     if (dir.x != 0 || dir.y != 0) {
       if (UISelectable* s = selected()) {
         if (!s->Move(dir))
@@ -388,9 +388,9 @@ void EventSystem::OnUpdate() {
         SetSelected(FirstUsable());
       }
     }
-    if (in->GetButtonDown(ToId(Actions::UISubmit)))
+    if (in->GetButtonDown(Input::UI(UIAction::Submit)))
       if (UISelectable* s = selected()) s->Submit();
-    if (in->GetButtonDown(ToId(Actions::UICancel))) Cancel();
+    if (in->GetButtonDown(Input::UI(UIAction::Cancel))) Cancel();
   }
 
   // Visual states for this frame.

@@ -1,0 +1,238 @@
+// Bindings: the defaults, conflicts, their text forms ("+key:W|-key:S") as stored in the
+// preferences, and the short readable forms the remapping screen shows.
+#include "engine/input/input_internal.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+
+namespace lf {
+
+using namespace input_detail;
+
+namespace {
+constexpr const char* kDeviceNames[kDeviceCount] = {"keyboard", "controller"};
+constexpr const char* kMouseNames[5] = {"left", "middle", "right", "x1", "x2"};
+}  // namespace
+
+void Input::ResetBinding(ActionId a, InputDevice d) {
+  if (a.Valid() && a.index < actionCount()) bindings_[Slot(a, d)] = DefaultBinding(a, d);
+}
+
+void Input::ResetAllBindings() {
+  for (int i = 0; i < actionCount(); i++)
+    for (int d = 0; d < kDeviceCount; d++) ResetBinding(ActionId{int16_t(i)}, InputDevice(d));
+}
+
+bool Input::HasConflict(ActionId a, InputDevice d) const {
+  if (!Info(a).remappable) return false;
+  const ActionBinding& mine = GetBinding(a, d);
+  for (int other = 0; other < actionCount(); other++) {
+    if (other == a.index || !Info(ActionId{int16_t(other)}).remappable) continue;
+    const ActionBinding& theirs = GetBinding(ActionId{int16_t(other)}, d);
+    for (int i = 0; i < mine.count; i++)
+      for (int j = 0; j < theirs.count; j++)
+        if (mine.sources[size_t(i)].SameInput(theirs.sources[size_t(j)])) return true;
+  }
+  return false;
+}
+
+std::string Input::PrefsKey(ActionId a, InputDevice d) {
+  std::string key = "bind.";
+  key += Info(a).name;
+  key += '.';
+  key += kDeviceNames[int(d)];
+  return key;
+}
+
+std::string Input::SourceName(const InputSource& s) {
+  std::string out;
+  switch (s.kind) {
+    case InputSource::Kind::Key: {
+      const char* n = SDL_GetScancodeName(SDL_Scancode(s.code));
+      out = "key:";
+      out += n ? n : "";
+      break;
+    }
+    case InputSource::Kind::MouseButton:
+      out = "mouse:";
+      out += s.code >= 1 && s.code <= 5 ? kMouseNames[s.code - 1] : "?";
+      break;
+    case InputSource::Kind::MouseAimX: out = "mouse:aimx"; break;
+    case InputSource::Kind::MouseAimY: out = "mouse:aimy"; break;
+    case InputSource::Kind::PadButton: {
+      const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(s.code));
+      out = "pad:";
+      out += n ? n : "?";
+      break;
+    }
+    case InputSource::Kind::PadAxis: {
+      const char* n = SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(s.code));
+      out = "axis:";
+      out += n ? n : "?";
+      break;
+    }
+    case InputSource::Kind::None:
+      out = "none";
+      break;
+  }
+  return out;
+}
+
+bool Input::ParseSource(std::string_view text, InputSource& out) {
+  size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view kind = text.substr(0, colon);
+  std::string name(text.substr(colon + 1));
+  if (name.empty()) return false;
+  out = InputSource{};
+  if (kind == "key") {
+    SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+    if (sc == SDL_SCANCODE_UNKNOWN || int(sc) >= kKeys) return false;
+    out.kind = InputSource::Kind::Key;
+    out.code = int16_t(sc);
+    return true;
+  }
+  if (kind == "mouse") {
+    if (name == "aimx") return out.kind = InputSource::Kind::MouseAimX, true;
+    if (name == "aimy") return out.kind = InputSource::Kind::MouseAimY, true;
+    for (int i = 0; i < 5; i++)
+      if (name == kMouseNames[i]) {
+        out.kind = InputSource::Kind::MouseButton;
+        out.code = int16_t(i + 1);
+        return true;
+      }
+    return false;
+  }
+  if (kind == "pad") {
+    SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return false;
+    out.kind = InputSource::Kind::PadButton;
+    out.code = int16_t(b);
+    return true;
+  }
+  if (kind == "axis") {
+    SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
+    if (a == SDL_CONTROLLER_AXIS_INVALID) return false;
+    out.kind = InputSource::Kind::PadAxis;
+    out.code = int16_t(a);
+    return true;
+  }
+  return false;
+}
+
+std::string Input::FormatBinding(const ActionBinding& b) {
+  if (b.empty()) return "none";
+  std::string out;
+  for (int i = 0; i < b.count; i++) {
+    if (i) out += '|';
+    out += b.sources[size_t(i)].sign < 0 ? '-' : '+';
+    out += SourceName(b.sources[size_t(i)]);
+  }
+  return out;
+}
+
+bool Input::ParseBinding(std::string_view text, ActionBinding& out) {
+  text = Trim(text);
+  out = ActionBinding{};
+  if (text == "none") return true;
+  if (text.empty()) return false;
+  while (true) {
+    size_t bar = text.find('|');
+    std::string_view piece = Trim(text.substr(0, bar));
+    if (piece.size() < 2 || (piece[0] != '+' && piece[0] != '-')) return false;
+    InputSource s;
+    if (!ParseSource(piece.substr(1), s)) return false;
+    s.sign = piece[0] == '-' ? -1 : 1;
+    if (!out.Add(s)) return false;
+    if (bar == std::string_view::npos) break;
+    text.remove_prefix(bar + 1);
+  }
+  return true;
+}
+
+namespace {
+std::string ShortName(const InputSource& s) {
+  switch (s.kind) {
+    case InputSource::Kind::Key: {
+      const char* n = SDL_GetScancodeName(SDL_Scancode(s.code));
+      return n && *n ? n : "?";
+    }
+    case InputSource::Kind::MouseButton:
+      return s.code == 1 ? "Mouse L" : s.code == 2 ? "Mouse M" : s.code == 3 ? "Mouse R" : "Mouse " + std::to_string(s.code);
+    case InputSource::Kind::MouseAimX:
+    case InputSource::Kind::MouseAimY:
+      return "Mouse";
+    case InputSource::Kind::PadButton: {
+      static constexpr const char* kNames[] = {"A", "B", "X", "Y", "Back", "Guide", "Start", "L stick", "R stick",
+                                               "LB", "RB", "Up", "Down", "Left", "Right"};
+      if (s.code >= 0 && s.code < int(sizeof kNames / sizeof kNames[0])) return kNames[s.code];
+      const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(s.code));
+      return n ? n : "?";
+    }
+    case InputSource::Kind::PadAxis: {
+      static constexpr const char* kNames[] = {"L stick X", "L stick Y", "R stick X", "R stick Y", "LT", "RT"};
+      std::string n = s.code >= 0 && s.code < 6 ? kNames[s.code] : "?";
+      return n;
+    }
+    case InputSource::Kind::None:
+      break;
+  }
+  return "?";
+}
+}  // namespace
+
+std::string Input::DescribeBinding(const ActionBinding& b, bool axis) {
+  if (b.empty()) return "-";
+  std::string out;
+  if (!axis) {
+    for (int i = 0; i < b.count; i++) {
+      if (i) out += ", ";
+      out += ShortName(b.sources[size_t(i)]);
+    }
+    return out;
+  }
+  // An axis reads "positive / negative"; full axes and the mouse stand on their own.
+  std::string pos, neg, whole;
+  for (int i = 0; i < b.count; i++) {
+    const InputSource& s = b.sources[size_t(i)];
+    bool full = s.kind == InputSource::Kind::PadAxis || s.kind == InputSource::Kind::MouseAimX ||
+                s.kind == InputSource::Kind::MouseAimY;
+    std::string& to = full ? whole : (s.sign > 0 ? pos : neg);
+    if (!to.empty()) to += ",";
+    to += ShortName(s);
+    if (s.kind == InputSource::Kind::PadAxis && s.sign < 0 && s.code != 1 && s.code != 3) to += " (inv)";
+  }
+  out = whole;
+  if (!pos.empty() || !neg.empty()) {
+    if (!out.empty()) out += ", ";
+    out += (pos.empty() ? "-" : pos) + " / " + (neg.empty() ? "-" : neg);
+  }
+  return out;
+}
+
+void Input::StoreBinding(ActionId a, InputDevice d) const {
+  if (!Info(a).remappable) return;
+  Prefs::SetString(PrefsKey(a, d), FormatBinding(GetBinding(a, d)));
+}
+
+bool Input::SaveBindings() const {
+  for (int i = 0; i < actionCount(); i++)
+    for (int d = 0; d < kDeviceCount; d++) StoreBinding(ActionId{int16_t(i)}, InputDevice(d));
+  return Prefs::Save();
+}
+
+void Input::LoadBindings() {
+  ResetAllBindings();
+  for (int i = 0; i < actionCount(); i++)
+    for (int d = 0; d < kDeviceCount; d++) {
+      ActionId a{int16_t(i)};
+      if (!Info(a).remappable) continue;
+      std::string key = PrefsKey(a, InputDevice(d));
+      if (!Prefs::HasKey(key)) continue;
+      std::string text = Prefs::GetString(key);
+      ActionBinding b;
+      if (ParseBinding(text, b)) bindings_[Slot(a, InputDevice(d))] = b;
+      else LF_WARN("preferences: binding %s = \"%s\" is not readable; using the default", key.c_str(), text.c_str());
+    }
+}
+
+}  // namespace lf
