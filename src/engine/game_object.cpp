@@ -1,5 +1,7 @@
 #include "engine/game_object.h"
 
+#include <cmath>
+
 #include "engine/scene.h"
 
 namespace lf {
@@ -21,6 +23,7 @@ void GameObject::Recycle() {
   localPosition_ = {};
   localRotation_ = 0;
   localScale_ = {1, 1};
+  worldDirty_ = true;
   activeSelf_ = true;
   activeInHierarchy_ = false;
   constructing_ = false;
@@ -68,55 +71,81 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   if (old) std::erase(old->children_, handle_);
   parent_ = newParent ? newParent->handle_ : ObjectHandle{};
   if (newParent) newParent->children_.push_back(handle_);
+  InvalidateWorld();
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     Vec2 ps = newParent ? newParent->lossyScale() : Vec2{1, 1};
     localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y};
+    Moved();
   }
   scene_->RefreshActive(*this);
 }
 
-Vec3 GameObject::position() const {
-  const GameObject* p = parent();
-  if (!p) return localPosition_;
-  Vec2 xy = p->TransformPoint(localPosition_.xy());
-  return {xy.x, xy.y, p->position().z + localPosition_.z};
+namespace {
+// Vec2::Rotated with the cosine and sine already at hand (the same arithmetic, so the
+// cached and the walked placement agree to the bit).
+Vec2 Turned(Vec2 v, float c, float s) { return {v.x * c - v.y * s, v.x * s + v.y * c}; }
+}  // namespace
+
+void GameObject::InvalidateWorld() {
+  worldDirty_ = true;
+  for (ObjectHandle h : children_)
+    if (GameObject* c = scene_->Get(h); c && !c->worldDirty_) c->InvalidateWorld();
 }
 
-float GameObject::rotation() const {
+void GameObject::UpdateWorld() const {
   const GameObject* p = parent();
-  return p ? p->rotation() + localRotation_ : localRotation_;
-}
-
-Vec2 GameObject::lossyScale() const {
-  const GameObject* p = parent();
-  if (!p) return localScale_;
-  Vec2 s = p->lossyScale();
-  return {s.x * localScale_.x, s.y * localScale_.y};
+  if (!p) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  } else {
+    if (p->worldDirty_) p->UpdateWorld();
+    Vec2 s = p->worldScale_;
+    Vec2 xy = p->worldPosition_.xy() + Turned(Vec2{localPosition_.x * s.x, localPosition_.y * s.y}, p->worldCos_,
+                                              p->worldSin_);
+    worldPosition_ = {xy.x, xy.y, p->worldPosition_.z + localPosition_.z};
+    worldRotation_ = p->worldRotation_ + localRotation_;
+    worldScale_ = {s.x * localScale_.x, s.y * localScale_.y};
+  }
+  float r = worldRotation_ * kDegToRad;
+  worldCos_ = std::cos(r);
+  worldSin_ = std::sin(r);
+  placementVersion_++;
+  worldDirty_ = false;
 }
 
 void GameObject::SetPosition(Vec3 p) {
   const GameObject* par = parent();
   if (!par) {
     localPosition_ = p;
-    return;
+  } else {
+    Vec2 local = par->InverseTransformPoint(p.xy());
+    localPosition_ = {local.x, local.y, p.z - par->position().z};
   }
-  Vec2 local = par->InverseTransformPoint(p.xy());
-  localPosition_ = {local.x, local.y, p.z - par->position().z};
+  Moved();
 }
 
 void GameObject::SetRotation(float deg) {
   const GameObject* p = parent();
   localRotation_ = p ? deg - p->rotation() : deg;
+  Moved();
 }
 
-Vec2 GameObject::up() const { return Vec2{0, 1}.Rotated(rotation()); }
-Vec2 GameObject::right() const { return Vec2{1, 0}.Rotated(rotation()); }
+Vec2 GameObject::up() const {
+  if (worldDirty_) UpdateWorld();
+  return Turned(Vec2{0, 1}, worldCos_, worldSin_);
+}
+Vec2 GameObject::right() const {
+  if (worldDirty_) UpdateWorld();
+  return Turned(Vec2{1, 0}, worldCos_, worldSin_);
+}
 
 Vec2 GameObject::TransformPoint(Vec2 local) const {
-  Vec2 s = lossyScale();
-  return position2() + Vec2{local.x * s.x, local.y * s.y}.Rotated(rotation());
+  if (worldDirty_) UpdateWorld();
+  Vec2 s = worldScale_;
+  return worldPosition_.xy() + Turned(Vec2{local.x * s.x, local.y * s.y}, worldCos_, worldSin_);
 }
 
 Vec2 GameObject::InverseTransformPoint(Vec2 world) const {

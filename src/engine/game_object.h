@@ -74,20 +74,50 @@ class GameObject {
   Vec3 localPosition() const { return localPosition_; }
   float localRotation() const { return localRotation_; }  // degrees, counter-clockwise
   Vec2 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalPosition(Vec2 p) { localPosition_ = Vec3(p, localPosition_.z); }
-  void SetLocalRotation(float deg) { localRotation_ = deg; }
-  void SetLocalScale(Vec2 s) { localScale_ = s; }
-  // World placement, derived through the hierarchy.
-  Vec3 position() const;
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Moved();
+  }
+  void SetLocalPosition(Vec2 p) {
+    localPosition_ = Vec3(p, localPosition_.z);
+    Moved();
+  }
+  void SetLocalRotation(float deg) {
+    localRotation_ = deg;
+    Moved();
+  }
+  void SetLocalScale(Vec2 s) {
+    localScale_ = s;
+    Moved();
+  }
+  // World placement, derived through the hierarchy. Cached: O(1) while nothing above moved.
+  Vec3 position() const {
+    if (worldDirty_) UpdateWorld();
+    return worldPosition_;
+  }
   Vec2 position2() const { return position().xy(); }
-  float rotation() const;
-  Vec2 lossyScale() const;
+  float rotation() const {
+    if (worldDirty_) UpdateWorld();
+    return worldRotation_;
+  }
+  Vec2 lossyScale() const {
+    if (worldDirty_) UpdateWorld();
+    return worldScale_;
+  }
+  /// Counts every change of this object's world placement (its own or an ancestor's):
+  /// drawing compares it to skip what has not moved.
+  uint32_t placementVersion() const {
+    if (worldDirty_) UpdateWorld();
+    return placementVersion_;
+  }
   void SetPosition(Vec3 p);
   void SetPosition(Vec2 p) { SetPosition(Vec3(p, position().z)); }
   void SetRotation(float deg);
   /// Turns by `deg` about the depth axis.
-  void Rotate(float deg) { localRotation_ += deg; }
+  void Rotate(float deg) {
+    localRotation_ += deg;
+    Moved();
+  }
   /// Unit axes of the object's world rotation: up is local +y, right local +x.
   Vec2 up() const;
   Vec2 right() const;
@@ -123,6 +153,13 @@ class GameObject {
   /// Back to a blank object, keeping the storage of its strings and lists (reuse).
   void Recycle();
   Component& AddComponent(std::unique_ptr<Component> c);
+  // The world cache: a dirty object has only dirty descendants, so a move stops
+  // invalidating at the first object that is already dirty.
+  void Moved() {
+    if (!worldDirty_) InvalidateWorld();
+  }
+  void InvalidateWorld();
+  void UpdateWorld() const;
 
   Scene* scene_;
   ObjectHandle handle_;
@@ -136,6 +173,12 @@ class GameObject {
   Vec3 localPosition_;
   float localRotation_ = 0;
   Vec2 localScale_{1, 1};
+  mutable Vec3 worldPosition_;
+  mutable float worldRotation_ = 0;
+  mutable float worldCos_ = 1, worldSin_ = 0;  // of worldRotation_
+  mutable Vec2 worldScale_{1, 1};
+  mutable uint32_t placementVersion_ = 0;
+  mutable bool worldDirty_ = true;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool constructing_ = false;  // built inside a template or scene build, not yet awake

@@ -44,28 +44,9 @@ struct Pose {
   Vec2 scale{1, 1};
 };
 
-// World placement through the hierarchy in one walk, with the same arithmetic as
-// GameObject::position()/rotation()/lossyScale() (which walk the chain again per level).
+// World placement through the hierarchy: the object's cached one.
 Pose WorldPose(const GameObject& o) {
-  constexpr int kMaxDepth = 32;
-  const GameObject* chain[kMaxDepth];
-  int n = 0;
-  for (const GameObject* p = &o; p; p = p->parent()) {
-    if (n == kMaxDepth) return {o.position2(), o.rotation(), o.lossyScale()};
-    chain[n++] = p;
-  }
-  const GameObject* root = chain[n - 1];
-  Pose w{root->localPosition().xy(), root->localRotation(), root->localScale()};
-  for (int i = n - 2; i >= 0; i--) {
-    const GameObject* c = chain[i];
-    Vec2 lp = c->localPosition().xy();
-    Vec2 s{lp.x * w.scale.x, lp.y * w.scale.y};
-    w.pos = w.pos + s.Rotated(w.rot);
-    w.rot = w.rot + c->localRotation();
-    Vec2 ls = c->localScale();
-    w.scale = {w.scale.x * ls.x, w.scale.y * ls.y};
-  }
-  return w;
+  return {o.position2(), o.rotation(), o.lossyScale()};
 }
 
 // A collider's shape in the frame `rel` (its object's placement in the body's frame, or
