@@ -11,20 +11,24 @@
 namespace lf {
 
 int SheetAnimation::FrameAt(float time, float framesPerSecond, int frameCount) {
-  if (frameCount <= 0) return 0;
-  float f = std::nearbyint(time * framesPerSecond);  // exact halves go to the even neighbour
-  long long i = (long long)f % frameCount;
-  return int(i < 0 ? i + frameCount : i);
+  return SpriteRenderer::FrameAt(time, framesPerSecond, frameCount);
 }
 
 void SheetAnimation::OnStart() {
   if (!sr) sr = gameObject().Get<SpriteRenderer>();
+  OnEnable();
 }
 
-void SheetAnimation::OnUpdate() {
-  SpriteRenderer* r = sr.Get();
-  if (!r || !r->sprite || !r->isVisible()) return;
-  r->frame = FrameAt(Time::time(), framesPerSecond, int(r->sprite->frames.size()));
+// Nothing to do per frame: the renderer cycles the sheet by game time as it draws it.
+void SheetAnimation::OnEnable() {
+  if (SpriteRenderer* r = sr.Get(); r && started()) r->framesPerSecond = framesPerSecond;
+}
+
+void SheetAnimation::OnDisable() {
+  if (SpriteRenderer* r = sr.Get()) {
+    r->frame = r->shownFrame();
+    r->framesPerSecond = 0;
+  }
 }
 
 }  // namespace lf

@@ -1,7 +1,8 @@
 #pragma once
 // Cycles the frames of its sprite's own sheet by game time, so that every copy showing
 // the same sheet at the same rate (hot plates, warning tiles, a swarm's mouths) is in
-// step with the others. Off screen it keeps its last frame.
+// step with the others. The sprite picks the frame when it is drawn, so off screen, hidden
+// or headless it costs nothing; disabled, it holds the frame it shows.
 #include "engine/component.h"
 #include "engine/handle.h"
 
@@ -20,7 +21,8 @@ class SheetAnimation : public Component {
   static int FrameAt(float time, float framesPerSecond, int frameCount);
 
   void OnStart() override;
-  void OnUpdate() override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace lf

@@ -35,6 +35,8 @@ class ComponentType {
  public:
   const char* name = "";
   std::vector<std::pair<uint64_t, MessageThunk>> handlers;
+  /// The class has an OnUpdate of its own: only such components join the update list.
+  bool updates = true;
 
   const MessageThunk* Find(uint64_t hash) const {
     for (const auto& h : handlers)
@@ -89,6 +91,8 @@ template <class T>
 ComponentType ComponentType::Make(const char* name) {
   ComponentType t;
   t.name = name;
+  // &T::OnUpdate names Component's own (empty) handler unless T or a class between declares one.
+  if constexpr (requires { &T::OnUpdate; }) t.updates = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
   if constexpr (requires(MessageTable<T>& m) { T::RegisterMessages(m); }) {
     MessageTable<T> table(t);
     T::RegisterMessages(table);
@@ -181,6 +185,8 @@ class Component {
   bool live_ = false;        // OnEnable ran without OnDisable since
   bool started_ = false;     // OnStart ran
   bool removing_ = false;    // marked for removal at the end of the frame
+  bool hadRoutine_ = false;  // has started a routine (or a delayed call) at some time
+  int32_t updateIndex_ = -1; // place in the scene's update list, -1 when not in it
 };
 
 namespace detail {

@@ -242,7 +242,22 @@ void Scene::RegisterComponent(GameObject&, Component& c) {
     componentGen_.push_back(1);
   }
   c.handle_ = ComponentHandle{index, componentGen_[index]};
-  updateOrder_.push_back(&c);
+  // Only components with an OnUpdate of their own take a place in the update list.
+  if (c.Type().updates) {
+    c.updateIndex_ = int32_t(updateOrder_.size());
+    updateOrder_.push_back(&c);
+  }
+}
+
+void Scene::CompactUpdateOrder() {
+  size_t kept = 0;
+  for (Component* c : updateOrder_)
+    if (c) {
+      c->updateIndex_ = int32_t(kept);
+      updateOrder_[kept++] = c;
+    }
+  updateOrder_.resize(kept);
+  updateOrderDirty_ = false;
 }
 
 // ---- Activation ---------------------------------------------------------------------
@@ -318,9 +333,9 @@ void Scene::DestroyComponentNow(Component& c) {
   componentSlots_[index] = nullptr;
   if (++componentGen_[index] == 0) componentGen_[index] = 1;
   freeComponents_.push_back(index);
-  auto it = std::find(updateOrder_.begin(), updateOrder_.end(), &c);
-  if (it != updateOrder_.end()) {
-    *it = nullptr;
+  if (c.updateIndex_ >= 0) {
+    updateOrder_[size_t(c.updateIndex_)] = nullptr;  // the list closes up once, at the end of the frame
+    c.updateIndex_ = -1;
     updateOrderDirty_ = true;
   }
   delete &c;
@@ -374,7 +389,7 @@ void Scene::Clear() {
   routines_.clear();
   scheduled_.clear();
   pendingStart_.clear();
-  std::erase(updateOrder_, nullptr);
+  CompactUpdateOrder();
 }
 
 // ---- Messages -------------------------------------------------------------------------
@@ -477,6 +492,7 @@ bool Scene::StartRoutine(Component& c, uint64_t name, Routine r) {
   }
   Routine::Handle h = r.Release();
   if (!h) return false;
+  c.hadRoutine_ = true;
   routines_.push_back({c.handle_, name, h});
   Resume(routines_.back());
   return true;
@@ -499,6 +515,7 @@ void Scene::Resume(RoutineRecord& record) {
 }
 
 void Scene::KillRoutinesOf(const Component& c) {
+  if (!c.hadRoutine_) return;  // most components never run one: no search
   for (auto& r : routines_) {
     if (r.dead || r.owner != c.handle_) continue;
     r.dead = true;
@@ -576,10 +593,7 @@ void Scene::EndOfFrame() {
     }
   pendingRemoval_.clear();
   if (removed) std::erase_if(order_, [this](ObjectHandle h) { return Get(h) == nullptr; });
-  if (updateOrderDirty_) {
-    std::erase(updateOrder_, nullptr);
-    updateOrderDirty_ = false;
-  }
+  if (updateOrderDirty_) CompactUpdateOrder();
   CompactRoutines();
   if (pendingLoad_ >= 0) {
     int index = pendingLoad_;
@@ -634,8 +648,7 @@ void Scene::DoLoad(const SceneDef& def) {
   for (ObjectHandle h : handles)
     if (GameObject* o = Get(h)) RemoveNow(*o);
   std::erase_if(order_, [this](ObjectHandle h) { return Get(h) == nullptr; });
-  std::erase(updateOrder_, nullptr);
-  updateOrderDirty_ = false;
+  CompactUpdateOrder();
   CompactRoutines();
   activeScene_ = def.name;
   Trace::Event("scene", {{"name", std::string_view(activeScene_)}});

@@ -150,6 +150,7 @@ class Scene {
   bool IsRoutineRunning(const Component& c, uint64_t name) const;
   void Resume(RoutineRecord& r);
   void CompactRoutines();
+  void CompactUpdateOrder();
   void DoLoad(const SceneDef& def);
 
   static Scene* current_;

@@ -45,9 +45,19 @@ struct DrawCommand {
   int textScale = 1;
 };
 
+/// Which logic frames the placement histories have seen: `frame` counts logic frames; the
+/// renderer records placements in every frame from `recordingSince` on (none while no frame
+/// is drawn, as in a headless run between screenshots).
+struct SnapshotClock {
+  uint64_t frame = 0;
+  uint64_t recordingSince = 0;
+};
+
 /// Collected once per drawn frame; storage is reused, so a steady frame allocates nothing.
 class DrawList {
  public:
+  SnapshotClock clock;  ///< as of the frame being drawn
+
   void Clear() { commands_.clear(); }
   DrawCommand& Add() {
     commands_.emplace_back();
@@ -67,8 +77,13 @@ class Drawable {
   virtual ~Drawable() = default;
   /// Adds this frame's commands. `alpha` interpolates between the last two logic frames.
   virtual void Collect(DrawList& out, float alpha) = 0;
-  /// Called after every logic frame: remember this frame's placement for interpolation.
-  virtual void AfterLogicFrame() {}
+  /// Called after each logic frame while frames are drawn: remember this frame's placement
+  /// for interpolation (only what moved needs to).
+  virtual void AfterLogicFrame(const SnapshotClock&) {}
+
+ private:
+  friend class Renderer;
+  int32_t drawIndex_ = -1;  // place in the renderer's list, -1 when not registered
 };
 
 }  // namespace lf

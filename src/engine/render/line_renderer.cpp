@@ -15,9 +15,9 @@ void LineRenderer::OnEnable() {
 
 void LineRenderer::OnDisable() { registration_.Unregister(this); }
 
-void LineRenderer::AfterLogicFrame() {
-  history_[0].Push(points_[0], 0);
-  history_[1].Push(points_[1], 0);
+void LineRenderer::AfterLogicFrame(const SnapshotClock& clock) {
+  history_[0].Push(points_[0], 0, clock);
+  history_[1].Push(points_[1], 0, clock);
 }
 
 void LineRenderer::Collect(DrawList& out, float alpha) {
@@ -28,8 +28,8 @@ void LineRenderer::Collect(DrawList& out, float alpha) {
   c.order = order;
   c.sprite = sprite;
   c.frame = frame;
-  c.position = history_[0].valid ? history_[0].Position(alpha) : points_[0];
-  c.position2 = history_[1].valid ? history_[1].Position(alpha) : points_[1];
+  c.position = history_[0].Fresh(out.clock) ? history_[0].Position(alpha) : points_[0];
+  c.position2 = history_[1].Fresh(out.clock) ? history_[1].Position(alpha) : points_[1];
   c.width = width;
   c.color = color;
 }

@@ -29,7 +29,7 @@ class LineRenderer : public Component, public Drawable {
   void OnEnable() override;
   void OnDisable() override;
   void Collect(DrawList& out, float alpha) override;
-  void AfterLogicFrame() override;
+  void AfterLogicFrame(const SnapshotClock& clock) override;
 
  private:
   Vec2 points_[2];

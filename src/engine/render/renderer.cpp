@@ -232,36 +232,57 @@ CameraSystem& Renderer::camera() {
 }
 
 void Renderer::AddDrawable(Drawable* d) {
-  if (d) drawables_.push_back(d);
+  if (!d || d->drawIndex_ >= 0) return;
+  d->drawIndex_ = int32_t(drawables_.size());
+  drawables_.push_back(d);
 }
 
 void Renderer::RemoveDrawable(Drawable* d) {
-  // Recent arrivals (shots, effects) leave most often: search from the back.
-  for (size_t i = drawables_.size(); i-- > 0;)
-    if (drawables_[i] == d) {
-      drawables_[i] = nullptr;
-      holes_++;
-      return;
-    }
+  // Each drawable knows its place: a mass removal costs one step per drawable.
+  if (!d || d->drawIndex_ < 0 || size_t(d->drawIndex_) >= drawables_.size() || drawables_[size_t(d->drawIndex_)] != d)
+    return;
+  drawables_[size_t(d->drawIndex_)] = nullptr;
+  d->drawIndex_ = -1;
+  holes_++;
 }
 
 void Renderer::Compact() {
   if (holes_ == 0) return;
-  drawables_.erase(std::remove(drawables_.begin(), drawables_.end(), nullptr), drawables_.end());
+  size_t kept = 0;
+  for (Drawable* d : drawables_)
+    if (d) {
+      d->drawIndex_ = int32_t(kept);
+      drawables_[kept++] = d;
+    }
+  drawables_.resize(kept);
   holes_ = 0;
 }
 
 void Renderer::AfterLogicFrame(Scene&) {
   Compact();  // headless runs draw once at the end: holes must not pile up between draws
+  clock_.frame++;
+  // Interpolation needs the placements of the two logic frames before a drawn frame; a
+  // headless run that draws only at its end records nothing in between.
+  bool record = !options_.headless || clock_.frame <= lastDrawnFrame_ + 2;
+  if (!record) {
+    recording_ = false;
+    return;
+  }
+  if (!recording_) clock_.recordingSince = clock_.frame;
+  recording_ = true;
   for (size_t i = 0; i < drawables_.size(); i++)
-    if (Drawable* d = drawables_[i]) d->AfterLogicFrame();
+    if (Drawable* d = drawables_[i]) d->AfterLogicFrame(clock_);
 }
 
 void Renderer::Draw(Scene&, float alpha) {
   if (!ready()) return;
   Compact();
   UpdateOutputSize();
+  lastDrawnFrame_ = clock_.frame;
   list_.Clear();
+  // Histories are fresh only if they were recorded after the newest logic frame.
+  list_.clock = clock_;
+  if (!recording_) list_.clock.frame = ~uint64_t(0);
   for (size_t i = 0; i < drawables_.size(); i++)
     if (Drawable* d = drawables_[i]) d->Collect(list_, alpha);
 

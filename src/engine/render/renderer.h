@@ -58,7 +58,9 @@ class Renderer {
   void HandleEvent(const SDL_Event& e);
   /// Draws the scene; `alpha` interpolates placements between the last two logic frames.
   void Draw(Scene& scene, float alpha);
-  /// Called after every logic frame: every drawable remembers its placement.
+  /// Called after every logic frame: while frames are being drawn (always in a window; in
+  /// a headless run only around the frames it draws), drawables that moved remember their
+  /// placement.
   void AfterLogicFrame(Scene& scene);
   /// Writes the last drawn frame as an 8-bit RGBA PNG. False if it cannot.
   bool SaveScreenshot(const std::string& path);
@@ -122,6 +124,9 @@ class Renderer {
   CameraSystem* camera_ = nullptr;
   FrameInfo info_;
   bool drawnOnce_ = false;
+  SnapshotClock clock_;
+  uint64_t lastDrawnFrame_ = 0;  // clock_.frame when Draw last ran
+  bool recording_ = false;
 };
 
 }  // namespace lf

@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
+#include "engine/time.h"
 
 namespace lf {
 
@@ -17,16 +18,27 @@ void PlacementHistory::Snap(Vec2 p, float rotation) {
   valid = true;
 }
 
-void PlacementHistory::Push(Vec2 p, float rotation) {
+void PlacementHistory::Push(Vec2 p, float rotation, const SnapshotClock& clock) {
   float jump = kTeleportDistance * kTeleportDistance;
-  if (!valid || (p - current).SqrLength() > jump) {
+  // `current` is the placement of the previous frame when it was recorded then, or when
+  // recording ran then and found nothing changed; otherwise that placement is unknown.
+  bool knownBefore = valid && (frame + 1 == clock.frame || clock.frame > clock.recordingSince);
+  if (!knownBefore || (p - current).SqrLength() > jump) {
     Snap(p, rotation);
-    return;
+  } else {
+    previous = current;
+    previousRotation = currentRotation;
+    current = p;
+    currentRotation = rotation;
   }
-  previous = current;
-  previousRotation = currentRotation;
-  current = p;
-  currentRotation = rotation;
+  frame = clock.frame;
+}
+
+void PlacementHistory::PushIfMoved(const GameObject& o, const SnapshotClock& clock) {
+  uint32_t v = o.placementVersion();
+  if (valid && v == version && frame >= clock.recordingSince) return;  // still where it was recorded
+  Push(o.position2(), o.rotation(), clock);
+  version = v;
 }
 
 Vec2 PlacementHistory::Position(float alpha) const {
@@ -90,9 +102,18 @@ void SpriteRenderer::OnEnable() {
 
 void SpriteRenderer::OnDisable() { registration_.Unregister(this); }
 
-void SpriteRenderer::AfterLogicFrame() {
-  const GameObject& o = gameObject();
-  placement_.Push(o.position2(), o.rotation());
+void SpriteRenderer::AfterLogicFrame(const SnapshotClock& clock) { placement_.PushIfMoved(gameObject(), clock); }
+
+int SpriteRenderer::FrameAt(float time, float framesPerSecond, int frameCount) {
+  if (frameCount <= 0) return 0;
+  float f = std::nearbyint(time * framesPerSecond);  // exact halves go to the even neighbour
+  long long i = (long long)f % frameCount;
+  return int(i < 0 ? i + frameCount : i);
+}
+
+int SpriteRenderer::shownFrame() const {
+  if (framesPerSecond > 0 && sprite) return FrameAt(Time::time(), framesPerSecond, int(sprite->frames.size()));
+  return frame;
 }
 
 void SpriteRenderer::Collect(DrawList& out, float alpha) {
@@ -106,9 +127,10 @@ void SpriteRenderer::Collect(DrawList& out, float alpha) {
   c.layer = int16_t(sortingLayer);
   c.order = order;
   c.sprite = sprite;
-  c.frame = frame;
-  c.position = placement_.valid ? placement_.Position(alpha) : o.position2();
-  c.rotation = placement_.valid ? placement_.Rotation(alpha) : o.rotation();
+  c.frame = shownFrame();
+  bool fresh = placement_.Fresh(out.clock);
+  c.position = fresh ? placement_.Position(alpha) : o.position2();
+  c.rotation = fresh ? placement_.Rotation(alpha) : o.rotation();
   c.scale = DrawScale();
   c.color = color;
 }

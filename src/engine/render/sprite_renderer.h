@@ -12,19 +12,28 @@ namespace lf {
 
 struct Sprite;
 class Renderer;
+class GameObject;
 
 /// The placements of the last two logic frames. Drawing lerps between them by the
 /// renderer's alpha; a jump of more than kTeleportDistance in one frame (a pooled object
 /// taken again, a respawn) or a fresh enable snaps, so nothing smears across the arena.
+/// Only a placement that changed is recorded: a history last written before the newest
+/// logic frame means "still there", and drawing takes the live placement.
 struct PlacementHistory {
   static constexpr float kTeleportDistance = 2.0f;  // world units in one logic frame
   Vec2 previous, current;
   float previousRotation = 0, currentRotation = 0;  // degrees
   bool valid = false;  // false until the first logic frame after an enable
+  uint64_t frame = 0;     // the logic frame of `current`
+  uint32_t version = 0;   // the object's placement version at `current`
 
   void Snap(Vec2 p, float rotation);
   /// Records the placement at the end of a logic frame.
-  void Push(Vec2 p, float rotation);
+  void Push(Vec2 p, float rotation, const SnapshotClock& clock);
+  /// Records it only when the object's placement version moved on since the last record.
+  void PushIfMoved(const GameObject& o, const SnapshotClock& clock);
+  /// Whether drawing at `clock` falls between the two recorded placements.
+  bool Fresh(const SnapshotClock& clock) const { return valid && frame == clock.frame; }
   Vec2 Position(float alpha) const;
   /// Along the shorter way round.
   float Rotation(float alpha) const;
@@ -58,6 +67,15 @@ class SpriteRenderer : public Component, public Drawable {
   /// World units to draw the sprite at, before the object's scale (0 keeps the
   /// sprite's own size on that axis).
   Vec2 size{0, 0};
+  /// Above 0, the sheet's frames cycle by game time at this rate when drawn (`frame` is
+  /// then ignored), so hidden or far-off animated tiles cost nothing.
+  float framesPerSecond = 0;
+
+  /// The frame of a sheet of `frameCount` frames cycling at `framesPerSecond` at `time`
+  /// (seconds): every animated tile of a rate shows the same frame at once.
+  static int FrameAt(float time, float framesPerSecond, int frameCount);
+  /// The frame drawn now: `frame`, or the one time picks when animated.
+  int shownFrame() const;
 
   /// Puts the sprite on the sorting layer of that name (unknown names: layer 0).
   void SetSortingLayer(std::string_view name);
@@ -67,7 +85,7 @@ class SpriteRenderer : public Component, public Drawable {
   void OnEnable() override;
   void OnDisable() override;
   void Collect(DrawList& out, float alpha) override;
-  void AfterLogicFrame() override;
+  void AfterLogicFrame(const SnapshotClock& clock) override;
 
  private:
   Vec2 DrawScale() const;

@@ -13,7 +13,7 @@ void TextRenderer::OnEnable() {
 
 void TextRenderer::OnDisable() { registration_.Unregister(this); }
 
-void TextRenderer::AfterLogicFrame() { placement_.Push(gameObject().position2(), 0); }
+void TextRenderer::AfterLogicFrame(const SnapshotClock& clock) { placement_.Push(gameObject().position2(), 0, clock); }
 
 void TextRenderer::Collect(DrawList& out, float alpha) {
   if (text.empty()) return;
@@ -22,7 +22,7 @@ void TextRenderer::Collect(DrawList& out, float alpha) {
   c.blend = additive ? Blend::Additive : Blend::Alpha;
   c.layer = int16_t(sortingLayer);
   c.order = order;
-  c.position = placement_.valid ? placement_.Position(alpha) : gameObject().position2();
+  c.position = placement_.Fresh(out.clock) ? placement_.Position(alpha) : gameObject().position2();
   float s = scale * kUnitsPerFontPixel * gameObject().lossyScale().y;
   c.scale = Vec2(s, s);
   c.color = color;

@@ -31,7 +31,7 @@ class TextRenderer : public Component, public Drawable {
   void OnEnable() override;
   void OnDisable() override;
   void Collect(DrawList& out, float alpha) override;
-  void AfterLogicFrame() override;
+  void AfterLogicFrame(const SnapshotClock& clock) override;
 
  private:
   PlacementHistory placement_;
