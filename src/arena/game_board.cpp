@@ -46,7 +46,6 @@ void ShakeCamera() {
   if (Engine* e = Engine::current()) e->camera().Shake(0);
 }
 
-constexpr Vec3 kParkingPosition{9999, 9999, 0};
 constexpr int kTilesPerFrame = 25;
 constexpr int kEntriesPerFrame = 5;
 

@@ -14,9 +14,15 @@
 #include "arena/layer_template.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/math.h"
 #include "engine/routine.h"
 
 namespace lf {
+
+/// Where tiles and sprites wait while they are not shown: far outside everything, so no
+/// query, camera or trigger ever meets them.
+inline constexpr float kParkingDistance = 9999;
+inline constexpr Vec3 kParkingPosition{kParkingDistance, kParkingDistance, 0};
 
 class SpriteRenderer;
 

@@ -19,8 +19,6 @@ namespace lf {
 
 namespace {
 
-constexpr Vec3 kParkingPosition{9999, 9999, 0};
-constexpr int32_t kRemovalAmount = 9999;
 
 // One buffer for every activation: made once, reused, so an activation allocates nothing.
 std::vector<Collider*>& QueryBuffer() {

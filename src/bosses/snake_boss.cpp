@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "bosses/turn.h"
+#include "core/damage.h"
+#include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -17,9 +19,13 @@
 #include "engine/trace.h"
 #include "pickups/pickup_dropper.h"
 #include "player/player_controller.h"
-#include "score/score_controller.h"
 
 namespace lf {
+
+namespace {
+// A piece's killing hit is counted but pays nothing: its wreck pays when it bursts.
+constexpr KillReward kPieceReward{"SnakeBossPiece"};
+}  // namespace
 
 namespace {
 
@@ -128,10 +134,7 @@ Routine SnakeBossController::Die() {
   }
   while (Time::time() < t + kBurstInterval) co_await NextFrame();
 
-  if (ScoreController* score = ScoreController::current) {
-    score->IncreaseMultiplier();
-    score->AddScore(kHeadPoints);
-  }
+  PayPoints(kHeadPoints);
   const Vec3 at = gameObject().position();
   for (int i = 0; i < 10; i++) PoolEffectAt("ShotHit", at, 1.0f);
   if (ObjectPool* pool = ObjectPool::current)
@@ -190,7 +193,7 @@ void SnakeBossPiece::OnUpdate() {
 void SnakeBossPiece::TakeDamage(int amount) {
   // Pits and layer activation cannot take the snake apart, and a segment still piled on
   // the head has not joined the fight.
-  if (amount == 9999 || isDead || !hasMoved) return;
+  if (amount == kRemovalAmount || isDead || !hasMoved) return;
   health -= amount;
   RestartFlashForDamage(*this, FlashSprites{sr.Get()});
   if (health > 0) return;
@@ -198,7 +201,7 @@ void SnakeBossPiece::TakeDamage(int amount) {
   isDead = true;
   const Vec3 at = gameObject().position();
   // The wreck pays later, when it bursts.
-  Trace::Event("kill", {{"kind", "SnakeBossPiece"}, {"points", 0}, {"x", at.x}, {"y", at.y}, {"reward", true}});
+  PayKill(kPieceReward, at, true);
   if (SnakeBossController* snakeHead = head.Get()) snakeHead->KillSegment();
   if (AudioSource* a = audio_.Get()) a->Stop();
   SendToFlames(gameObject(), kStopFiring);
@@ -230,10 +233,7 @@ void SnakeBossPiece::Burst() {
 void SnakeBossPiece::Explode() {
   const Vec3 at = gameObject().position();
   Burst();
-  if (ScoreController* score = ScoreController::current) {
-    score->IncreaseMultiplier();
-    score->AddScore(kPoints);
-  }
+  PayPoints(kPoints);
   PlaySound("Explosion", at);
   Shake();
   StopRoutine(kExplosionEffects);
@@ -245,7 +245,7 @@ void SnakeBossPiece::RemoveOrphan() {
   const Vec3 at = gameObject().position();
   // A wreck was counted at its killing hit; a living segment leaves unpaid.
   if (!isDead)
-    Trace::Event("kill", {{"kind", "SnakeBossPiece"}, {"points", 0}, {"x", at.x}, {"y", at.y}, {"reward", false}});
+    PayKill(kPieceReward, at, false);
   if (AudioSource* a = audio_.Get()) a->Stop();
   Burst();
   gameObject().Destroy();

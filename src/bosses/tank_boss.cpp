@@ -4,6 +4,7 @@
 
 #include "bosses/turn.h"
 #include "core/damage.h"
+#include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -19,9 +20,12 @@
 #include "engine/trace.h"
 #include "pickups/pickup_dropper.h"
 #include "player/player_controller.h"
-#include "score/score_controller.h"
 
 namespace lf {
+
+namespace {
+constexpr KillReward kReward{"TankBossController"};
+}  // namespace
 
 namespace {
 
@@ -86,11 +90,11 @@ void TankBossController::OnTriggerEnter(Collider& other) {
   // is a contact, not a trigger report. Areas (pits, plates, pickups, the grinder's
   // ring) are the latter and are left alone.
   if (other.isTrigger) return;
-  SendDamage(&other.bodyObject(), kCrushAmount, "TankBossController");
+  SendDamage(&other.bodyObject(), kRemovalAmount, "TankBossController");
 }
 
 void TankBossController::TakeDamage(int amount) {
-  if (amount == kCrushAmount || isDead) return;
+  if (amount == kRemovalAmount || isDead) return;
   health -= amount;
   const FlashSprites sprites{sr.Get(), bodysr.Get(), headsr.Get(), armsr.Get(), dragonsr.Get()};
   RestartFlashForDamage(*this, sprites);
@@ -99,7 +103,7 @@ void TankBossController::TakeDamage(int amount) {
   isDead = true;
   const Vec3 at = gameObject().position();
   // The killing hit pays nothing itself: the explosions do.
-  Trace::Event("kill", {{"kind", "TankBossController"}, {"points", 0}, {"x", at.x}, {"y", at.y}, {"reward", true}});
+  PayKill(kReward, at, true);
   if (SoundPool* sounds = SoundPool::current) sounds->Instantiate("BossDeath1", at);
   StopFlashForDamage(*this);
   for (int i = 0; i < sprites.count(); i++)
@@ -113,10 +117,7 @@ Routine TankBossController::ExplosionEffects() {
   while (n > 0) {
     if (Time::time() > t + kExplosionInterval) {
       n -= 1;
-      if (ScoreController* score = ScoreController::current) {
-        score->IncreaseMultiplier();
-        score->AddScore(kExplosionPoints);
-      }
+      PayPoints(kExplosionPoints);
       const Vec3 at = gameObject().position();
       ImpactAt(at);
       for (int k = 0; k < 2; k++) ShotHitAt(at + Vec3(Scatter(3).Normalized() * kExplosionRadius, 0));

@@ -48,7 +48,6 @@ class TankBossController : public Component {
   static constexpr float kExplosionInterval = 0.05f;  ///< seconds, strictly more between two
   static constexpr float kExplosionRadius = 3;        ///< world units around the tank
   static constexpr int kFinaleBlasts = 50;
-  static constexpr int kCrushAmount = 9999;
 
   void TakeDamage(int amount);
 

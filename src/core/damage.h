@@ -12,6 +12,10 @@ namespace lf {
 
 class GameObject;
 
+/// The amount that removes whatever it reaches without reward: pits, a layer arriving
+/// over a cell, the tank's crushing weight. Handlers tell it from a hit by this value.
+inline constexpr int32_t kRemovalAmount = 9999;
+
 /// Sends "TakeDamage" with `amount` to `target`; while its handlers run,
 /// CurrentDamageSource() answers `source` (a string with static storage). Returns whether
 /// anybody answered, as Send does.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/damage.h"
+#include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -13,9 +14,13 @@
 #include "engine/time.h"
 #include "engine/trace.h"
 #include "player/player_controller.h"
-#include "score/score_controller.h"
 
 namespace lf {
+
+namespace {
+// The points alone, no multiplier step, no pickup; a splat either way.
+constexpr KillReward kReward{"BoidFlocking", BoidFlocking::kPoints, false, 0, "Splatter", KillOrder::TraceLeavePay};
+}  // namespace
 
 namespace {
 constexpr MessageId kBoidSteering{"BoidSteering"};
@@ -148,25 +153,19 @@ Routine BoidFlocking::BoidSteering() {
   }
 }
 
-void BoidFlocking::Leave(bool rewarded, int points) {
-  const Vec3 at = gameObject().position();
-  Trace::Event("kill",
-               {{"kind", "BoidFlocking"}, {"points", points}, {"x", at.x}, {"y", at.y}, {"reward", rewarded}});
-  if (ObjectPool::current)
-    if (GameObject* splat = ObjectPool::current->Instantiate("Splatter")) splat->SetPosition(at.xy());
-  if (rewarded)
-    if (ScoreController* score = ScoreController::current) score->AddScore(kPoints);
+void BoidFlocking::Leave(bool rewarded) {
+  PayKill(kReward, gameObject().position(), rewarded);
   if (BoidController* c = controller.Get()) c->RemoveBoid(this);
   else gameObject().SetActive(false);  // a member without a flock leaves by itself
 }
 
-void BoidFlocking::TakeDamage(float) { Leave(true, kPoints); }
+void BoidFlocking::TakeDamage(float) { Leave(true); }
 
 void BoidFlocking::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
   SendDamage(other, kContactDamage, "BoidFlocking", Receiver::Required);
-  Leave(false, 0);
+  Leave(false);
 }
 
 void FaceVelocity::OnStart() { rb = gameObject().Get<Rigidbody>(); }

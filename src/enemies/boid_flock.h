@@ -92,7 +92,7 @@ class BoidFlocking : public Component {
  private:
   Routine BoidSteering();
   Vec2 Calc() const;
-  void Leave(bool rewarded, int points);
+  void Leave(bool rewarded);
 };
 
 /// Turns a member to face where it flies (its local downward axis along its velocity).

@@ -3,18 +3,21 @@
 #include <cmath>
 
 #include "core/damage.h"
-#include "core/object_pool.h"
+#include "core/kill_reward.h"
 #include "core/types.h"
 #include "engine/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
-#include "pickups/pickup_dropper.h"
 #include "player/player_controller.h"
-#include "score/score_controller.h"
 
 namespace lf {
+
+namespace {
+// A pickup chance, a multiplier step and the points; a splat either way.
+constexpr KillReward kReward{"EnemyFodderController", EnemyFodderController::kPoints, true, 1, "Splatter"};
+}  // namespace
 
 Vec2 EnemyFodderController::EightWay(Vec2 toPlayer) {
   Vec2 n = toPlayer.Normalized();
@@ -41,34 +44,18 @@ void EnemyFodderController::OnUpdate() {
   if (Rigidbody* body = rb.Get()) body->SetVelocity(targetDirection.Normalized() * speedMultiplier);
 }
 
-void EnemyFodderController::Die(bool rewarded, int points) {
-  Vec3 at = gameObject().position();
-  Trace::Event("kill", {{"kind", "EnemyFodderController"}, {"points", points}, {"x", at.x}, {"y", at.y},
-                        {"reward", rewarded}});
-  if (ObjectPool::current)
-    if (GameObject* splat = ObjectPool::current->Instantiate("Splatter")) splat->SetPosition(at.xy());
+void EnemyFodderController::Die(bool rewarded) {
+  PayKill(kReward, gameObject().position(), rewarded);
   gameObject().SetActive(false);
 }
 
-void EnemyFodderController::TakeDamage(int amount) {
-  if (amount != 9999) {
-    Vec3 at = gameObject().position();
-    if (PickupDropper::current) PickupDropper::current->SpawnPickupWithChance(at);
-    if (ScoreController::current) {
-      ScoreController::current->IncreaseMultiplier();
-      ScoreController::current->AddScore(kPoints);
-    }
-    Die(true, kPoints);
-  } else {
-    Die(false, 0);
-  }
-}
+void EnemyFodderController::TakeDamage(int amount) { Die(amount != kRemovalAmount); }
 
 void EnemyFodderController::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
   SendDamage(other, kContactDamage, "EnemyFodderController", Receiver::Required);
-  Die(false, 0);
+  Die(false);
 }
 
 }  // namespace lf

@@ -41,7 +41,7 @@ class EnemyFodderController : public Component {
 
  private:
   void PickDirection();
-  void Die(bool rewarded, int points);
+  void Die(bool rewarded);
 };
 
 }  // namespace lf

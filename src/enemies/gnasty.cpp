@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/damage.h"
+#include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -18,9 +19,12 @@
 #include "engine/trace.h"
 #include "pickups/pickup_dropper.h"
 #include "player/player_controller.h"
-#include "score/score_controller.h"
 
 namespace lf {
+
+namespace {
+constexpr KillReward kReward{"GnastyController"};
+}  // namespace
 
 namespace {
 constexpr MessageId kExplosionEffects{"ExplosionEffects"};
@@ -85,8 +89,7 @@ void GnastyController::TakeDamage(int amount) {
   if (health > 0) return;
   isDead = true;
   const Vec3 at = gameObject().position();
-  Trace::Event("kill",
-               {{"kind", "GnastyController"}, {"points", 0}, {"x", at.x}, {"y", at.y}, {"reward", true}});
+  PayKill(kReward, at, true);  // the bursts pay, as it goes up
   if (SoundPool::current) SoundPool::current->Instantiate("BossDeath2", at);
   StopFlashForDamage(*this);
   if (head) head->color = Color::White();
@@ -106,10 +109,7 @@ Routine GnastyController::ExplosionEffects() {
   for (;;) {
     if (Time::time() > timeOfLastBurst + timeBetweenBursts) {
       burstsLeft--;
-      if (ScoreController* score = ScoreController::current) {
-        score->IncreaseMultiplier();
-        score->AddScore(kBurstPoints);
-      }
+      PayPoints(kBurstPoints);
       for (int i = 0; i < 2; i++) {
         // A point on the unit circle: each splat lies exactly 1 unit from the centre.
         const float a = Random::Game().Range(-1.0f, 1.0f);

@@ -46,7 +46,6 @@ class GnastyController : public Component {
   float timeOfLastSpawn = 0;
   bool isDead = false;
 
-  static constexpr int32_t kRemovalAmount = 9999;
   static constexpr int kBursts = 20;
   static constexpr float kTimeBetweenBursts = 0.1f;
   static constexpr int kBurstPoints = 400;

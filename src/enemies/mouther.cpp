@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/damage.h"
-#include "core/object_pool.h"
+#include "core/kill_reward.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -12,9 +12,13 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
-#include "score/score_controller.h"
 
 namespace lf {
+
+namespace {
+// A multiplier step and the points, no pickup; a splat either way.
+constexpr KillReward kReward{"Mouther", Mouther::kPoints, true, 0, "Splatter"};
+}  // namespace
 
 void Mouther::OnCreate() {
   // Drawn once per object: a pooled mouther wobbles the same way in every swarm it joins.
@@ -40,35 +44,22 @@ void Mouther::OnUpdate() {
   if (Rigidbody* body = rb.Get()) body->SetVelocity(targetDirection);
 }
 
-void Mouther::Die(bool rewarded, int points) {
-  Vec3 at = gameObject().position();
-  Trace::Event("kill", {{"kind", "Mouther"}, {"points", points}, {"x", at.x}, {"y", at.y}, {"reward", rewarded}});
-  if (ObjectPool::current)
-    if (GameObject* splat = ObjectPool::current->Instantiate("Splatter")) splat->SetPosition(at.xy());
+void Mouther::Die(bool rewarded) {
+  PayKill(kReward, gameObject().position(), rewarded);
   // The swarm counts its members and switches this one off. A mouther that somehow has
   // no swarm above it leaves by itself rather than linger as a ghost.
   if (GameObject* swarm = gameObject().parent()) Send(swarm, "ThisDied", handle(), Receiver::Required);
   else gameObject().SetActive(false);
 }
 
-void Mouther::TakeDamage(float amount) {
-  if (amount != 9999.0f) {
-    if (ScoreController* score = ScoreController::current) {
-      score->IncreaseMultiplier();
-      score->AddScore(kPoints);
-    }
-    Die(true, kPoints);
-  } else {
-    Die(false, 0);
-  }
-}
+void Mouther::TakeDamage(float amount) { Die(amount != float(kRemovalAmount)); }
 
 void Mouther::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
   SendDamage(other, kContactDamage, "Mouther", Receiver::Required);
   if (SoundPool::current) SoundPool::current->Instantiate("MoutherBite", gameObject().position());
-  Die(false, 0);
+  Die(false);
 }
 
 }  // namespace lf

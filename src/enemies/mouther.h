@@ -43,7 +43,7 @@ class Mouther : public Component {
   void OnCollisionEnter(const Collision& c) override;
 
  private:
-  void Die(bool rewarded, int points);
+  void Die(bool rewarded);
 };
 
 }  // namespace lf

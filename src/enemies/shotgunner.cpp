@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/damage.h"
+#include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -16,11 +17,14 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
-#include "pickups/pickup_dropper.h"
 #include "player/player_controller.h"
-#include "score/score_controller.h"
 
 namespace lf {
+
+namespace {
+// Two pickup chances, a multiplier step and the points; a splat either way.
+constexpr KillReward kReward{"DoomGuyController", DoomGuyController::kPoints, true, 2, "Splatter"};
+}  // namespace
 
 namespace {
 const Tag kTowerTag(tags::kTower);
@@ -107,22 +111,7 @@ void DoomGuyController::TakeDamage(int amount) {
   health -= amount;
   RestartFlashForDamage(*this, FlashSprites{sr.Get()});
   if (health > 0) return;
-  const Vec3 at = gameObject().position();
-  const bool rewarded = amount != 9999;
-  if (rewarded) {
-    if (PickupDropper* dropper = PickupDropper::current) {
-      dropper->SpawnPickupWithChance(at);
-      dropper->SpawnPickupWithChance(at);
-    }
-    if (ScoreController* score = ScoreController::current) {
-      score->IncreaseMultiplier();
-      score->AddScore(kPoints);
-    }
-  }
-  Trace::Event("kill", {{"kind", "DoomGuyController"}, {"points", rewarded ? kPoints : 0}, {"x", at.x}, {"y", at.y},
-                        {"reward", rewarded}});
-  if (ObjectPool* pool = ObjectPool::current)
-    if (GameObject* splat = pool->Instantiate("Splatter")) splat->SetPosition(at.xy());
+  PayKill(kReward, gameObject().position(), amount != kRemovalAmount);
   StopFlashForDamage(*this);
   gameObject().SetActive(false);
 }

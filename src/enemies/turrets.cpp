@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/damage.h"
+#include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "engine/game_object.h"
@@ -12,7 +13,6 @@
 #include "engine/time.h"
 #include "engine/trace.h"
 #include "player/player_controller.h"
-#include "score/score_controller.h"
 
 namespace lf {
 
@@ -20,17 +20,14 @@ namespace {
 
 // A placed turret's end: what it leaves, a multiplier step and its points, then gone for
 // good. Every hit counts alike: the removal amount too.
-void TurretDies(Component& turret, const char* kind, const char* leaves, int points) {
-  GameObject& self = turret.gameObject();
-  const Vec3 at = self.position();
-  if (ObjectPool* pool = ObjectPool::current)
-    if (GameObject* fx = pool->Instantiate(leaves)) fx->SetPosition(at.xy());
-  if (ScoreController* score = ScoreController::current) {
-    score->IncreaseMultiplier();
-    score->AddScore(points);
-  }
-  Trace::Event("kill", {{"kind", kind}, {"points", points}, {"x", at.x}, {"y", at.y}, {"reward", true}});
-  self.Destroy();
+constexpr KillReward kDemonTurretReward{"DemonTurretController", DemonTurretController::kPoints, true, 0, "Splatter",
+                                        KillOrder::LeavePayTrace};
+constexpr KillReward kFlameSpinnerReward{"FlameSpinnerController", FlameSpinnerController::kPoints, true, 0,
+                                         "SmallExplosion", KillOrder::LeavePayTrace};
+
+void TurretDies(Component& turret, const KillReward& reward) {
+  PayKill(reward, turret.gameObject().position(), true);
+  turret.gameObject().Destroy();
 }
 
 float Wrap360(float v) { return Clamp(v - std::floor(v / 360.0f) * 360.0f, 0.0f, 360.0f); }
@@ -74,7 +71,7 @@ void DemonTurretController::OnUpdate() {
   Send(bullet, "EnableBullet", {}, Receiver::Required);
 }
 
-void DemonTurretController::TakeDamage(int) { TurretDies(*this, "DemonTurretController", "Splatter", kPoints); }
+void DemonTurretController::TakeDamage(int) { TurretDies(*this, kDemonTurretReward); }
 
 // ---- FlameSpinnerController ---------------------------------------------------------------
 
@@ -82,9 +79,7 @@ void FlameSpinnerController::OnStart() { gameObject().Rotate(Random::Game().Rang
 
 void FlameSpinnerController::OnUpdate() { gameObject().Rotate(rotationSpeed * Time::deltaTime()); }
 
-void FlameSpinnerController::TakeDamage(int) {
-  TurretDies(*this, "FlameSpinnerController", "SmallExplosion", kPoints);
-}
+void FlameSpinnerController::TakeDamage(int) { TurretDies(*this, kFlameSpinnerReward); }
 
 // ---- FlameTurret --------------------------------------------------------------------------
 

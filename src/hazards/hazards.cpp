@@ -59,6 +59,6 @@ void PitController::OnDestroy() {
   GameBoard::instance->ShowTileAtPosition(CellOf(p.x), CellOf(p.y));
 }
 
-void PitController::OnTriggerEnter(Collider& other) { SendDamage(&other.bodyObject(), 9999, "Pit"); }
+void PitController::OnTriggerEnter(Collider& other) { SendDamage(&other.bodyObject(), kRemovalAmount, "Pit"); }
 
 }  // namespace lf

@@ -99,10 +99,6 @@ void PlayerController::HandleInput() {
 
 // ---- Health, damage and death --------------------------------------------------------
 
-namespace {
-constexpr int kRemovalAmount = 9999;
-}
-
 void PlayerController::Vibrate(int motor, float level, float seconds) {
   if (player) player->SetVibration(motor, level, seconds);
 }
