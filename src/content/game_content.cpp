@@ -18,6 +18,7 @@
 #include "content/templates/pickups.h"
 #include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
+#include "content/ui_kit.h"
 #include "core/input_actions.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -28,6 +29,7 @@
 namespace lf::content {
 
 void RegisterGame() {
+  ui::InstallStyle();  // the controls screen draws in the game's palette
   // Pools look their templates up by name, so every template exists before a scene is built.
   RegisterArenaTemplates();
   RegisterPickupTemplates();

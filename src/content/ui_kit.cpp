@@ -5,6 +5,28 @@
 
 namespace lf::ui {
 
+const UIStyle& Style() {
+  static const UIStyle style = [] {
+    UIStyle s;
+    s.veil = kVeil;
+    s.window = kWindow;
+    s.text = kText;
+    s.dimText = kDim;
+    s.warningText = kWarning;
+    s.promptText = kGold;
+    s.buttonNormal = kButtonNormal;
+    s.buttonHighlighted = kButtonFocus;
+    s.buttonPressed = kButtonPressed;
+    s.buttonDisabled = kButtonDisabled;
+    s.focusFrame = kFocusFrame;
+    s.focusFrameWidth = 2;
+    return s;
+  }();
+  return style;
+}
+
+void InstallStyle() { UIStyle::Set(Style()); }
+
 GameObject& Canvas(std::string_view name, GameObject* parent, int order, bool withEvents) {
   Scene& scene = *Scene::current();
   GameObject& o = scene.CreateObject(name, parent);
@@ -14,54 +36,67 @@ GameObject& Canvas(std::string_view name, GameObject* parent, int order, bool wi
   return o;
 }
 
-UIRect& Place(GameObject& o, Vec2 anchor, Vec2 pos, Vec2 size) {
+UIRect& Place(GameObject& o, const Spot& at) {
   UIRect* r = o.Get<UIRect>();
   if (!r) r = &o.Add<UIRect>();
-  r->Anchor(anchor, anchor, pos, size);
+  r->Anchor(at.anchor, at.pivot, at.pos, at.size);
   return *r;
 }
 
-GameObject& Panel(GameObject& parent, std::string_view name, Vec2 anchor, Vec2 pos, Vec2 size, Color color) {
+GameObject& Element(GameObject& parent, std::string_view name, const Spot& at) {
   GameObject& o = parent.scene().CreateObject(name, &parent);
-  Place(o, anchor, pos, size);
+  Place(o, at);
+  return o;
+}
+
+GameObject& Panel(GameObject& parent, std::string_view name, const Spot& at, Color color) {
+  GameObject& o = Element(parent, name, at);
   o.Add<UIImage>().color = color;
   return o;
 }
 
-UIText& Label(GameObject& parent, std::string_view name, std::string_view text, Vec2 anchor, Vec2 pos, Vec2 size,
-              int scale, Color color) {
-  GameObject& o = parent.scene().CreateObject(name, &parent);
-  Place(o, anchor, pos, size);
+UIText& Label(GameObject& parent, std::string_view name, std::string_view text, const Spot& at, int scale,
+              Color color, TextAlign align) {
+  GameObject& o = Element(parent, name, at);
   UIText& t = o.Add<UIText>();
   t.SetText(text);
   t.scale = scale;
   t.color = color;
+  t.align = align;
   return t;
 }
 
-UIButton& Button(GameObject& parent, std::string_view name, std::string_view label, Vec2 anchor, Vec2 pos, Vec2 size,
+UIButton& Button(GameObject& parent, std::string_view name, std::string_view label, const Spot& at,
                  std::function<void()> onClick, int textScale) {
-  GameObject& o = parent.scene().CreateObject(name, &parent);
-  Place(o, anchor, pos, size);
-  o.Add<UIImage>().color = kButtonColor;
+  GameObject& o = Element(parent, name, at);
+  // A white image tinted by the state colours: slate at rest, lighter with the focus and
+  // framed in teal, so the focus reads by brightness.
+  o.Add<UIImage>().color = Color::White();
   UIButton& b = o.Add<UIButton>();
+  Style().Apply(b);
   b.onClick = std::move(onClick);
-  b.normalColor = Color{0.75f, 0.85f, 0.95f, 1};
-  b.highlightedColor = Color{0.55f, 1.0f, 1.0f, 1};
   GameObject& text = parent.scene().CreateObject("Label", &o);
-  text.Add<UIRect>().Stretch();
+  text.Add<UIRect>().Stretch(2);
   UIText& t = text.Add<UIText>();
   t.SetText(label);
   t.scale = textScale;
-  t.color = kTextColor;
+  t.color = kText;
   return b;
 }
 
-UISlider& Slider(GameObject& parent, std::string_view name, Vec2 anchor, Vec2 pos, Vec2 size,
-                 std::function<void(float)> onChanged, float value) {
-  GameObject& o = parent.scene().CreateObject(name, &parent);
-  Place(o, anchor, pos, size);
+UIText* ButtonLabel(UIButton& button) {
+  GameObject* l = button.gameObject().FindChild("Label");
+  return l ? l->Get<UIText>() : nullptr;
+}
+
+UISlider& Slider(GameObject& parent, std::string_view name, const Spot& at, std::function<void(float)> onChanged,
+                 float value) {
+  GameObject& o = Element(parent, name, at);
   UISlider& s = o.Add<UISlider>();
+  // The handle stays pale (its tint is the state colour); the focus shows as the frame.
+  s.highlightedColor = Color(0.55f, 1.0f, 1.0f, 1);
+  s.focusFrameColor = kFocusFrame;
+  s.focusFrameWidth = Style().focusFrameWidth;
   s.SetValueWithoutNotify(value);
   s.onValueChanged = std::move(onChanged);
   return s;

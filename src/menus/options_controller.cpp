@@ -1,7 +1,10 @@
 #include "menus/options_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "core/comfort_options.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
@@ -16,6 +19,10 @@ constexpr const char* kSfxKey = "SFXVol";
 constexpr const char* kMusKey = "MusVol";
 constexpr const char* kFullscreenKey = "Fullscreen";
 constexpr const char* kVsyncKey = "VSync";
+constexpr const char* kShakeKey = "ScreenShake";
+constexpr const char* kFlashingKey = "ReducedFlashing";
+constexpr const char* kShotsKey = "ColourSafeShots";
+constexpr const char* kUiScaleKey = "UIScale";
 
 bool settingsApplied = false;
 
@@ -46,10 +53,21 @@ void RestoreSoundVolume(AudioMixer* mixer) {
   if (AudioMixer* m = RunningMixer(mixer)) m->SetLevel("SoundVolume", VolumeToDb(Prefs::GetFloat(kSfxKey, 1)));
 }
 
+void ApplyStoredComfortSettings() {
+  ComfortOptions::reducedFlashing = Prefs::GetInt(kFlashingKey, 0) != 0;
+  ComfortOptions::colourSafeShots = Prefs::GetInt(kShotsKey, 0) != 0;
+  if (Engine* e = Engine::current()) {
+    float shake = Prefs::GetFloat(kShakeKey, 1);
+    e->camera().SetShakeAmount(shake == shake ? shake : 1);  // a stored NaN means the default
+    e->renderer().SetUiScaleChoice(Prefs::GetInt(kUiScaleKey, 0));
+  }
+}
+
 void ApplyStoredSettings() {
   if (settingsApplied) return;
   settingsApplied = true;
   ApplyStoredVolumes();
+  ApplyStoredComfortSettings();
   if (Renderer* r = RunningRenderer()) {
     // A fullscreen asked for on the command line stays; otherwise the stored choice.
     if (!r->fullscreen() && Prefs::GetInt(kFullscreenKey, 0) != 0) r->SetFullscreen(true);
@@ -76,7 +94,53 @@ void OptionsController::OnStart() {
     m->SetLevel("SoundVolume", VolumeToDb(sfxVol));
     m->SetLevel("MusicVolume", VolumeToDb(musVol));
   }
+  if (UISlider* s = shakeSlider.Get()) s->SetValueWithoutNotify(Prefs::GetFloat(kShakeKey, 1));
   ShowWindowSettings();
+  ShowComfortSettings();
+}
+
+void OptionsController::OnUpdate() {
+  Renderer* r = RunningRenderer();
+  if (r && r->fullscreen() != shownFullscreen_) ShowWindowSettings();
+}
+
+void OptionsController::ScreenShake(float v) {
+  Prefs::SetFloat(kShakeKey, v);
+  if (Engine* e = Engine::current()) e->camera().SetShakeAmount(v);
+  ShowComfortSettings();
+}
+
+void OptionsController::ToggleReducedFlashing() {
+  ComfortOptions::reducedFlashing = !ComfortOptions::reducedFlashing;
+  Prefs::SetInt(kFlashingKey, ComfortOptions::reducedFlashing ? 1 : 0);
+  ShowComfortSettings();
+}
+
+void OptionsController::ToggleColourSafeShots() {
+  ComfortOptions::colourSafeShots = !ComfortOptions::colourSafeShots;
+  Prefs::SetInt(kShotsKey, ComfortOptions::colourSafeShots ? 1 : 0);
+  ShowComfortSettings();
+}
+
+void OptionsController::CycleUiScale() {
+  int next = (Prefs::GetInt(kUiScaleKey, 0) + 1) % 4;
+  Prefs::SetInt(kUiScaleKey, next);
+  if (Renderer* r = RunningRenderer()) r->SetUiScaleChoice(next);
+  ShowComfortSettings();
+}
+
+void OptionsController::ShowComfortSettings() {
+  if (UIText* t = shakeLabel.Get()) {
+    std::snprintf(shakeText_, sizeof shakeText_, "SHAKE %d%%", int(std::lround(Prefs::GetFloat(kShakeKey, 1) * 100)));
+    t->SetText(shakeText_);
+  }
+  if (UIText* t = flashingLabel.Get())
+    t->SetText(ComfortOptions::reducedFlashing ? "FLASHING: REDUCED" : "FLASHING: FULL");
+  if (UIText* t = shotsLabel.Get()) t->SetText(ComfortOptions::colourSafeShots ? "SHOTS: COLOUR-SAFE" : "SHOTS: STANDARD");
+  if (UIText* t = uiScaleLabel.Get()) {
+    static constexpr const char* kScales[] = {"UI SCALE: AUTO", "UI SCALE: 1X", "UI SCALE: 2X", "UI SCALE: 3X"};
+    t->SetText(kScales[std::clamp(Prefs::GetInt(kUiScaleKey, 0), 0, 3)]);
+  }
 }
 
 void OptionsController::SfxVol(float v) {
@@ -110,6 +174,7 @@ void OptionsController::ToggleVsync() {
 void OptionsController::ShowWindowSettings() {
   Renderer* r = RunningRenderer();
   if (!r) return;
+  shownFullscreen_ = r->fullscreen();
   if (UIText* t = fullscreenLabel.Get()) t->SetText(r->fullscreen() ? "FULLSCREEN: ON" : "FULLSCREEN: OFF");
   if (UIText* t = vsyncLabel.Get()) t->SetText(r->vsync() ? "VSYNC: ON" : "VSYNC: OFF");
 }

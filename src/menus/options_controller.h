@@ -2,7 +2,9 @@
 // The options panel's settings: the two volume sliders (sound effects and music), stored
 // as "SFXVol" and "MusVol" and applied to the mixer's "SoundVolume" and "MusicVolume" as
 // 20 × log10(value) decibels, and the window's fullscreen and vsync switches, stored as
-// "Fullscreen" and "VSync".
+// "Fullscreen" and "VSync"; the comfort options: screen shake as "ScreenShake" (0..1, the
+// camera's shake amount), "ReducedFlashing" and "ColourSafeShots" (0 or 1) and the UI
+// scale as "UIScale" (0 automatic, 1 to 3).
 //
 // Stored values reach the mixer and the window when the game starts (ApplyStoredSettings),
 // before anybody opens the options. Slider moves are kept in memory at once and written
@@ -25,8 +27,10 @@ float VolumeToDb(float value);
 void ApplyStoredVolumes(AudioMixer* mixer = nullptr);
 /// Sets "SoundVolume" from the stored "SFXVol" (1 when missing): the level the player chose.
 void RestoreSoundVolume(AudioMixer* mixer = nullptr);
-/// Once per run: the stored volumes and window settings. Later calls do nothing.
+/// Once per run: the stored volumes, window settings and comfort options. Later calls do nothing.
 void ApplyStoredSettings();
+/// Sets the camera's shake, the comfort options and the UI scale from the preferences.
+void ApplyStoredComfortSettings();
 /// Forgets that ApplyStoredSettings ran (tests).
 void ResetStoredSettingsForTests();
 /// Writes the preferences to storage now.
@@ -44,6 +48,11 @@ class OptionsController : public Component {
   /// The labels of the window switches (optional): "FULLSCREEN: ON", "VSYNC: OFF".
   Ref<UIText> fullscreenLabel;
   Ref<UIText> vsyncLabel;
+  Ref<UISlider> shakeSlider;
+  Ref<UIText> shakeLabel;        ///< "SHAKE 100%"
+  Ref<UIText> flashingLabel;     ///< "FLASHING: FULL" / "FLASHING: REDUCED"
+  Ref<UIText> shotsLabel;        ///< "SHOTS: STANDARD" / "SHOTS: COLOUR-SAFE"
+  Ref<UIText> uiScaleLabel;      ///< "UI SCALE: AUTO" / "UI SCALE: 2X"
 
   float SfxVol() const { return sfxVol; }
   /// Applies the sound-effects volume and keeps it under "SFXVol".
@@ -54,12 +63,23 @@ class OptionsController : public Component {
 
   void ToggleFullscreen();
   void ToggleVsync();
+  /// Applies the screen-shake amount (0..1) and keeps it under "ScreenShake".
+  void ScreenShake(float v);
+  void ToggleReducedFlashing();
+  void ToggleColourSafeShots();
+  /// Automatic, 1x, 2x, 3x and round again.
+  void CycleUiScale();
 
   void OnStart() override;
+  /// Keeps the window switches' labels true when the window changes some other way (F11).
+  void OnUpdate() override;
 
  private:
   AudioMixer* Mixer() const;
   void ShowWindowSettings();
+  void ShowComfortSettings();
+  bool shownFullscreen_ = false;
+  char shakeText_[24] = {};
 };
 
 /// Keeps the window's fullscreen state stored when it changes some other way (F11,

@@ -1,5 +1,6 @@
 #include "menus/pause_guard.h"
 
+#include "core/play_device.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
 #include "menus/demo_mode.h"
@@ -13,6 +14,7 @@ void PauseGuard::OnStart() {
 }
 
 void PauseGuard::OnUpdate() {
+  CurrentPlayDevice();  // remembers a touch for the prompts' words
   if (Input* in = Input::current()) Check(in->focusLostThisFrame(), in->controllerCount());
 }
 

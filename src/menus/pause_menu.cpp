@@ -7,6 +7,7 @@
 #include "engine/ui/bindings_screen.h"
 #include "engine/ui/ui.h"
 #include "menus/options_controller.h"
+#include "score/game_over_controller.h"
 
 namespace lf {
 
@@ -26,26 +27,67 @@ void PauseMenuController::OnDestroy() {
   if (pauseMenu == this) pauseMenu = nullptr;
 }
 
+bool PauseMenuController::OptionsOpen() const {
+  GameObject* o = optionsPanel.Get();
+  return o && o->activeSelf();
+}
+
+void PauseMenuController::FocusResume() {
+  if (EventSystem* es = EventSystem::current())
+    if (GameObject* b = resumeButton.Get()) es->SetSelected(b->Get<UIButton>());
+}
+
 void PauseMenuController::PauseGame() {
+  // Over the game-over sequence there is no game to pause: its any-key restart keeps the
+  // screen, and a resume there would only start a new game.
+  if (GameOverController* over = GameOverController::instance; over && over->ended) return;
   bool was = isPaused;
   isPaused = true;
   Time::SetTimeScale(0);
   // A continuous weapon sound must not loop through the pause.
   if (AudioMixer* m = Mixer()) m->SetBusPaused(Bus::Sound, true);
   if (GameObject* p = pausePanel.Get()) p->SetActive(true);
-  if (!was) Trace::Event("pause");
+  if (!was) {
+    FocusResume();  // keyboard and controller players start on the resume button
+    Trace::Event("pause");
+  }
 }
 
 void PauseMenuController::UnpauseGame() {
   // The remapping screen takes the player's input while it is open: a press of the
   // pause control (or a tap on the HUD's button) there must not resume the game.
   if (BindingsScreen::IsOpen() || (bindingsClosedFrame_ != 0 && bindingsClosedFrame_ == Time::frameCount())) return;
+  if (optionsClosedFrame_ != 0 && optionsClosedFrame_ == Time::frameCount()) return;
+  if (OptionsOpen()) {
+    CloseOptions();
+    return;
+  }
   bool was = isPaused;
   isPaused = false;
   Time::SetTimeScale(1);
   if (AudioMixer* m = Mixer()) m->SetBusPaused(Bus::Sound, false);
   if (GameObject* p = pausePanel.Get()) p->SetActive(false);
+  if (GameObject* o = optionsPanel.Get()) o->SetActive(false);
   if (was) Trace::Event("unpause");
+}
+
+void PauseMenuController::OpenOptions() {
+  GameObject* o = optionsPanel.Get();
+  if (!o) return;
+  if (GameObject* p = pausePanel.Get()) p->SetActive(false);
+  o->SetActive(true);
+  if (EventSystem* es = EventSystem::current())
+    if (UISelectable* first = optionsFirst.Get()) es->SetSelected(first);
+}
+
+void PauseMenuController::CloseOptions() {
+  GameObject* o = optionsPanel.Get();
+  if (!o || !o->activeSelf()) return;
+  o->SetActive(false);
+  SaveSettings();  // as the main menu's options do: a phone may never exit cleanly
+  optionsClosedFrame_ = Time::frameCount();
+  if (GameObject* p = pausePanel.Get()) p->SetActive(true);
+  FocusResume();
 }
 
 void PauseMenuController::QuitGame() {
@@ -68,8 +110,7 @@ void PauseMenuController::CloseBindingsScreen() {
   scene.Send(scene.Find("BindingsScreen"), "Close", false, Receiver::Required);
   bindingsClosedFrame_ = Time::frameCount();
   // Keyboard and controller players carry on from the resume button.
-  if (EventSystem* es = EventSystem::current())
-    if (GameObject* b = resumeButton.Get()) es->SetSelected(b->Get<UIButton>());
+  FocusResume();
 }
 
 void PauseButton::PauseGame() {

@@ -8,6 +8,8 @@
 
 namespace lf {
 
+class UISelectable;
+
 class PauseMenuController : public Component {
   LF_COMPONENT(PauseMenuController)
 
@@ -18,6 +20,8 @@ class PauseMenuController : public Component {
     m.On("QuitGame", &PauseMenuController::QuitGame);
     m.On("OpenBindingsScreen", &PauseMenuController::OpenBindingsScreen);
     m.On("CloseBindingsScreen", &PauseMenuController::CloseBindingsScreen);
+    m.On("OpenOptions", &PauseMenuController::OpenOptions);
+    m.On("CloseOptions", &PauseMenuController::CloseOptions);
   }
 
   AudioMixer* mix = nullptr;       ///< the mixer whose sound bus pauses; the running one when unset
@@ -26,11 +30,20 @@ class PauseMenuController : public Component {
   bool isPaused = false;
   bool rightStickFollowMouse = false;
   ObjectHandle pausePanel;         ///< the direct child "PauseMenu", found at the first run
+  ObjectHandle optionsPanel;       ///< the options over the paused game (scene binding, optional)
+  Ref<UISelectable> optionsFirst;  ///< focused when the options open
 
+  /// Pauses and shows the panel with the focus on its resume button. Not while the game
+  /// is over: the game-over sequence and its any-key restart keep the screen.
   void PauseGame();
   /// Resumes; ignored while the remapping screen is open (and in the frame it closes), so
-  /// the button bound to "Pause" does not resume the game behind the screen.
+  /// the button bound to "Pause" does not resume the game behind the screen. With the
+  /// options open it closes them instead (the pause control backs out).
   void UnpauseGame();
+  /// Hides the pause panel and shows the options; still paused.
+  void OpenOptions();
+  /// Back from the options to the pause panel (its resume button focused).
+  void CloseOptions();
   /// Leaves for the main menu: removes "MainMusicLoop" (a new game starts its own music),
   /// gives the sound effects the player's level back (the game over may have silenced
   /// them) and loads scene 0. The time scale stays 0 until the menu starts it.
@@ -45,7 +58,10 @@ class PauseMenuController : public Component {
 
  private:
   AudioMixer* Mixer() const { return mix ? mix : AudioMixer::current; }
+  bool OptionsOpen() const;
+  void FocusResume();
   uint64_t bindingsClosedFrame_ = 0;
+  uint64_t optionsClosedFrame_ = 0;
 };
 
 /// The on-screen pause button: flips the pause state.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/play_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -36,6 +37,8 @@ void GameOverController::OnStart() {
   GameObject& self = gameObject();
   for (size_t i = 0; i < self.childCount(); i++)
     if (GameObject* c = self.child(i)) c->SetActive(false);
+  if (GameObject* c = newBestCallout.Get()) c->SetActive(false);
+  startTime_ = Time::time();
 }
 
 void GameOverController::OnDestroy() {
@@ -49,6 +52,15 @@ void GameOverController::GameOver() {
   ended = true;
   finalScore = ScoreController::current ? ScoreController::current->currentScore : 0;
   bestScore = DecideBestScore(finalScore, &newBest);
+  timeSurvived = Time::time() - startTime_;
+  layers = layersReached ? layersReached() : 0;
+  kills = ScoreController::current ? ScoreController::current->kills : 0;
+  if (UIText* t = runText.Get()) {
+    int seconds = int(timeSurvived);
+    std::snprintf(runText_, sizeof runText_, "TIME %d:%02d   LAYERS %d   KILLS %d", seconds / 60, seconds % 60, layers,
+                  kills);
+    t->SetText(runText_);
+  }
   Trace::Event("game_over", {{"score", finalScore}, {"best", bestScore}, {"new_best", newBest}});
   StartRoutine("StartEndGame", StartEndGame());
 }
@@ -92,7 +104,14 @@ Routine GameOverController::ShowScores() {
   co_await WaitSeconds(timeBetweenDisplays);
   ShowChild(5);
   SetChildText(5, bestScore);
+  if (GameObject* c = newBestCallout.Get()) c->SetActive(newBest);
   co_await WaitSeconds(timeBetweenDisplays);
+  if (UIText* t = restartText.Get()) {
+    PlayDevice d = CurrentPlayDevice();
+    t->SetText(d == PlayDevice::Touch        ? "TAP TO PLAY AGAIN"
+               : d == PlayDevice::Controller ? "PRESS ANY BUTTON TO PLAY AGAIN"
+                                             : "PRESS ANY KEY TO PLAY AGAIN");
+  }
   ShowChild(6);
   gameOver = true;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The end of a game: when the player dies the game-over overlay fades in over 2 s, then
 // its seven display elements (the overlay's direct children) come on 0.4 s apart; child 3
-// shows the final score, child 5 the best score. Sound effects fall silent from the
+// shows the final score, child 5 the best score (with the "NEW BEST" callout when this
+// game set it), and the optional labels show the run: the time survived, the layers
+// reached and the kills, and which input restarts. Sound effects fall silent from the
 // second element on. After the last one any key or button restores the sound level and
 // loads "Main" again.
 //
 // The best score is decided and stored the moment the game ends (the score cannot change
 // after the death), not when child 5 comes on: leaving during the sequence keeps a record.
+#include <functional>
+
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
@@ -14,6 +18,7 @@
 namespace lf {
 
 class UICanvasGroup;
+class UIText;
 class AudioMixer;
 
 class GameOverController : public Component {
@@ -31,6 +36,16 @@ class GameOverController : public Component {
   int bestScore = 0;
   bool newBest = false;
   bool ended = false;  ///< GameOver() ran
+  /// The run in numbers, fixed at GameOver(): game time since the game began, layers that
+  /// became active (from `layersReached`), rewarded kills (the multiplier's steps).
+  float timeSurvived = 0;
+  int layers = 0;
+  int kills = 0;
+
+  ObjectHandle newBestCallout;     ///< shown with the best score when this game set it
+  Ref<UIText> runText;             ///< "TIME 2:31   LAYERS 4   KILLS 87"
+  Ref<UIText> restartText;         ///< the words for the device in use
+  std::function<int()> layersReached;  ///< the scene's count of layers that became active
 
   /// Starts the sequence; called once, by the player's death.
   void GameOver();
@@ -51,6 +66,8 @@ class GameOverController : public Component {
   AudioMixer* Mixer() const;
   char scoreText_[16] = {};
   char bestText_[16] = {};
+  char runText_[64] = {};
+  float startTime_ = 0;
 };
 
 }  // namespace lf

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
@@ -22,6 +23,7 @@
 #include "engine/render/text_renderer.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/trace.h"
 
 namespace lf {
 namespace {
@@ -390,6 +392,23 @@ TEST_F(RenderTest, UiScaleIsAWholeStepOfAbout480Pixels) {
   }
 }
 
+// A chosen UI scale makes text bigger on a 720p screen, as far as the screens still fit a
+// canvas of 640 x 360.
+TEST_F(RenderTest, AChosenUiScaleHoldsWhileTheCanvasFits) {
+  struct Case {
+    int w, h, choice, scale;
+  } cases[] = {{1280, 720, 0, 1}, {1280, 720, 1, 1}, {1280, 720, 2, 2}, {1280, 720, 3, 2},
+               {1920, 1080, 1, 1}, {1920, 1080, 3, 3}, {780, 360, 3, 1}, {2560, 1440, 2, 2}};
+  for (const Case& c : cases) {
+    Start(c.w, c.h);
+    renderer().SetUiScaleChoice(c.choice);
+    EXPECT_EQ(renderer().uiScale(), c.scale) << c.w << "x" << c.h << " at " << c.choice;
+    Vec2 canvas = renderer().canvasSize();
+    EXPECT_GE(canvas.x, 640) << c.w << "x" << c.h << " at " << c.choice;
+    EXPECT_GE(canvas.y, 360) << c.w << "x" << c.h << " at " << c.choice;
+  }
+}
+
 TEST(SpriteLibrary, MissingNamesGiveAPlaceholderAndOneErrorEach) {
   SetQuietLog(true);
   int errors = LoggedErrorCount();
@@ -522,6 +541,43 @@ TEST_F(CameraTest, ShakePresetZeroIsShortSmallAndDecaying) {
   for (int i = 0; i < 12; i++) cam.Update(1.0f / 60);
   EXPECT_TRUE(cam.shaking());
   cam.Shake(99);  // unknown presets do nothing
+}
+
+// The player's shake option scales every preset; at 0 nothing moves, and every shake is
+// traced with the amount the player chose, so a run can prove it.
+TEST_F(CameraTest, TheShakeOptionScalesEveryPresetAndZeroNeverMoves) {
+  std::vector<std::string> lines;
+  Trace::SetListener([](void* c, const char* line, size_t n) {
+    static_cast<std::vector<std::string>*>(c)->emplace_back(line, n);
+  }, &lines);
+  struct Case {
+    float amount;
+    float largest;  // the biggest offset allowed: the preset's amplitude times the amount, on both axes
+  } cases[] = {{0, 0}, {0.5f, 0.15f * std::sqrt(2.0f)}, {1, 0.3f * std::sqrt(2.0f)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    Random::SeedAll(7);
+    cam.Reset();
+    cam.SetShakeAmount(c.amount);
+    cam.Reset();  // a scene load keeps the player's choice
+    EXPECT_EQ(cam.shakeAmount(), c.amount);
+    lines.clear();
+    cam.Shake(0);
+    float biggest = 0;
+    for (int i = 0; i < 30; i++) {
+      cam.Update(1.0f / 60);
+      biggest = std::max(biggest, cam.shakeOffset().Length());
+    }
+    EXPECT_LE(biggest, c.largest + 1e-6f);
+    if (c.amount == 0) EXPECT_FALSE(cam.shaking());
+    else EXPECT_GT(biggest, c.largest * 0.15f);
+    ASSERT_EQ(lines.size(), 1u);
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "\"amount\":%g", double(c.amount));
+    EXPECT_NE(lines[0].find("\"event\":\"shake\",\"preset\":\"standard\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(amount), std::string::npos) << lines[0];
+  }
+  Trace::SetListener(nullptr, nullptr);
 }
 
 TEST_F(CameraTest, ScreenAndWorldCoordinatesRoundTrip) {

@@ -388,11 +388,11 @@ TEST_F(BindingsScreenTest, ConflictsShowInTheWarningColourUntilReset) {
   input().InjectKey("W");  // also "move up"
   Frame();
   auto colour = [&](Actions a) { return screen->cellTexts[size_t(a)][0]->color; };
-  EXPECT_EQ(colour(Actions::Fire), BindingsScreen::kWarningColor);
-  EXPECT_EQ(colour(Actions::LeftStickVertical), BindingsScreen::kWarningColor);
-  EXPECT_EQ(colour(Actions::Pause), BindingsScreen::kTextColor);
+  EXPECT_EQ(colour(Actions::Fire), UIStyle::current().warningText);
+  EXPECT_EQ(colour(Actions::LeftStickVertical), UIStyle::current().warningText);
+  EXPECT_EQ(colour(Actions::Pause), UIStyle::current().text);
   ASSERT_TRUE(EventSystem::PressButtonByName("BindReset_Fire"));
-  EXPECT_EQ(colour(Actions::LeftStickVertical), BindingsScreen::kTextColor);
+  EXPECT_EQ(colour(Actions::LeftStickVertical), UIStyle::current().text);
   EXPECT_EQ(Binding(Actions::Fire), Input::DefaultBinding(ToId(Actions::Fire), InputDevice::KeyboardMouse));
 }
 

@@ -195,6 +195,51 @@ TEST_F(MainMenuTest, KeysControllerAndTouchAllFindTheirWay) {
   EXPECT_EQ(scene().activeSceneName(), "Main");
 }
 
+// The options are a grid read left to right, top to bottom: Down from the sliders lands
+// in the left column and never skips it, Left and Right stay in their row, and the same
+// keys reach the same buttons at every window size.
+TEST_F(MainMenuTest, TheOptionsGridMovesByRowAndColumnAtEveryWindowSize) {
+  struct Step {
+    const char* key;
+    const char* focused;  // afterwards
+  };
+  const Step walk[] = {
+      {"Down", "MusicSlider"},      {"Down", "ShakeSlider"},      {"Down", "FullscreenButton"},
+      {"Down", "UIScaleButton"},    {"Down", "ShotsButton"},      {"Down", "BackButton"},
+      {"Up", "ShotsButton"},        {"Right", "ControlsButton"},  {"Right", "ControlsButton"},
+      {"Up", "FlashingButton"},     {"Up", "VsyncButton"},        {"Left", "FullscreenButton"},
+      {"Up", "ShakeSlider"},        {"Up", "MusicSlider"},        {"Up", "SFXSlider"},
+      {"Down", "MusicSlider"},      {"Down", "ShakeSlider"},      {"Down", "FullscreenButton"},
+      {"Right", "VsyncButton"},     {"Down", "FlashingButton"},   {"Down", "ControlsButton"},
+      {"Down", "BackButton"},
+  };
+  for (Vec2 window : {Vec2(1280, 720), Vec2(1920, 1080), Vec2(780, 360)}) {
+    SCOPED_TRACE(::testing::Message() << window.x << "x" << window.y);
+    engine.reset();
+    EngineOptions o;
+    o.headless = true;
+    o.window.width = int(window.x);
+    o.window.height = int(window.y);
+    engine = std::make_unique<Engine>(o);
+    Load();
+    PressAndWaitForButtons();
+    ASSERT_TRUE(Press("OptionsButton"));
+    EventSystem* events = EventSystem::current();
+    ASSERT_EQ(events->selected(), Obj("SFXSlider")->Get<UISlider>()) << "the options open with the focus on the first";
+    for (const Step& s : walk) {
+      engine->input().InjectKey(s.key);
+      Frame();
+      ASSERT_NE(events->selected(), nullptr);
+      ASSERT_EQ(events->selected()->gameObject().name(), s.focused) << "after " << s.key;
+      // One highlight: the focused one is drawn highlighted, every other one at rest.
+      for (const char* other : {"FullscreenButton", "VsyncButton", "ControlsButton", "BackButton"})
+        EXPECT_EQ(Obj(other)->Get<UIButton>()->state() == UISelectable::State::Highlighted,
+                  std::string_view(other) == s.focused)
+            << other;
+    }
+  }
+}
+
 TEST_F(MainMenuTest, LeftIdleItPlaysADemoThatAnyKeyEnds) {
   Prefs::SetInt("HighScore", 500);
   Load();

@@ -17,6 +17,7 @@
 #include "menu_fixture.h"
 #include "menus/pause_guard.h"
 #include "menus/pause_menu.h"
+#include "score/game_over_controller.h"
 
 namespace lf::testing {
 namespace {
@@ -199,13 +200,13 @@ TEST_F(PauseExitsTest, ConflictsShowOnTheScreenAndResetsStoreTheDefaults) {
   screen->BeginRebind(kFireRow, InputDevice::KeyboardMouse);
   input().InjectKey("W");  // W also drives the vehicle up
   Frame(2);
-  EXPECT_TRUE(colour(kFire) == BindingsScreen::kWarningColor);
-  EXPECT_TRUE(colour(kMoveVertical) == BindingsScreen::kWarningColor);
+  EXPECT_TRUE(colour(kFire) == UIStyle::current().warningText);
+  EXPECT_TRUE(colour(kMoveVertical) == UIStyle::current().warningText);
 
   screen->ResetRow(kFireRow);
   const ActionBinding def = Input::DefaultBinding(kFire, InputDevice::KeyboardMouse);
   EXPECT_EQ(input().GetBinding(kFire, InputDevice::KeyboardMouse), def);
-  EXPECT_TRUE(colour(kMoveVertical) == BindingsScreen::kTextColor);
+  EXPECT_TRUE(colour(kMoveVertical) == UIStyle::current().text);
   ReopenPrefs();
   EXPECT_EQ(Prefs::GetString("bind.Fire.keyboard"), Input::FormatBinding(def));
 
@@ -261,6 +262,65 @@ TEST_F(PauseExitsTest, LosingTheFocusOrTheControllerPausesWithAPromptToReconnect
   guard->Check(false, 0);
   EXPECT_FALSE(guard->promptShown());
   EXPECT_FALSE(paused());
+}
+
+// Over the game-over sequence nothing pauses: not the window losing the focus, not the
+// HUD's button; the sequence and its any-key restart keep the screen.
+TEST_F(PauseExitsTest, TheGameOverIsNeverCoveredByThePauseMenu) {
+  LoadGame();
+  GameOverController& over = scene().CreateObject("GameOverOverlay").Add<GameOverController>();
+  Frame();
+  over.GameOver();
+  for (int i = 0; i < 30; i++) Frame();
+  input().InjectFocusLost();
+  Frame();
+  EXPECT_FALSE(paused());
+  EXPECT_FALSE(PausePanel()->activeSelf());
+  EventSystem::PressButtonByName("PauseButton");
+  Frame();
+  EXPECT_FALSE(paused());
+  EXPECT_TRUE(Events("pause").empty());
+  for (int i = 0; i < 600 && !over.gameOver; i++) Frame();
+  ASSERT_TRUE(over.gameOver);
+  input().InjectFocusLost();
+  Frame();
+  EXPECT_FALSE(paused());
+  input().InjectAny();  // the restart still answers
+  Frame();
+  EXPECT_TRUE(Events("scene").size() >= 2u);
+}
+
+// Every way into the pause menu leaves the focus on RESUME, so a keyboard or a controller
+// can carry on at once; the options are there too, and backing out of them returns to it.
+TEST_F(PauseExitsTest, ThePauseMenuOpensFocusedAndReachesTheOptions) {
+  LoadGame();
+  input().InjectFocusLost();
+  Frame();
+  ASSERT_TRUE(paused());
+  EventSystem* events = EventSystem::current();
+  ASSERT_NE(events->selected(), nullptr);
+  EXPECT_EQ(events->selected()->gameObject().name(), "ResumeButton");
+  EXPECT_EQ(events->selected()->state(), UISelectable::State::Highlighted);
+  input().InjectKey("Down");
+  Frame();
+  EXPECT_EQ(events->selected()->gameObject().name(), "PauseOptionsButton");
+  input().InjectPress("UISubmit");
+  Frame();
+  GameObject* options = scene().FindIncludingInactive("OptionsPanel");
+  ASSERT_TRUE(options && options->activeInHierarchy());
+  EXPECT_FALSE(PausePanel()->activeSelf());
+  EXPECT_EQ(events->selected()->gameObject().name(), "SFXSlider");
+  // The shake slider applies at once and is stored.
+  scene().FindIncludingInactive("ShakeSlider")->Get<UISlider>()->SetValue(0.3f);
+  EXPECT_NEAR(engine->camera().shakeAmount(), 0.3f, 1e-6f);
+  input().InjectKey("Escape");  // the pause key backs out of the options, it does not resume
+  Frame();
+  EXPECT_TRUE(paused());
+  EXPECT_FALSE(options->activeSelf());
+  EXPECT_TRUE(PausePanel()->activeSelf());
+  EXPECT_EQ(events->selected()->gameObject().name(), "ResumeButton");
+  ReopenPrefs();
+  EXPECT_NEAR(Prefs::GetFloat("ScreenShake", 1), 0.3f, 1e-6f);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ void AddSoundButtons(Scene& scene) {
     if (track.isPlaying()) track.Stop();
     else track.Play();
   }).normalColor = Color{0.6f, 1.0f, 0.8f, 1};
-  ui::Label(canvas, "Title", "GALLERY", {1.0f, 1.0f}, {-120, -30}, {200, 16}, 2, ui::kAccentColor);
+  ui::Label(canvas, "Title", "GALLERY", {1.0f, 1.0f}, {-120, -30}, {200, 16}, 2, ui::kAccent);
 }
 
 }  // namespace

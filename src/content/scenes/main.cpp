@@ -16,6 +16,7 @@
 #include "content/templates/pools.h"
 #include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
+#include "content/ui_kit.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
@@ -127,17 +128,6 @@ void AddOuterWall(Scene& scene) {
   }
 }
 
-UIText& Label(Scene& scene, GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot,
-              Vec2 at, Vec2 size, int scale, TextAlign align) {
-  GameObject& o = scene.CreateObject(name, &parent);
-  o.Add<UIRect>().Anchor(anchor, pivot, at, size);
-  UIText& t = o.Add<UIText>();
-  t.scale = scale;
-  t.align = align;
-  t.SetText(text);
-  return t;
-}
-
 // The HUD's frame: a canvas with the health and armour corner (its labels are filled by
 // the health display) and the on-screen pause button, away from the sticks.
 GameObject& AddHud(Scene& scene) {
@@ -145,25 +135,17 @@ GameObject& AddHud(Scene& scene) {
   hud.Add<UICanvas>().sortOrder = 0;
   hud.Add<UIRect>().Stretch();
 
-  GameObject& health = scene.CreateObject("HealthHud", &hud);
-  health.Add<UIRect>().Anchor({0, 0}, {0, 0}, {12, 12}, {180, 52});
+  GameObject& health = ui::Panel(hud, "HealthHud", ui::Pinned({0, 0}, {12, 12}, {180, 52}), ui::kPlate);
   health.Add<HealthController>();
-  health.Add<UIImage>().color = Color(0.05f, 0.07f, 0.1f, 0.55f);
-  Label(scene, health, "HealthText", "100", {0, 0}, {0, 0}, {8, 4}, {164, 22}, 2, TextAlign::Left).color =
-      Color(0.45f, 1, 0.55f, 1);
-  Label(scene, health, "ArmorText", "0", {0, 0}, {0, 0}, {8, 27}, {164, 22}, 2, TextAlign::Left).color =
-      Color(0.45f, 0.7f, 1, 1);
+  ui::Label(health, "HealthText", "100", ui::Pinned({0, 0}, {8, 4}, {164, 22}), 2, ui::kHealth, TextAlign::Left);
+  ui::Label(health, "ArmorText", "0", ui::Pinned({0, 0}, {8, 27}, {164, 22}), 2, ui::kArmor, TextAlign::Left);
 
-  GameObject& button = scene.CreateObject("PauseButton", &hud);
-  button.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-12, 64}, {44, 44});
-  button.Add<UIImage>().color = Color(0.1f, 0.13f, 0.18f, 0.8f);
-  PauseButton& pause = button.Add<PauseButton>();
-  UIButton& b = button.Add<UIButton>();
+  UIButton& b = ui::Button(hud, "PauseButton", "II", ui::Pinned({1, 0}, {-12, 64}, {44, 44}), nullptr, 3);
+  PauseButton& pause = b.gameObject().Add<PauseButton>();
   Ref<PauseButton> ref(&pause);
   b.onClick = [ref] {
     if (PauseButton* p = ref.Get()) p->PauseGame();
   };
-  Label(scene, button, "PauseLabel", "II", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {44, 44}, 3, TextAlign::Center);
   return hud;
 }
 
@@ -176,24 +158,16 @@ void AddPauseMenu(Scene& scene) {
 
   GameObject& panel = scene.CreateObject("PauseMenu", &root);
   panel.Add<UIRect>().Stretch();
-  panel.Add<UIImage>().color = Color(0.02f, 0.03f, 0.06f, 0.7f);
+  panel.Add<UIImage>().color = ui::kVeil;
   // No cancel hook here: Escape is the "Pause" action too, and the vehicle's controls
   // already flip the pause with it (a second flip in the same frame would undo it).
   panel.Add<UICanvasGroup>();
   Ref<PauseMenuController> ref(&menu);
-  Label(scene, panel, "PausedTitle", "PAUSED", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {320, 48}, 5,
-        TextAlign::Center);
-
-  GameObject& resume = scene.CreateObject("ResumeButton", &panel);
-  resume.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {220, 44});
-  resume.Add<UIImage>().color = Color(0.12f, 0.3f, 0.34f, 1);
-  UIButton& b = resume.Add<UIButton>();
-  b.onClick = [ref] {
+  ui::Label(panel, "PausedTitle", "PAUSED", ui::Centred({0.5f, 0.5f}, {0, -90}, {320, 48}), 5);
+  UIButton& resume = ui::Button(panel, "ResumeButton", "RESUME", ui::Centred({0.5f, 0.5f}, {0, -20}, {220, 44}), [ref] {
     if (PauseMenuController* m = ref.Get()) m->UnpauseGame();
-  };
-  menu.resumeButton = resume.handle();
-  Label(scene, resume, "ResumeLabel", "RESUME", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {220, 44}, 2,
-        TextAlign::Center);
+  });
+  menu.resumeButton = resume.gameObject().handle();
   AddPauseMenuExits(scene, root);  // quit to menu, controls, pause on focus loss
 }
 

@@ -5,6 +5,7 @@
 
 #include "content/layer_setup.h"
 #include "content/sound/sounds.h"
+#include "content/ui_kit.h"
 #include "core/types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
@@ -25,31 +26,7 @@ namespace lf::content {
 
 namespace {
 
-constexpr Color kVeil{0.03f, 0.04f, 0.07f, 0.72f};
-constexpr Color kWindow{0.07f, 0.09f, 0.13f, 0.96f};
-constexpr Color kText{0.90f, 0.95f, 1.0f, 1};
-constexpr Color kDim{0.55f, 0.64f, 0.74f, 1};
-// Buttons are a white image tinted by the state colours: slate at rest, teal with the focus.
-constexpr Color kButtonNormal{0.16f, 0.22f, 0.30f, 1};
-constexpr Color kButtonFocus{0.16f, 0.50f, 0.56f, 1};
-constexpr Color kButtonPressed{0.10f, 0.34f, 0.40f, 1};
-
-GameObject& Child(GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-  GameObject& o = parent.scene().CreateObject(name, &parent);
-  o.Add<UIRect>().Anchor(anchor, {0.5f, 0.5f}, pos, size);
-  return o;
-}
-
-UIText& Text(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pos, Vec2 size, int scale,
-             Color color = kText, TextAlign align = TextAlign::Center) {
-  GameObject& o = Child(parent, name, anchor, pos, size);
-  UIText& t = o.Add<UIText>();
-  t.SetText(text);
-  t.scale = scale;
-  t.color = color;
-  t.align = align;
-  return t;
-}
+using ui::Centred;
 
 struct MenuButton {
   UIButton* button;
@@ -57,25 +34,13 @@ struct MenuButton {
   UIText* label;
 };
 
+// A kit button that plays the menu's cues.
 MenuButton Button(GameObject& parent, const char* name, std::string_view label, Vec2 anchor, Vec2 pos, Vec2 size,
                   std::function<void()> onClick, UISounds::Cue cue = UISounds::Cue::Confirm) {
-  GameObject& o = Child(parent, name, anchor, pos, size);
-  UIImage& image = o.Add<UIImage>();
-  image.color = Color::White();
-  UIButton& b = o.Add<UIButton>();
-  b.normalColor = kButtonNormal;
-  b.highlightedColor = kButtonFocus;
-  b.pressedColor = kButtonPressed;
-  b.onClick = std::move(onClick);
+  UIButton& b = ui::Button(parent, name, label, Centred(anchor, pos, size), std::move(onClick));
   HighlightFix::AttachTo(b);
   UISounds::Hook(b, cue);
-  GameObject& l = parent.scene().CreateObject("Label", &o);
-  l.Add<UIRect>().Stretch(2);
-  UIText& t = l.Add<UIText>();
-  t.SetText(label);
-  t.scale = 2;
-  t.color = kText;
-  return {&b, &image, &t};
+  return {&b, b.gameObject().Get<UIImage>(), ui::ButtonLabel(b)};
 }
 
 /// Calls `method` (a registered message) on the component's object when the button is pressed.
@@ -167,46 +132,54 @@ void AddMenuMusic(Scene& scene) {
   source.bus = Bus::Music;
 }
 
-void AddOptionsPanel(GameObject& root, MainMenuController& menu, OptionsController& options) {
-  Scene& scene = root.scene();
-  GameObject& panel = Child(root, "OptionsPanel", {0.5f, 0.64f}, {0, 0}, {480, 214});
-  panel.Add<UIImage>().color = kWindow;
+// The options window, a grid read left to right, top to bottom: the three sliders, then
+// two columns of switches, then BACK. `back` leaves it (the button and backing out),
+// `controls` opens the remapping screen. Returns the panel (shown by its owner).
+GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::function<void()> back,
+                            std::function<void()> controls, UIButton** backButton = nullptr) {
+  GameObject& panel = ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, 284}));
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
-  group.onCancel = [ref = Ref<MainMenuController>(&menu)] {
+  group.onCancel = [back] {
     UISounds::Play(UISounds::Cue::Back);
-    if (MainMenuController* m = ref.Get()) m->GoBackToMainPanel();
+    back();
   };
-  menu.optionsPanel = panel.handle();
-  Text(panel, "OptionsTitle", "OPTIONS", {0.5f, 0}, {0, 20}, {440, 24}, 2, kDim);
+  ui::Label(panel, "OptionsTitle", "OPTIONS", Centred({0.5f, 0}, {0, 18}, {440, 24}), 2, ui::kDim);
 
   auto slider = [&](const char* label, const char* name, float y, void (OptionsController::*set)(float)) {
-    Text(panel, "SliderLabel", label, {0, 0}, {84, y}, {128, 24}, 2, kText, TextAlign::Left);
-    GameObject& o = Child(panel, name, {0, 0}, {304, y}, {272, 22});
-    UISlider& s = o.Add<UISlider>();
-    s.SetValueWithoutNotify(1);
-    s.highlightedColor = Color(0.55f, 1.0f, 1.0f, 1);
-    s.onValueChanged = [ref = Ref<OptionsController>(&options), set](float v) {
-      if (OptionsController* c = ref.Get()) (c->*set)(v);
-    };
+    UIText& text =
+        ui::Label(panel, "SliderLabel", label, Centred({0, 0}, {94, y}, {148, 24}), 2, ui::kText, TextAlign::Left);
+    UISlider& s = ui::Slider(panel, name, Centred({0, 0}, {314, y}, {252, 22}),
+                             [ref = Ref<OptionsController>(&options), set](float v) {
+                               if (OptionsController* c = ref.Get()) (c->*set)(v);
+                             });
     UISounds::Hook(s);
-    return &s;
+    return std::pair<UISlider*, UIText*>(&s, &text);
   };
-  options.sfxSlider = slider("SOUND", "SFXSlider", 58, &OptionsController::SfxVol);
-  options.musSlider = slider("MUSIC", "MusicSlider", 94, &OptionsController::MusVol);
-  menu.optionsFirst = Ref<UISelectable>(options.sfxSlider.Get());
+  options.sfxSlider = slider("SOUND", "SFXSlider", 50, &OptionsController::SfxVol).first;
+  options.musSlider = slider("MUSIC", "MusicSlider", 80, &OptionsController::MusVol).first;
+  auto shake = slider("SHAKE 100%", "ShakeSlider", 110, &OptionsController::ScreenShake);
+  options.shakeSlider = shake.first;
+  options.shakeLabel = shake.second;
 
-  MenuButton full = Button(panel, "FullscreenButton", "FULLSCREEN: OFF", {0.5f, 0}, {-114, 136}, {216, 30},
-                           Call(options, &OptionsController::ToggleFullscreen));
-  MenuButton vsync = Button(panel, "VsyncButton", "VSYNC: ON", {0.5f, 0}, {114, 136}, {216, 30},
-                            Call(options, &OptionsController::ToggleVsync));
-  options.fullscreenLabel = full.label;
-  options.vsyncLabel = vsync.label;
-  Button(panel, "ControlsButton", "CONTROLS", {0.5f, 0}, {-114, 180}, {216, 30},
-         Call(menu, &MainMenuController::OpenControls));
-  MenuButton back = Button(panel, "BackButton", "BACK", {0.5f, 0}, {114, 180}, {216, 30},
-                           Message(root, "GoBackToMainPanel"), UISounds::Cue::Back);
-  menu.optionsBackButton = back.button;
-  (void)scene;
+  auto cell = [&](const char* name, const char* label, int column, float y, std::function<void()> onClick,
+                  UISounds::Cue cue = UISounds::Cue::Confirm) {
+    return Button(panel, name, label, {0.5f, 0}, {column == 0 ? -114.0f : 114.0f, y}, {216, 30}, std::move(onClick),
+                  cue);
+  };
+  options.fullscreenLabel = cell("FullscreenButton", "FULLSCREEN: OFF", 0, 148,
+                                 Call(options, &OptionsController::ToggleFullscreen)).label;
+  options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, 148, Call(options, &OptionsController::ToggleVsync)).label;
+  options.uiScaleLabel =
+      cell("UIScaleButton", "UI SCALE: AUTO", 0, 184, Call(options, &OptionsController::CycleUiScale)).label;
+  options.flashingLabel =
+      cell("FlashingButton", "FLASHING: FULL", 1, 184, Call(options, &OptionsController::ToggleReducedFlashing)).label;
+  options.shotsLabel =
+      cell("ShotsButton", "SHOTS: STANDARD", 0, 220, Call(options, &OptionsController::ToggleColourSafeShots)).label;
+  cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls));
+  MenuButton b = Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 258}, {216, 30}, std::move(back),
+                        UISounds::Cue::Back);
+  if (backButton) *backButton = b.button;
+  return panel;
 }
 
 }  // namespace
@@ -230,12 +203,10 @@ void BuildMenuScene(Scene& scene) {
   root.Add<WindowSettingsKeeper>();
   AddSounds(root);
 
-  GameObject& veil = Child(root, "Veil", {0.5f, 0.5f}, {0, 0}, {0, 0});
-  veil.Get<UIRect>()->Stretch();
-  veil.Add<UIImage>().color = kVeil;
+  ui::Panel(root, "Veil", {}, ui::kVeil).Get<UIRect>()->Stretch();
 
   // The logo: the animator on the root drives the child "Logo" and calls the root back.
-  GameObject& logo = Child(root, "Logo", {0.5f, 0.4f}, {0, 0}, {200 * logoScale, 30 * logoScale});
+  GameObject& logo = ui::Element(root, "Logo", Centred({0.5f, 0.4f}, {0, 0}, {200 * logoScale, 30 * logoScale}));
   logo.Add<UIImage>().sprite = SpriteLibrary::Get("Logo");
   LogoPose& pose = logo.Add<LogoPose>();
   pose.baseAnchor = {0.5f, 0.4f};
@@ -244,9 +215,9 @@ void BuildMenuScene(Scene& scene) {
   animator.controller = &LogoController();
 
   // The pulsing words sit on a pale plate, so the dark red of the pulse reads.
-  GameObject& plate = Child(root, "PressAnyKeyPlate", {0.5f, 0.64f}, {0, 0}, {300, 34});
-  plate.Add<UIImage>().color = Color(0.72f, 0.77f, 0.82f, 0.9f);
-  GameObject& flashing = Child(plate, "FlashingText", {0.5f, 0.5f}, {0, 0}, {300, 34});
+  GameObject& plate = ui::Panel(root, "PressAnyKeyPlate", Centred({0.5f, 0.64f}, {0, 0}, {300, 34}),
+                                Color(0.72f, 0.77f, 0.82f, 0.9f));
+  GameObject& flashing = ui::Element(plate, "FlashingText", Centred({0.5f, 0.5f}, {0, 0}, {300, 34}));
   UIText& words = flashing.Add<UIText>();
   words.SetText("TAP OR PRESS ANY KEY");
   words.scale = 2;
@@ -254,7 +225,7 @@ void BuildMenuScene(Scene& scene) {
   fader.logoAnimator = &animator;
   menu.flashingText = plate.handle();
 
-  GameObject& main = Child(root, "MainPanel", {0.5f, 0.64f}, {0, 0}, {260, 150});
+  GameObject& main = ui::Element(root, "MainPanel", Centred({0.5f, 0.64f}, {0, 0}, {260, 150}));
   main.Add<UICanvasGroup>();
   MainPanelFadeIn& fade = main.Add<MainPanelFadeIn>();
   menu.mainPanel = main.handle();
@@ -278,9 +249,12 @@ void BuildMenuScene(Scene& scene) {
     if (i == 1) menu.optionsOpenButton = b.button;
   }
 
-  AddOptionsPanel(root, menu, options);
-  Text(root, "Hint", "ARROWS / STICK: CHOOSE    ENTER / A: CONFIRM    ESC / B: BACK", {0.5f, 1}, {0, -14},
-       {760, 14}, 1, kDim);
+  GameObject& optionsPanel = AddOptionsPanel(root, options, Call(menu, &MainMenuController::GoBackToMainPanel),
+                                             Call(menu, &MainMenuController::OpenControls));
+  menu.optionsPanel = optionsPanel.handle();
+  menu.optionsFirst = Ref<UISelectable>(options.sfxSlider.Get());
+  ui::Label(root, "Hint", "ARROWS / STICK: CHOOSE    ENTER / A: CONFIRM    ESC / B: BACK",
+            Centred({0.5f, 1}, {0, -14}, {760, 14}), 1, ui::kDim);
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
   BindingsScreen::BuildBindingsScreen(bindings);
@@ -293,19 +267,23 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   if (panel) {
     // Under the panel's resume button, in its look.
     auto button = [&](const char* name, const char* label, float y, const char* message) {
-      GameObject& o = scene.CreateObject(name, panel);
-      o.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {220, 44});
-      o.Add<UIImage>().color = Color(0.12f, 0.3f, 0.34f, 1);
-      o.Add<UIButton>().onClick = Message(pauseRoot, message);
-      GameObject& l = scene.CreateObject("Label", &o);
-      l.Add<UIRect>().Stretch();
-      UIText& t = l.Add<UIText>();
-      t.SetText(label);
-      t.scale = 2;
+      ui::Button(*panel, name, label, Centred({0.5f, 0.5f}, {0, y}, {220, 44}), Message(pauseRoot, message));
     };
-    button("BindingsButton", "CONTROLS", 62, "OpenBindingsScreen");
-    button("QuitToMenuButton", "QUIT TO MENU", 114, "QuitGame");
+    button("PauseOptionsButton", "OPTIONS", 30, "OpenOptions");
+    button("BindingsButton", "CONTROLS", 80, "OpenBindingsScreen");
+    button("QuitToMenuButton", "QUIT TO MENU", 130, "QuitGame");
   }
+
+  // The same options as the main menu's, over the paused game.
+  OptionsController& options = pauseRoot.Add<OptionsController>();
+  if (Engine* e = Engine::current()) options.mixer = &e->mixer();
+  GameObject& optionsPanel =
+      AddOptionsPanel(pauseRoot, options, Message(pauseRoot, "CloseOptions"), Message(pauseRoot, "OpenBindingsScreen"));
+  if (PauseMenuController* menu = pauseRoot.Get<PauseMenuController>()) {
+    menu->optionsPanel = optionsPanel.handle();
+    menu->optionsFirst = Ref<UISelectable>(options.sfxSlider.Get());
+  }
+  optionsPanel.SetActive(false);
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
   BindingsScreen::BuildBindingsScreen(bindings);
@@ -317,12 +295,12 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   guardRoot.Add<UICanvas>().sortOrder = 60;
   guardRoot.Add<WindowSettingsKeeper>();
   PauseGuard& guard = guardRoot.Add<PauseGuard>();
-  GameObject& prompt = Child(guardRoot, "ReconnectPrompt", {0.5f, 0.12f}, {0, 0}, {520, 44});
-  prompt.Add<UIImage>().color = Color(0.35f, 0.12f, 0.08f, 0.92f);
-  Text(prompt, "ReconnectText", "CONTROLLER DISCONNECTED", {0.5f, 0.5f}, {0, -8}, {500, 16}, 2,
-       Color(1.0f, 0.85f, 0.45f, 1));
-  Text(prompt, "ReconnectHint", "reconnect it, or resume with any other controls", {0.5f, 0.5f}, {0, 12},
-       {500, 12}, 1, kText);
+  GameObject& prompt = ui::Panel(guardRoot, "ReconnectPrompt", Centred({0.5f, 0.12f}, {0, 0}, {520, 44}),
+                                 Color(0.35f, 0.12f, 0.08f, 0.92f));
+  ui::Label(prompt, "ReconnectText", "CONTROLLER DISCONNECTED", Centred({0.5f, 0.5f}, {0, -8}, {500, 16}), 2,
+            ui::kGold);
+  ui::Label(prompt, "ReconnectHint", "reconnect it, or resume with any other controls",
+            Centred({0.5f, 0.5f}, {0, 12}, {500, 12}), 1, ui::kText);
   guard.reconnectPrompt = prompt.handle();
 
   if (DemoMode::active()) {
@@ -330,11 +308,10 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
     demo.Add<UIRect>().Stretch();
     demo.Add<UICanvas>().sortOrder = 40;
     demo.Add<DemoModeController>();
-    GameObject& logo = Child(demo, "DemoLogo", {0.5f, 0.16f}, {0, 0}, {400, 60});
+    GameObject& logo = ui::Element(demo, "DemoLogo", Centred({0.5f, 0.16f}, {0, 0}, {400, 60}));
     logo.Add<UIImage>().sprite = SpriteLibrary::Get("Logo");
-    GameObject& plate = Child(demo, "DemoPlate", {0.5f, 0.86f}, {0, 0}, {360, 34});
-    plate.Add<UIImage>().color = Color(0.03f, 0.04f, 0.07f, 0.75f);
-    Text(plate, "DemoText", "DEMO - PRESS ANY KEY", {0.5f, 0.5f}, {0, 0}, {360, 34}, 2);
+    GameObject& plate = ui::Panel(demo, "DemoPlate", Centred({0.5f, 0.86f}, {0, 0}, {360, 34}), ui::kPlate);
+    ui::Label(plate, "DemoText", "DEMO - PRESS ANY KEY", Centred({0.5f, 0.5f}, {0, 0}, {360, 34}), 2);
   }
 }
 

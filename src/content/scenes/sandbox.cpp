@@ -190,7 +190,7 @@ void AddTileDemo(Scene& scene) {
 
 void AddUi(Scene& scene) {
   GameObject& canvas = ui::Canvas("SandboxCanvas");
-  ui::Label(canvas, "Title", "SANDBOX", {0.5f, 0.0f}, {0, 16}, {300, 20}, 2, ui::kAccentColor);
+  ui::Label(canvas, "Title", "SANDBOX", {0.5f, 0.0f}, {0, 16}, {300, 20}, 2, ui::kAccent);
   GameObject& panel = ui::Panel(canvas, "VoicePanel", {1.0f, 0.5f}, {-90, 0}, {170, 350});
   ui::Label(panel, "VoicesTitle", "MIXER VOICES", {0.5f, 0.0f}, {0, 12}, {160, 14});
 

@@ -1,5 +1,9 @@
 #include "content/templates/hud.h"
 
+#include <string_view>
+
+#include "arena/game_board.h"
+#include "content/ui_kit.h"
 #include "engine/game_object.h"
 #include "engine/render/sprite.h"
 #include "engine/scene.h"
@@ -72,7 +76,9 @@ void BuildGameOverOverlay(GameObject& o) {
   g.alpha = 0;
   g.interactable = false;
   g.blocksRaycasts = false;
-  o.Add<UIImage>().color = Color(0.03f, 0.04f, 0.07f, 0.78f);
+  o.Add<UIImage>().color = Color(0.02f, 0.03f, 0.05f, 0.88f);  // the arena barely shows: every line reads
+  GameOverController& over = o.Add<GameOverController>();
+  over.layersReached = [] { return int(GameBoard::ActivatedLayerNames().size()); };
   struct Line {
     const char* name;
     const char* text;
@@ -80,27 +86,29 @@ void BuildGameOverOverlay(GameObject& o) {
     float y;
     Color color;
   };
-  // Children 0 to 6 in order; 3 and 5 get the final and best score.
+  // Children 0 to 6 in the order they come on; 2 is the run in numbers, 3 and 5 get the
+  // final and best score, 6 says how to play again. Laid out for a canvas 360 tall.
   const Line lines[7] = {
-      {"Title", "GAME OVER", 8, -150, Color(0.95f, 0.25f, 0.2f, 1)},
-      {"ScoreCaption", "SCORE", 3, -70, Color(0.7f, 0.75f, 0.85f, 1)},
-      {"Divider", "", 1, -40, Color(0.95f, 0.6f, 0.2f, 1)},
-      {"FinalScore", "0", 6, -5, Color::White()},
-      {"BestCaption", "BEST", 3, 55, Color(0.7f, 0.75f, 0.85f, 1)},
-      {"BestScore", "0", 5, 90, Color(1.0f, 0.85f, 0.3f, 1)},
-      {"PressAnyKey", "PRESS ANY KEY", 3, 170, Color(0.6f, 0.95f, 1.0f, 1)},
+      {"Title", "GAME OVER", 6, -132, ui::kAlarm},
+      {"ScoreCaption", "SCORE", 2, -62, ui::kDim},
+      {"RunStats", "", 2, -96, ui::kText},
+      {"FinalScore", "0", 5, -32, ui::kText},
+      {"BestCaption", "BEST", 2, 8, ui::kDim},
+      {"BestScore", "0", 4, 38, ui::kGold},
+      {"PressAnyKey", "PRESS ANY KEY TO PLAY AGAIN", 2, 120, ui::kAccent},
   };
   for (const Line& l : lines) {
-    GameObject& c = o.scene().CreateObject(l.name, &o);
-    if (l.text[0] == 0) {
-      c.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, l.y}, {320, 3});
-      c.Add<UIImage>().color = l.color;
-    } else {
-      c.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, l.y}, {900, float(l.scale * 10)});
-      AddText(c, l.scale, TextAlign::Center, l.color).SetText(l.text);
-    }
+    UIText& t = ui::Label(o, l.name, l.text, ui::Centred({0.5f, 0.5f}, {0, l.y}, {900, float(l.scale * 10)}),
+                          l.scale, l.color);
+    if (l.name == std::string_view("RunStats")) over.runText = &t;
+    if (l.name == std::string_view("PressAnyKey")) over.restartText = &t;
   }
-  o.Add<GameOverController>();
+  // The callout under the best score, on a plate of its own so it stands out from it.
+  GameObject* best = o.FindChild("BestScore");
+  GameObject& callout = ui::Panel(*best, "NewBest", ui::Centred({0.5f, 0.5f}, {0, 36}, {150, 26}), ui::kGold);
+  ui::Label(callout, "NewBestText", "NEW BEST", ui::Centred({0.5f, 0.5f}, {0, 0}, {150, 26}), 2,
+            Color(0.12f, 0.06f, 0.02f, 1));
+  over.newBestCallout = callout.handle();
 }
 
 }  // namespace

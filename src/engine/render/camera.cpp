@@ -5,6 +5,7 @@
 
 #include "engine/game_object.h"
 #include "engine/random.h"
+#include "engine/trace.h"
 
 namespace lf {
 
@@ -48,10 +49,13 @@ void CameraSystem::SetCenter(Vec2 p) { center_ = Clamped(p); }
 void CameraSystem::Shake(int preset) {
   if (preset < 0 || preset >= kShakePresetCount) return;
   const ShakePreset& s = kShakePresets[preset];
+  Trace::Event("shake", {{"preset", s.name}, {"amount", shakeAmount_}});
+  const float amplitude = s.amplitude * shakeAmount_;
+  if (amplitude <= 0) return;  // the player turned shaking off
   float remaining = shakeDuration_ > 0 ? shakeAmplitude_ * (shakeTime_ / shakeDuration_) : 0;
-  if (shakeTime_ > 0 && remaining > s.amplitude) return;
+  if (shakeTime_ > 0 && remaining > amplitude) return;
   shakeTime_ = shakeDuration_ = s.duration;
-  shakeAmplitude_ = s.amplitude;
+  shakeAmplitude_ = amplitude;
 }
 
 void CameraSystem::StopShake() {
@@ -108,9 +112,11 @@ Vec2 CameraSystem::ScreenToWorld(Vec2 windowPixels) const {
 
 void CameraSystem::Reset() {
   Vec2 output = output_, window = window_;
+  float amount = shakeAmount_;
   *this = CameraSystem();
   output_ = output;
   window_ = window;
+  shakeAmount_ = amount;
 }
 
 Vec2 CameraSystem::Clamped(Vec2 p) const {

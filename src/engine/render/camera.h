@@ -29,6 +29,7 @@ struct Rect {
 struct ShakePreset {
   float duration = 0.25f;   ///< seconds of game time
   float amplitude = 0.3f;   ///< world units at the start; falls linearly to 0
+  const char* name = "standard";  ///< as the trace names it
 };
 
 class CameraSystem {
@@ -42,9 +43,9 @@ class CameraSystem {
   static constexpr float kFollowRate = 8.0f;
   /// The shake presets by index; 0 is the game's standard shake.
   static constexpr ShakePreset kShakePresets[] = {
-      {0.25f, 0.3f},  // 0: standard (hits, kills, the layer warning)
-      {0.5f, 0.6f},   // 1: heavy (boss deaths)
-      {0.15f, 0.12f}, // 2: light
+      {0.25f, 0.3f, "standard"},  // 0: hits, kills, the layer warning
+      {0.5f, 0.6f, "heavy"},      // 1: boss deaths
+      {0.15f, 0.12f, "light"},    // 2
   };
   static constexpr int kShakePresetCount = int(sizeof(kShakePresets) / sizeof(kShakePresets[0]));
 
@@ -66,9 +67,13 @@ class CameraSystem {
   /// The followed centre, without shake.
   Vec2 center() const { return center_; }
 
-  /// Starts shake preset `preset` (unknown indices do nothing). A weaker shake does not
-  /// cut a stronger one short.
+  /// Starts shake preset `preset` (unknown indices do nothing), its amplitude times the
+  /// player's shake option, and traces `shake` with the preset's name and that amount. A
+  /// weaker shake does not cut a stronger one short; at an amount of 0 nothing moves.
   void Shake(int preset);
+  /// The player's screen-shake option, 0 (none) to 1 (the full presets).
+  void SetShakeAmount(float amount) { shakeAmount_ = amount < 0 ? 0 : amount > 1 ? 1 : amount; }
+  float shakeAmount() const { return shakeAmount_; }
   /// The current shake offset in world units (0 when not shaking).
   Vec2 shakeOffset() const { return shakeOffset_; }
   bool shaking() const { return shakeTime_ > 0; }
@@ -98,7 +103,8 @@ class CameraSystem {
   Vec2 WorldToOutput(Vec2 world) const;
   Vec2 OutputToWorld(Vec2 outputPixels) const;
 
-  /// Back to the state of a fresh camera (scene loads keep the camera; tests use this).
+  /// Back to the state of a fresh camera, keeping the output size and the player's shake
+  /// option (scene loads keep the camera; tests use this).
   void Reset();
 
  private:
@@ -113,6 +119,7 @@ class CameraSystem {
   Vec2 output_{1280, 720};
   Vec2 window_{1280, 720};
   float shakeTime_ = 0, shakeDuration_ = 0, shakeAmplitude_ = 0;
+  float shakeAmount_ = 1;
   Vec2 shakeOffset_;
 };
 

@@ -189,20 +189,31 @@ void Renderer::UpdateOutputSize() {
 
 void Renderer::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_WINDOWEVENT &&
-      (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+      (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+       e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)) {
     UpdateOutputSize();
   } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
     bool alt = e.key.keysym.mod & KMOD_ALT;
     if (e.key.keysym.sym == SDLK_F11 || (alt && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)))
-      SetFullscreen(!options_.fullscreen);
+      SetFullscreen(!fullscreen());
   }
+}
+
+bool Renderer::fullscreen() const {
+  if (sdl_->window) return (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+  return options_.fullscreen;
 }
 
 void Renderer::SetFullscreen(bool on) {
   options_.fullscreen = on;
   if (!sdl_->window) return;
+  bool was = fullscreen();
+  if (on && !was) SDL_GetWindowSize(sdl_->window, &windowedW_, &windowedH_);
   if (SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     LF_WARN("fullscreen %s failed: %s", on ? "on" : "off", SDL_GetError());
+  // Without a window manager nobody gives the window its old size back, and the layout
+  // would stay that of the whole screen.
+  if (!on && was && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(sdl_->window, windowedW_, windowedH_);
   UpdateOutputSize();
 }
 
@@ -216,6 +227,7 @@ int Renderer::uiScale() const {
   // Whole steps keep the pixel font crisp; the width term keeps a tall, narrow screen
   // from getting a canvas too narrow for the HUD.
   int s = int(std::min(output_.y / 480.0f, output_.x / 640.0f));
+  if (uiScaleChoice_ > 0) s = std::min(uiScaleChoice_, int(std::min(output_.y / 360.0f, output_.x / 640.0f)));
   return std::max(1, s);
 }
 

@@ -72,9 +72,11 @@ class Renderer {
   void RemoveDrawable(Drawable* d);
   size_t drawableCount() const { return drawables_.size() - holes_; }
 
-  /// Borderless desktop fullscreen on or off (windowed only).
+  /// Borderless desktop fullscreen on or off (windowed only). Leaving it gives the window
+  /// back the size it had, also where no window manager would.
   void SetFullscreen(bool on);
-  bool fullscreen() const { return options_.fullscreen; }
+  /// Whether the window really is fullscreen now (however it got there or left it).
+  bool fullscreen() const;
   /// Wait for the display's refresh when presenting (windowed only).
   void SetVsync(bool on);
   bool vsync() const { return options_.vsync; }
@@ -84,8 +86,13 @@ class Renderer {
   /// The UI canvas in canvas pixels: outputSize() / uiScale().
   Vec2 canvasSize() const;
   /// Output pixels per canvas pixel: a whole number so that the pixel font stays crisp.
-  /// The reference canvas is about 480 pixels tall (720p gives 1, 1080p gives 2).
+  /// Automatic: the reference canvas is about 480 pixels tall (720p gives 1, 1080p gives 2).
+  /// A chosen scale is kept as far as the canvas stays at least 640 x 360 (the smallest
+  /// the screens are laid out for).
   int uiScale() const;
+  /// The player's UI scale: 0 automatic, else 1 to 3.
+  void SetUiScaleChoice(int scale) { uiScaleChoice_ = scale < 0 ? 0 : scale > 3 ? 3 : scale; }
+  int uiScaleChoice() const { return uiScaleChoice_; }
 
   /// The colour every frame starts from (the arena's backdrop).
   void SetClearColor(Color c) { clearColor_ = c; }
@@ -119,6 +126,8 @@ class Renderer {
   DrawList list_;
   std::vector<uint64_t> keys_;  // sort keys, reused every frame
   Vec2 output_{1280, 720};
+  int uiScaleChoice_ = 0;
+  int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went fullscreen
   Vec2 window_{1280, 720};
   Color clearColor_{0.071f, 0.086f, 0.114f, 1.0f};
   CameraSystem* camera_ = nullptr;

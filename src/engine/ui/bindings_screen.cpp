@@ -80,7 +80,7 @@ void BindingsScreen::BeginRebind(int row, InputDevice device) {
     if (UIButton* cell = cells[size_t(row)][size_t(device)].Get()) es->SetSelected(cell);
   if (UIText* t = cellTexts[size_t(row)][size_t(device)].Get()) {
     t->SetText("...");
-    t->color = kTextColor;
+    t->color = UIStyle::current().text;
   }
 }
 
@@ -118,7 +118,7 @@ void BindingsScreen::Refresh() {
       UIText* t = cellTexts[size_t(row)][size_t(d)].Get();
       if (!t) continue;
       t->SetText(Input::DescribeBinding(in->GetBinding(a, InputDevice(d)), Input::Info(a).axis));
-      t->color = in->HasConflict(a, InputDevice(d)) ? kWarningColor : kTextColor;
+      t->color = in->HasConflict(a, InputDevice(d)) ? UIStyle::current().warningText : UIStyle::current().text;
     }
   }
 }
@@ -186,7 +186,7 @@ GameObject& Child(GameObject& parent, const char* name, Vec2 anchor, Vec2 pivot,
 }
 
 UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
-              Vec2 size, TextAlign align, int scale = 1, Color color = BindingsScreen::kTextColor) {
+              Vec2 size, TextAlign align, int scale = 1, Color color = UIStyle::current().text) {
   GameObject& o = Child(parent, name, anchor, pivot, pos, size);
   UIText& t = o.Add<UIText>();
   t.SetText(text);
@@ -199,18 +199,15 @@ UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 
 UIButton& Button(GameObject& parent, const std::string& name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
                  Vec2 size, UIText** labelOut = nullptr) {
   GameObject& o = Child(parent, name.c_str(), anchor, pivot, pos, size);
-  // A light image tinted by the state colours: dark slate at rest, teal with the focus.
+  // A white image tinted by the style's state colours, framed while it has the focus.
   o.Add<UIImage>().color = Color(1, 1, 1, 1);
   UIButton& b = o.Add<UIButton>();
-  b.normalColor = Color(0.22f, 0.27f, 0.34f, 1);
-  b.highlightedColor = Color(0.16f, 0.5f, 0.56f, 1);
-  b.pressedColor = Color(0.1f, 0.34f, 0.4f, 1);
-  b.disabledColor = Color(0.16f, 0.18f, 0.2f, 1);
+  UIStyle::current().Apply(b);
   GameObject& l = parent.scene().CreateObject("Label", &o);
   l.Add<UIRect>().Stretch(2);
   UIText& t = l.Add<UIText>();
   t.SetText(text);
-  t.color = BindingsScreen::kTextColor;
+  t.color = UIStyle::current().text;
   if (labelOut) *labelOut = &t;
   return b;
 }
@@ -223,7 +220,7 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
 
   GameObject& panel = root.scene().CreateObject("BindingsPanel", &root);
   panel.Add<UIRect>().Stretch();
-  panel.Add<UIImage>().color = Color(0.02f, 0.03f, 0.05f, 0.8f);
+  panel.Add<UIImage>().color = UIStyle::current().veil;
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
   ComponentHandle self = screen.handle();
   auto with = [self](auto&& fn) {
@@ -238,13 +235,13 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
   // held sideways (360 tall).
   const Vec2 centre{0.5f, 0.5f}, topLeft{0, 0};
   GameObject& window = Child(panel, "BindingsWindow", centre, centre, {0, 0}, {620, 340});
-  window.Add<UIImage>().color = Color(0.09f, 0.11f, 0.15f, 0.97f);
+  window.Add<UIImage>().color = UIStyle::current().window;
 
   Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 12}, {600, 24}, TextAlign::Center, 2);
   Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {196, 40}, {180, 14}, TextAlign::Center, 1,
-        Color(0.6f, 0.7f, 0.8f, 1));
+        UIStyle::current().dimText);
   Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {386, 40}, {180, 14}, TextAlign::Center, 1,
-        Color(0.6f, 0.7f, 0.8f, 1));
+        UIStyle::current().dimText);
 
   for (int i = 0; i < Input::actionCount() && screen.rowCount < kRows; i++) {
     ActionId id{int16_t(i)};
@@ -271,7 +268,7 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
 
   GameObject& promptObject = Child(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -48}, {600, 16});
   UIText& promptText = promptObject.Add<UIText>();
-  promptText.color = Color(1.0f, 0.85f, 0.45f, 1);
+  promptText.color = UIStyle::current().promptText;
   screen.prompt = &promptText;
 
   UIButton& resetAll = Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -10}, {140, 28});

@@ -3,7 +3,7 @@
 // (in its order) with a keyboard+mouse and a controller column. Pressing a cell waits for
 // the next key, button or stick (5 s, Escape cancels); the new binding is applied and
 // stored as soon as it is taken, so backing out keeps it. Bindings that share an input
-// with another action show in a warning colour.
+// with another action show in the UI style's warning colour.
 //
 // Messages: "Open" (no argument) shows it and focuses the first row; "Close" (bool: also
 // write the preferences file now) hides it, abandoning a capture in progress.
@@ -53,8 +53,6 @@ class BindingsScreen : public Component {
 
   /// The most rows the screen has room for.
   static constexpr int kRows = 8;
-  static constexpr Color kWarningColor{1.0f, 0.45f, 0.2f, 1};
-  static constexpr Color kTextColor{0.9f, 0.95f, 1.0f, 1};
 
   // Set up by BuildBindingsScreen (scene data may set its own).
   ObjectHandle panel;

@@ -99,6 +99,27 @@ void UIText::Emit(DrawList& out, const UIBox& rect, float alpha, Color, int16_t 
   d.textScale = s;
 }
 
+// ---- Style ---------------------------------------------------------------------------
+
+namespace {
+UIStyle& StyleStorage() {
+  static UIStyle style;
+  return style;
+}
+}  // namespace
+
+const UIStyle& UIStyle::current() { return StyleStorage(); }
+void UIStyle::Set(const UIStyle& style) { StyleStorage() = style; }
+
+void UIStyle::Apply(UISelectable& s) const {
+  s.normalColor = buttonNormal;
+  s.highlightedColor = buttonHighlighted;
+  s.pressedColor = buttonPressed;
+  s.disabledColor = buttonDisabled;
+  s.focusFrameColor = focusFrame;
+  s.focusFrameWidth = focusFrameWidth;
+}
+
 // ---- Selectables ---------------------------------------------------------------------
 
 Color UISelectable::StateColor() const {
@@ -109,6 +130,18 @@ Color UISelectable::StateColor() const {
     case State::Normal: break;
   }
   return normalColor;
+}
+
+void UISelectable::Emit(DrawList& out, const UIBox& rect, float alpha, Color, int16_t order) {
+  if (state_ != State::Highlighted && state_ != State::Pressed) return;
+  Color c = focusFrameColor;
+  c.a *= alpha;
+  float w = std::min(focusFrameWidth, std::min(rect.size.x, rect.size.y) * 0.5f);
+  if (c.a <= 0 || w <= 0) return;
+  AddRect(out, UIBox{rect.min, Vec2(rect.size.x, w)}, c, order);
+  AddRect(out, UIBox{Vec2(rect.min.x, rect.max().y - w), Vec2(rect.size.x, w)}, c, order);
+  AddRect(out, UIBox{Vec2(rect.min.x, rect.min.y + w), Vec2(w, rect.size.y - 2 * w)}, c, order);
+  AddRect(out, UIBox{Vec2(rect.max().x - w, rect.min.y + w), Vec2(w, rect.size.y - 2 * w)}, c, order);
 }
 
 bool UISelectable::Usable() const {
@@ -160,6 +193,7 @@ void UISlider::Emit(DrawList& out, const UIBox& rect, float alpha, Color tint, i
   float hw = std::max(4.0f, std::round(rect.size.y * 0.5f));
   UIBox handle{Vec2(std::round(rect.min.x + rect.size.x * value_ - hw * 0.5f), rect.min.y), Vec2(hw, rect.size.y)};
   AddRect(out, handle, faded(Times(handleColor, tint)), order);
+  UISelectable::Emit(out, rect, alpha, tint, order);
 }
 
 // ---- Canvas --------------------------------------------------------------------------
@@ -284,20 +318,54 @@ UISelectable* EventSystem::FirstUsable() const {
 }
 
 UISelectable* EventSystem::Neighbour(const UISelectable& from, Vec2 dir) const {
-  // The nearest selectable whose centre lies that way, favouring ones straight ahead:
-  // score = cos(angle) / distance.
-  Vec2 origin = from.rect_.Center();
+  // Reading order on a grid. Up and down go to the nearest row that way (a row is what
+  // overlaps vertically), to the element in it that lies over or under this one, the
+  // leftmost of those, so a wide control above two columns leads to the left column and
+  // the same keys press the same buttons at every window size; with none over or under,
+  // the nearest across. Left and right stay in the row.
+  const UIBox& a = from.rect_;
+  auto overlap = [](float lo1, float hi1, float lo2, float hi2) { return std::min(hi1, hi2) - std::max(lo1, lo2); };
+  auto sameRow = [&](const UIBox& b) { return overlap(a.min.y, a.max().y, b.min.y, b.max().y) > 0; };
   UISelectable* best = nullptr;
-  float bestScore = 0;
+  if (dir.y == 0) {
+    float bestGap = 0;
+    for (UISelectable* s : Selectables()) {
+      if (s == &from || !s->Usable() || !sameRow(s->rect_)) continue;
+      float gap = (s->rect_.Center().x - a.Center().x) * (dir.x > 0 ? 1.0f : -1.0f);
+      if (gap > 0 && (!best || gap < bestGap)) {
+        best = s;
+        bestGap = gap;
+      }
+    }
+    return best;
+  }
+  auto gapOf = [&](const UIBox& b) { return (b.Center().y - a.Center().y) * (dir.y > 0 ? 1.0f : -1.0f); };
+  const UISelectable* nearest = nullptr;
+  float nearestGap = 0;
   for (UISelectable* s : Selectables()) {
-    if (s == &from || !s->Usable()) continue;
-    Vec2 d = s->rect_.Center() - origin;
-    float along = Vec2::Dot(dir, d);
-    if (along <= 0) continue;
-    float score = along / d.SqrLength();
-    if (score > bestScore) {
-      bestScore = score;
+    if (s == &from || !s->Usable() || sameRow(s->rect_)) continue;
+    float gap = gapOf(s->rect_);
+    if (gap > 0 && (!nearest || gap < nearestGap)) {
+      nearest = s;
+      nearestGap = gap;
+    }
+  }
+  if (!nearest) return nullptr;
+  // Everything within half a control's height of the nearest counts as its row.
+  const float rowSlack = nearest->rect_.size.y * 0.5f;
+  bool bestOver = false;
+  float bestKey = 0;
+  for (UISelectable* s : Selectables()) {
+    if (s == &from || !s->Usable() || sameRow(s->rect_)) continue;
+    const UIBox& b = s->rect_;
+    float gap = gapOf(b);
+    if (gap <= 0 || gap > nearestGap + rowSlack) continue;
+    bool over = overlap(a.min.x, a.max().x, b.min.x, b.max().x) > 0;
+    float key = over ? b.min.x : std::fabs(b.Center().x - a.Center().x);
+    if (!best || (over && !bestOver) || (over == bestOver && key < bestKey)) {
       best = s;
+      bestOver = over;
+      bestKey = key;
     }
   }
   return best;
@@ -356,6 +424,8 @@ void EventSystem::OnUpdate() {
         if (over) {
           if (over->onPointerEnter) over->onPointerEnter();
           Send(&over->gameObject(), "OnPointerEnter");
+          // Hover and focus are one highlight: what the pointer moves onto takes the focus.
+          SetSelected(over);
         }
       }
     }
@@ -395,12 +465,11 @@ void EventSystem::OnUpdate() {
 
   // Visual states for this frame.
   UISelectable* sel = selected();
-  UISelectable* hov = hovered();
   auto* down = dynamic_cast<UISelectable*>(pressed_.Get());
   for (UISelectable* s : Selectables()) {
     if (!s->interactable || !s->groupInteractable_) s->state_ = UISelectable::State::Disabled;
     else if (s == down && in && in->pointerHeld()) s->state_ = UISelectable::State::Pressed;
-    else if (s == sel || s == hov) s->state_ = UISelectable::State::Highlighted;
+    else if (s == sel) s->state_ = UISelectable::State::Highlighted;
     else s->state_ = UISelectable::State::Normal;
   }
 }

@@ -140,6 +140,10 @@ class UISelectable : public UIGraphic {
   Color highlightedColor{1.0f, 0.85f, 0.45f, 1};
   Color pressedColor{0.7f, 0.6f, 0.35f, 1};
   Color disabledColor{0.45f, 0.45f, 0.45f, 0.6f};
+  /// A frame drawn round it while it has the focus (or is pressed), so the focus reads
+  /// by brightness and not by a change of hue alone; none while its opacity is 0.
+  Color focusFrameColor{0, 0, 0, 0};
+  float focusFrameWidth = 2;  ///< canvas pixels
   std::function<void()> onPointerEnter;  ///< the pointer moved onto it
   std::function<void()> onSelect;        ///< it took the focus
   std::function<void()> onDeselect;      ///< it lost the focus
@@ -154,7 +158,8 @@ class UISelectable : public UIGraphic {
 
   void OnEnable() override;
   void OnDisable() override;
-  void Emit(DrawList&, const UIBox&, float, Color, int16_t) override {}
+  /// Draws the focus frame while highlighted or pressed.
+  void Emit(DrawList& out, const UIBox& rect, float alpha, Color tint, int16_t order) override;
 
   // Called by the event system.
   virtual void Submit() {}
@@ -217,6 +222,30 @@ class UISlider : public UISelectable {
  private:
   float Snap(float v) const;
   float value_ = 1;
+};
+
+/// The look of every screen: one palette, set once by the game (the screens it builds and
+/// the ones the engine builds itself, such as the controls screen, share it). Until the
+/// game sets one, a plain default.
+struct UIStyle {
+  Color veil{0.02f, 0.03f, 0.05f, 0.8f};      ///< over the game or the menu's floor behind a screen
+  Color window{0.05f, 0.06f, 0.09f, 0.96f};   ///< a screen's window
+  Color text{0.9f, 0.95f, 1.0f, 1};
+  Color dimText{0.62f, 0.7f, 0.8f, 1};        ///< headers and captions
+  Color warningText{1.0f, 0.62f, 0.3f, 1};    ///< a binding that clashes with another
+  Color promptText{1.0f, 0.85f, 0.45f, 1};    ///< what the screen waits for
+  Color buttonNormal{0.1f, 0.14f, 0.2f, 1};
+  Color buttonHighlighted{0.12f, 0.24f, 0.3f, 1};
+  Color buttonPressed{0.08f, 0.18f, 0.22f, 1};
+  Color buttonDisabled{0.08f, 0.09f, 0.11f, 1};
+  Color focusFrame{0.55f, 1.0f, 1.0f, 1};
+  float focusFrameWidth = 2;
+
+  static const UIStyle& current();
+  static void Set(const UIStyle& style);
+  /// Gives a selectable the state colours and the focus frame (its image should be white,
+  /// tinted by the state).
+  void Apply(UISelectable& s) const;
 };
 
 /// The root of a UI tree: lays out and draws its subtree in screen space.
