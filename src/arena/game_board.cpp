@@ -5,10 +5,10 @@
 
 #include "arena/layer_controller.h"
 #include "arena/level_text_controller.h"
+#include "core/camera_shake.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
 #include "core/types.h"
-#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -40,10 +40,6 @@ void RecordActivation(std::string_view name) {
   ActivatedName n{};
   std::memcpy(n.text, name.data(), std::min(name.size(), sizeof n.text - 1));
   ActivationHistory().push_back(n);
-}
-
-void ShakeCamera() {
-  if (Engine* e = Engine::current()) e->camera().Shake(0);
 }
 
 constexpr int kTilesPerFrame = 25;
@@ -153,7 +149,7 @@ Routine GameBoard::LevelCycleController() {
           RecordActivation(active->name());
           Send(active, "BecomeActive", {}, Receiver::Required);
         }
-        ShakeCamera();
+        ShakeCamera(shake::kStandard);
         StartRoutine("LoadNextLevel", LoadNextLevel());
       }
       if (levelLoadingFinished && Time::time() > timeOfLevelStart + timeToKeepLayer) {
@@ -197,7 +193,7 @@ Routine GameBoard::LoadNextLevel() {
 
 Routine GameBoard::TriggerLevelWarning() {
   timeOfAlertStart = Time::time();
-  ShakeCamera();
+  ShakeCamera(shake::kStandard);
   if (GameObject* active = ActiveLevel.Get()) {
     LastLevel = ActiveLevel;
     Send(active, "BecomeInactive", {}, Receiver::Required);

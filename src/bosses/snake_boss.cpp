@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "bosses/turn.h"
+#include "core/camera_shake.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
 #include "engine/audio/audio_source.h"
-#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/random.h"
@@ -33,10 +33,6 @@ const MessageId kDie{"Die"};
 const MessageId kExplosionEffects{"ExplosionEffects"};
 const MessageId kStartFiring{"StartFiring"};
 const MessageId kStopFiring{"StopFiring"};
-
-void Shake() {
-  if (Engine* e = Engine::current()) e->camera().Shake(0);
-}
 
 void PlaySound(const char* name, Vec3 at) {
   if (SoundPool* sounds = SoundPool::current) sounds->Instantiate(name, at);
@@ -140,7 +136,7 @@ Routine SnakeBossController::Die() {
   if (ObjectPool* pool = ObjectPool::current)
     if (GameObject* boom = pool->Instantiate("RocketBoom")) boom->SetPosition(at);
   PlaySound("BossDeath1", at);
-  Shake();
+  ShakeCamera(shake::kStandard);
   if (PickupDropper* dropper = PickupDropper::current) dropper->SpawnPickup(at);
   Trace::Event("boss_defeated", {{"kind", "SnakeBossController"}, {"x", at.x}, {"y", at.y}});
   gameObject().Destroy();
@@ -235,7 +231,7 @@ void SnakeBossPiece::Explode() {
   Burst();
   PayPoints(kPoints);
   PlaySound("Explosion", at);
-  Shake();
+  ShakeCamera(shake::kStandard);
   StopRoutine(kExplosionEffects);
   if (PickupDropper* dropper = PickupDropper::current) dropper->SpawnPickupWithChance(at);
   gameObject().Destroy();

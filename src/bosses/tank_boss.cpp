@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "bosses/turn.h"
+#include "core/camera_shake.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
-#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -135,7 +135,7 @@ Routine TankBossController::ExplosionEffects() {
     for (Vec2 off : {Vec2(0, 0), Vec2(1.2f, 0.8f), Vec2(-1.1f, -0.9f)})
       if (GameObject* boom = pool->Instantiate("RocketBoom")) boom->SetPosition(at + Vec3(off, 0));
   if (SoundPool* sounds = SoundPool::current) sounds->Instantiate("Explosion", at);
-  if (Engine* e = Engine::current()) e->camera().Shake(0);
+  ShakeCamera(shake::kStandard);
   if (PickupDropper* dropper = PickupDropper::current) dropper->SpawnPickup(at);
   Trace::Event("boss_defeated", {{"kind", "TankBossController"}, {"x", at.x}, {"y", at.y}});
   gameObject().Destroy();

@@ -45,6 +45,12 @@ std::optional<Guns> GunsFromName(std::string_view name);
 std::string_view PickupTypeName(PickupType p);
 std::optional<PickupType> PickupTypeFromName(std::string_view name);
 
+/// The weapon a pickup gives, for the five gun pickups (Laser, MachineGun, Penetrator,
+/// RocketLauncher, Flamer); none for every other kind.
+std::optional<Guns> GunOfPickup(PickupType p);
+/// The pickup that gives a weapon; none for the basic gun, which is never picked up.
+std::optional<PickupType> PickupOfGun(Guns g);
+
 /// Tags the code compares against.
 namespace tags {
 inline constexpr std::string_view kPlayer = "Player";

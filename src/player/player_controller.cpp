@@ -205,15 +205,10 @@ void PlayerController::EnablePowerUp(Pickup* pickup) {
     case PickupType::Triforcater:
       if (guns) guns->GetTriShot();
       break;
-    case PickupType::Laser:
-    case PickupType::MachineGun:
-    case PickupType::Penetrator:
-    case PickupType::RocketLauncher:
-    case PickupType::Flamer:
+    default:
+      if (!GunOfPickup(pickup->type)) return;  // the shield raises itself; nothing else here
       if (guns) guns->NewGun(pickup->type);
       break;
-    default:
-      return;  // the shield raises itself; nothing else here
   }
   if (hub) hub->AddPickup(pickup);
 }
@@ -227,14 +222,8 @@ void PlayerController::DisablePowerUp(int type) {
     case PickupType::Triforcater:
       if (guns) guns->LoseTriShot();
       break;
-    case PickupType::Laser:
-    case PickupType::MachineGun:
-    case PickupType::Penetrator:
-    case PickupType::RocketLauncher:
-    case PickupType::Flamer:
-      if (guns) guns->GunExpire();
-      break;
     default:
+      if (GunOfPickup(PickupType(type)) && guns) guns->GunExpire();
       break;
   }
 }

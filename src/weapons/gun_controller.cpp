@@ -109,16 +109,7 @@ void GunController::OnUpdate() {
 void GunController::NewGun(PickupType newGunType) {
   if (SoundPool* sounds = SoundPool::current) sounds->Instantiate("ItemPickup", gameObject().position());
   if (Gun* g = mainGun.Get()) g->StopSpecialSound();
-  Guns weapon;
-  switch (newGunType) {
-    case PickupType::Laser: weapon = Guns::Laser; break;
-    case PickupType::MachineGun: weapon = Guns::MachineGun; break;
-    case PickupType::Penetrator: weapon = Guns::Penetrator; break;
-    case PickupType::RocketLauncher: weapon = Guns::RocketLauncher; break;
-    case PickupType::Flamer: weapon = Guns::Flamer; break;
-    default: return;
-  }
-  SetAll(weapon);
+  if (std::optional<Guns> weapon = GunOfPickup(newGunType)) SetAll(*weapon);
 }
 
 void GunController::GunExpire() {

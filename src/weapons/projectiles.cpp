@@ -1,9 +1,9 @@
 #include "weapons/projectiles.h"
 
+#include "core/camera_shake.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
-#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene.h"
@@ -102,7 +102,7 @@ void Rocket::OnCollisionEnter(const Collision& c) {
   if (c.other && c.other->CompareTag(kTowerTag)) return;
   Vec3 at = gameObject().position();
   if (SoundPool* sounds = SoundPool::current) sounds->Instantiate("Explosion", at);
-  if (Engine* e = Engine::current()) e->camera().Shake(0);
+  ShakeCamera(shake::kStandard);
   if (ObjectPool* pool = ObjectPool::current)
     if (GameObject* boom = pool->Instantiate("RocketBoom")) boom->SetPosition(at);
 

@@ -57,16 +57,7 @@ class GiveWeaponOnStart : public Component {
 
 std::optional<PickupType> GunPickup(std::string_view name) {
   std::optional<Guns> g = GunsFromName(name);
-  if (!g) return std::nullopt;
-  switch (*g) {
-    case Guns::Laser: return PickupType::Laser;
-    case Guns::MachineGun: return PickupType::MachineGun;
-    case Guns::Penetrator: return PickupType::Penetrator;
-    case Guns::RocketLauncher: return PickupType::RocketLauncher;
-    case Guns::Flamer: return PickupType::Flamer;
-    case Guns::BasicGun: return std::nullopt;
-  }
-  return std::nullopt;
+  return g ? PickupOfGun(*g) : std::nullopt;
 }
 
 void AddPools(Scene& scene) {

@@ -42,16 +42,11 @@ constexpr PickupKind kPickupKinds[] = {
     {PickupType::Shield, 10},       {PickupType::Flamer, 12},
 };
 
-bool IsGun(PickupType t) {
-  return t == PickupType::Laser || t == PickupType::MachineGun || t == PickupType::Penetrator ||
-         t == PickupType::RocketLauncher || t == PickupType::Flamer;
-}
-
 void BuildPickup(GameObject& o, const PickupKind& kind) {
   o.SetLayer(LayerIndex(layers::kPickup));
   Pickup& p = o.Add<Pickup>();
   p.type = kind.type;
-  p.isGun = IsGun(kind.type);
+  p.isGun = GunOfPickup(kind.type).has_value();
   p.timeToRemainActive = kind.timeToRemainActive;
   p.sprite = &AddSprite(o, std::string("Pickup_") + std::string(PickupTypeName(kind.type)), sorting::kActors, 5);
   GameObject& shadow = o.scene().CreateObject("Shadow", &o);
