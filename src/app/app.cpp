@@ -81,7 +81,9 @@ void WriteReport(const std::string& path, Engine& engine, const FrameStats& stat
   content::FillReport(r);
   r["objects"] = engine.scene().objectCount();
   r["allocations_last_10s"] = stats.allocationsLast10s;
-  r["frame_ms"] = {{"median", stats.medianMs}, {"p99", stats.p99Ms}, {"max", stats.maxMs}};
+  r["frame_ms"] = {{"median", stats.medianMs}, {"p99", stats.p99Ms}, {"p999", stats.p999Ms}, {"max", stats.maxMs}};
+  r["slow_frames"] = stats.slowFrames;
+  r["scene_load_frame_ms"] = stats.loadFrameMaxMs;
   r["scene"] = engine.scene().activeSceneName();
   r["errors"] = LoggedErrorCount();
   std::string text = r.dump(2);

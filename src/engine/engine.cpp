@@ -55,6 +55,7 @@ void Engine::Frame(float dt) {
     allocBacktracesAt_ = -1;
   }
   if (beforeFrame_) beforeFrame_();
+  const uint64_t loadsBefore = scene_.loadCount();
   input_.BeginFrame();
   PumpEvents();
   Time::BeginFrame(dt);
@@ -70,13 +71,17 @@ void Engine::Frame(float dt) {
   renderer_.AfterLogicFrame(scene_);
   audio_.Pump(dt);
   auto end = std::chrono::steady_clock::now();
-  RecordFrame(std::chrono::duration<double, std::milli>(end - begin).count());
+  RecordFrame(std::chrono::duration<double, std::milli>(end - begin).count(), scene_.loadCount() != loadsBefore);
 }
 
 void Engine::Draw(float alpha) { renderer_.Draw(scene_, alpha); }
 
-void Engine::RecordFrame(double ms) {
+void Engine::RecordFrame(double ms, bool loadedScene) {
   frames_++;
+  if (loadedScene)
+    loadFrameMaxMs_ = std::max(loadFrameMaxMs_, ms);
+  else if (ms > FrameStats::kSlowFrameMs)
+    slowFrames_++;
   int bucket = std::clamp(int(ms * 100.0), 0, kBuckets - 1);
   histogram_[size_t(bucket)]++;
   maxMs_ = std::max(maxMs_, ms);
@@ -90,6 +95,8 @@ FrameStats Engine::Stats() const {
   FrameStats s;
   s.frames = frames_;
   s.maxMs = maxMs_;
+  s.slowFrames = slowFrames_;
+  s.loadFrameMaxMs = loadFrameMaxMs_;
   auto percentile = [&](double q) {
     uint64_t target = uint64_t(q * double(frames_));
     uint64_t seen = 0;
@@ -102,6 +109,7 @@ FrameStats Engine::Stats() const {
   if (frames_ > 0) {
     s.medianMs = percentile(0.5);
     s.p99Ms = percentile(0.99);
+    s.p999Ms = percentile(0.999);
   }
   if (ringCount_ > 0) {
     uint64_t newest = ringCount_ - 1;

@@ -29,8 +29,11 @@ struct EngineOptions {
 /// What the engine measured, for the report.
 struct FrameStats {
   uint64_t frames = 0;
-  double medianMs = 0, p99Ms = 0, maxMs = 0;  // update + physics cost per logic frame
+  double medianMs = 0, p99Ms = 0, p999Ms = 0, maxMs = 0;  // update + physics cost per logic frame
+  uint64_t slowFrames = 0;   ///< frames over kSlowFrameMs that loaded no scene
+  double loadFrameMaxMs = 0;  ///< the slowest frame that loaded a scene (a restart, say)
   uint64_t allocationsLast10s = 0;
+  static constexpr double kSlowFrameMs = 4.0;
 };
 
 class Engine {
@@ -74,7 +77,7 @@ class Engine {
 
  private:
   void PumpEvents();
-  void RecordFrame(double ms);
+  void RecordFrame(double ms, bool loadedScene);
 
   static Engine* current_;
   EngineOptions options_;
@@ -97,6 +100,8 @@ class Engine {
   std::unique_ptr<uint32_t[]> histogram_;
   double maxMs_ = 0;
   uint64_t frames_ = 0;
+  uint64_t slowFrames_ = 0;
+  double loadFrameMaxMs_ = 0;
   // (unscaled time, allocations so far) per frame, a ring for the last-10-s figure.
   static constexpr int kRing = 16384;
   std::unique_ptr<float[]> ringTime_;

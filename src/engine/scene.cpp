@@ -651,6 +651,7 @@ void Scene::DoLoad(const SceneDef& def) {
   CompactUpdateOrder();
   CompactRoutines();
   activeScene_ = def.name;
+  loads_++;
   Trace::Event("scene", {{"name", std::string_view(activeScene_)}});
   if (def.build) {
     const SceneDef copy = def;  // the builder may replace the scene list

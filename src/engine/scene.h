@@ -99,6 +99,8 @@ class Scene {
   /// Loads now (start-up and tests): clears what does not survive and builds the scene.
   bool LoadSceneNow(std::string_view name);
   const std::string& activeSceneName() const { return activeScene_; }
+  /// Scene loads so far (the first one included).
+  uint64_t loadCount() const { return loads_; }
   int activeSceneIndex() const;
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -187,6 +189,7 @@ class Scene {
 
   std::string activeScene_;
   int pendingLoad_ = -1;
+  uint64_t loads_ = 0;
   bool quitRequested_ = false;
   std::vector<Observer*> observers_;
 };

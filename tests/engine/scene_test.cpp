@@ -1,6 +1,8 @@
 // The lifecycle, messages, routines and removal semantics that the game's timings rest on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,134 @@ TEST_F(SceneTest, DownAxisFollowsTheHeadingRule) {
   EXPECT_NEAR(o.down().y, 0, 1e-5);
   o.SetRotation(HeadingOf({1, 1}));
   EXPECT_NEAR(o.rotation(), 135, 1e-4);
+}
+
+// The world placement walked through the hierarchy, without any cache: what the cached
+// placement must equal to the bit after any sequence of moves.
+struct Walked {
+  Vec2 pos;
+  float rot;
+  Vec2 scale;
+};
+Walked Walk(const GameObject& o) {
+  const GameObject* p = o.parent();
+  if (!p) return {o.localPosition().xy(), o.localRotation(), o.localScale()};
+  Walked w = Walk(*p);
+  Vec2 lp = o.localPosition().xy();
+  return {w.pos + Vec2{lp.x * w.scale.x, lp.y * w.scale.y}.Rotated(w.rot), w.rot + o.localRotation(),
+          {w.scale.x * o.localScale().x, w.scale.y * o.localScale().y}};
+}
+
+TEST_F(SceneTest, CachedWorldPlacementFollowsEveryMoveOfAnAncestor) {
+  // A chain of five, each turned and scaled, and a sibling branch off the middle.
+  std::vector<GameObject*> chain;
+  GameObject* parent = nullptr;
+  for (int i = 0; i < 5; i++) {
+    GameObject& o = scene().CreateObject("link", parent);
+    o.SetLocalPosition(Vec2{1.5f, 0.25f * float(i)});
+    o.SetLocalRotation(17.0f * float(i + 1));
+    o.SetLocalScale(Vec2{1.0f + 0.1f * float(i), 0.9f});
+    chain.push_back(&o);
+    parent = &o;
+  }
+  GameObject& branch = scene().CreateObject("branch", chain[2]);
+  branch.SetLocalPosition(Vec2{0, 2});
+  GameObject& other = scene().CreateObject("other");
+  other.SetPosition(Vec2{-4, 7});
+  other.SetRotation(-30);
+
+  auto expectWalked = [&](const char* step) {
+    for (GameObject* o : {chain[0], chain[1], chain[2], chain[3], chain[4], &branch}) {
+      Walked w = Walk(*o);
+      EXPECT_EQ(o->position2(), w.pos) << step;
+      EXPECT_EQ(o->rotation(), w.rot) << step;
+      EXPECT_EQ(o->lossyScale(), w.scale) << step;
+      Vec2 expected = w.pos + Vec2{0.5f * w.scale.x, -1 * w.scale.y}.Rotated(w.rot);
+      EXPECT_EQ(o->TransformPoint(Vec2{0.5f, -1}), expected) << step;
+    }
+  };
+  expectWalked("built");
+  const struct {
+    const char* name;
+    std::function<void()> move;
+  } moves[] = {
+      {"root moved", [&] { chain[0]->SetLocalPosition(Vec2{3, -2}); }},
+      {"middle turned", [&] { chain[2]->Rotate(40); }},
+      {"root scaled", [&] { chain[0]->SetLocalScale(Vec2{2, 0.5f}); }},
+      {"leaf placed in the world", [&] { chain[4]->SetPosition(Vec2{1, 1}); }},
+      {"middle turned in the world", [&] { chain[1]->SetRotation(200); }},
+      {"branch moved under another parent", [&] { branch.SetParent(&other, true); }},
+      {"old parent moved after", [&] { chain[2]->SetLocalPosition(Vec2{-1, -1}); }},
+      {"new parent moved after", [&] { other.SetLocalRotation(75); }},
+      {"middle of the chain to the top level, keeping local", [&] { chain[3]->SetParent(nullptr, false); }},
+      {"the rest moved", [&] { chain[0]->SetLocalPosition(Vec2{9, 9}); }},
+  };
+  for (const auto& m : moves) {
+    m.move();
+    expectWalked(m.name);
+  }
+}
+
+TEST_F(SceneTest, UpdatesKeepCreationOrderThroughRemovalsAndComponentsWithoutOnUpdate) {
+  // Components without an OnUpdate (OtherReceiver) interleaved with ones that have it;
+  // removals from the middle, at the front and of single components in one frame.
+  class Order : public Component {
+    LF_COMPONENT(Order)
+   public:
+    explicit Order(std::string n) : name(std::move(n)) {}
+    void OnUpdate() override { Note(name); }
+    std::string name;
+  };
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 6; i++) {
+    GameObject& o = scene().CreateObject("o");
+    o.Add<OtherReceiver>();
+    o.Add<Order>("u" + std::to_string(i));
+    objects.push_back(&o);
+  }
+  Frame();
+  log.clear();
+  Frame();
+  EXPECT_EQ(log, (Log{"u0", "u1", "u2", "u3", "u4", "u5"}));
+  objects[0]->Destroy();
+  objects[3]->Destroy();
+  objects[4]->Remove(*objects[4]->Get<Order>());
+  GameObject& late = scene().CreateObject("late");
+  late.Add<Order>("late");
+  Frame();  // removals leave at its end; the late one starts next frame
+  log.clear();
+  Frame();
+  EXPECT_EQ(log, (Log{"u1", "u2", "u5", "late"}));
+}
+
+TEST_F(SceneTest, FrameStatsCountSlowFramesButNotSceneLoads) {
+  // A frame made slow on purpose: it waits out more than the slow-frame limit.
+  class Stall : public Component {
+    LF_COMPONENT(Stall)
+   public:
+    void OnUpdate() override {
+      auto until = std::chrono::steady_clock::now() +
+                   std::chrono::duration<double, std::milli>(FrameStats::kSlowFrameMs * 1.5);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      gameObject().SetActive(false);
+    }
+  };
+  std::vector<SceneDef> saved = Scene::sceneList();
+  Scene::SetSceneList({{"A", nullptr}, {"B", nullptr}});
+  GameObject& o = scene().CreateObject("stall");
+  o.Add<Stall>();
+  Frame();  // starts
+  Frame();  // stalls
+  EXPECT_EQ(engine->Stats().slowFrames, 1u);
+  o.SetActive(true);
+  scene().LoadScene("B");  // the next frame stalls too, but it loads a scene
+  Frame();
+  FrameStats stats = engine->Stats();
+  EXPECT_EQ(stats.slowFrames, 1u);
+  EXPECT_GT(stats.loadFrameMaxMs, FrameStats::kSlowFrameMs);
+  EXPECT_GE(stats.p999Ms, stats.p99Ms);
+  Scene::SetSceneList(saved);
 }
 
 // ---- Messages ----------------------------------------------------------------------
