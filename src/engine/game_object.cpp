@@ -70,7 +70,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   Vec2 worldScale = lossyScale();
   if (old) std::erase(old->children_, handle_);
   parent_ = newParent ? newParent->handle_ : ObjectHandle{};
-  if (newParent) newParent->children_.push_back(handle_);
+  if (newParent) scene_->AddChild(*newParent, handle_);
   InvalidateWorld();
   if (keepWorld) {
     SetPosition(worldPos);

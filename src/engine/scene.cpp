@@ -86,6 +86,7 @@ Scene::Scene() {
   pendingStart_.reserve(256);
   pendingRemoval_.reserve(256);
   spareObjects_.reserve(4096);
+  spareChildLists_.reserve(256);
   scratchTree_.reserve(256);
   scratchStack_.reserve(256);
   built_.reserve(256);
@@ -123,7 +124,7 @@ GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
   o.name_.assign(name);
   if (parent) {
     o.parent_ = parent->handle_;
-    parent->children_.push_back(o.handle_);
+    AddChild(*parent, o.handle_);
   }
   order_.push_back(o.handle_);
   liveObjects_++;
@@ -132,6 +133,36 @@ GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
     built_.push_back(o.handle_);
   }
   return o;
+}
+
+void Scene::AddChild(GameObject& parent, ObjectHandle child) {
+  std::vector<ObjectHandle>& list = parent.children_;
+  if (list.size() == list.capacity() && list.capacity() >= kShortChildList) {
+    // A long list (the arena's cells, a layer's items) grows into the next roomier one set
+    // aside by an object that left, instead of growing afresh: otherwise every restart
+    // would grow a new one under whichever reused object now holds the arena.
+    size_t best = spareChildLists_.size();
+    for (size_t i = 0; i < spareChildLists_.size(); i++)
+      if (spareChildLists_[i].capacity() > list.capacity() &&
+          (best == spareChildLists_.size() || spareChildLists_[i].capacity() < spareChildLists_[best].capacity()))
+        best = i;
+    if (best < spareChildLists_.size()) {
+      std::vector<ObjectHandle>& roomy = spareChildLists_[best];
+      roomy.assign(list.begin(), list.end());
+      list.swap(roomy);
+      if (roomy.capacity() <= kShortChildList) {
+        roomy.swap(spareChildLists_.back());
+        spareChildLists_.pop_back();
+      }
+    }
+  }
+  list.push_back(child);
+}
+
+void Scene::SetAsideChildList(GameObject& o) {
+  if (o.children_.capacity() <= kShortChildList) return;
+  o.children_.clear();
+  spareChildLists_.emplace_back().swap(o.children_);
 }
 
 GameObject& Scene::CreateObject(std::string_view name, GameObject* parent) {
@@ -371,6 +402,7 @@ void Scene::RemoveNow(GameObject& root) {
     if (++objectGen_[index] == 0) objectGen_[index] = 1;
     freeObjects_.push_back(index);
     liveObjects_--;
+    SetAsideChildList(*o);
     o->Recycle();
     spareObjects_.push_back(std::move(objects_[index]));
   }

@@ -137,6 +137,10 @@ class Scene {
   };
 
   GameObject& NewObject(std::string_view name, GameObject* parent);
+  /// Appends to a parent's children, growing into a spare list where one is roomier.
+  void AddChild(GameObject& parent, ObjectHandle child);
+  /// Keeps a long children list of an object that leaves for the next long one.
+  void SetAsideChildList(GameObject& o);
   void RegisterComponent(GameObject& o, Component& c);
   void RefreshActive(GameObject& o);
   void ActivateComponent(Component& c);
@@ -164,6 +168,8 @@ class Scene {
   std::vector<ObjectHandle> order_;  // every live object in order of creation
   std::vector<std::unique_ptr<GameObject>> spareObjects_;  // removed objects kept for reuse
   std::vector<GameObject*> scratchTree_, scratchStack_;
+  static constexpr size_t kShortChildList = 16;
+  std::vector<std::vector<ObjectHandle>> spareChildLists_;
   int removeDepth_ = 0;
   size_t liveObjects_ = 0;
 

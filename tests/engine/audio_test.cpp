@@ -69,6 +69,41 @@ TEST(AudioMixer, PitchScalesThePlayedLength) {
   }
 }
 
+TEST(AudioMixer, AdvancingUnmixedKeepsTheSameTimeAsMixing) {
+  // What a headless run does instead of mixing: voices must end, stop and pause at the
+  // very frame a mixed run has them do so.
+  const AudioClip shortClip = Constant(0.5f, 3000), loop = Sine(0.5f, 480, 4);
+  AudioMixer mixed, advanced;
+  std::vector<float> scratch(1024);
+  std::vector<VoiceId> a, b;
+  for (AudioMixer* m : {&mixed, &advanced}) {
+    auto& ids = m == &mixed ? a : b;
+    ids.push_back(m->Play({.clip = &shortClip, .pitch = 1.3f}));
+    ids.push_back(m->Play({.clip = &loop, .loop = true}));
+    ids.push_back(m->Play({.clip = &shortClip, .pitch = 0.7f, .bus = Bus::Music}));
+  }
+  for (int step = 0; step < 40; step++) {
+    if (step == 5) {
+      mixed.Stop(a[1]);
+      advanced.Stop(b[1]);
+    }
+    if (step == 8) {
+      mixed.SetBusPaused(Bus::Music, true);
+      advanced.SetBusPaused(Bus::Music, true);
+    }
+    if (step == 20) {
+      mixed.SetBusPaused(Bus::Music, false);
+      advanced.SetBusPaused(Bus::Music, false);
+    }
+    mixed.Render(scratch.data(), 317);
+    advanced.Advance(317);
+    for (size_t i = 0; i < a.size(); i++) EXPECT_EQ(mixed.IsPlaying(a[i]), advanced.IsPlaying(b[i])) << step << " " << i;
+    EXPECT_EQ(mixed.FramesRendered(), advanced.FramesRendered());
+  }
+  EXPECT_FALSE(advanced.IsPlaying(b[0]));
+  EXPECT_FALSE(advanced.IsPlaying(b[2]));
+}
+
 TEST(AudioMixer, BusLevelInDecibelsScalesAmplitude) {
   const AudioClip tone = Sine(0.5f, 480, 10);
   struct Case { const char* level; Bus bus; float dB; float ratio; };

@@ -59,10 +59,11 @@ void AudioDevice::Pump(double seconds) {
   pumpCarry_ += seconds * double(kMixRate);
   int frames = int(pumpCarry_);
   pumpCarry_ -= double(frames);
+  // Nobody hears it: the voices move on in step, unmixed.
   const int chunk = int(scratch_.size() / 2);
   while (frames > 0) {
     const int n = frames < chunk ? frames : chunk;
-    mixer_.Render(scratch_.data(), n);
+    mixer_.Advance(n);
     frames -= n;
   }
 }

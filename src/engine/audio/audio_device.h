@@ -25,7 +25,7 @@ class AudioDevice {
   void Close();
   bool IsOpen() const { return device_ != 0; }
 
-  /// Without an open device, mixes `seconds` worth of frames into a scratch buffer on the
+  /// Without an open device, moves the voices on by `seconds` worth of frames (unmixed) on the
   /// calling (game) thread, so a silent or headless run keeps mixer time. Does nothing
   /// while a device is open. Allocates nothing.
   void Pump(double seconds);

@@ -283,6 +283,7 @@ void AudioMixer::Release(int slot) {
   released_[slot].store(v.generation, std::memory_order_release);
 }
 
+template <bool kMix>
 void AudioMixer::RenderVoice(Voice& v, float* bus, int frames) {
   const float* data = v.clip->samples.data();
   const std::size_t len = v.clip->samples.size();
@@ -298,13 +299,17 @@ void AudioMixer::RenderVoice(Voice& v, float* bus, int frames) {
       }
       v.pos = std::fmod(v.pos, dlen);
     }
-    const std::size_t idx = std::size_t(v.pos);
-    const float frac = float(v.pos - double(idx));
-    const float s0 = data[idx];
-    const float s1 = idx + 1 < len ? data[idx + 1] : (v.loop ? data[0] : 0.0f);
-    const float s = (s0 + (s1 - s0) * frac) * v.gain.Next();
-    bus[2 * i] += s * panL;
-    bus[2 * i + 1] += s * panR;
+    if constexpr (kMix) {
+      const std::size_t idx = std::size_t(v.pos);
+      const float frac = float(v.pos - double(idx));
+      const float s0 = data[idx];
+      const float s1 = idx + 1 < len ? data[idx + 1] : (v.loop ? data[0] : 0.0f);
+      const float s = (s0 + (s1 - s0) * frac) * v.gain.Next();
+      bus[2 * i] += s * panL;
+      bus[2 * i + 1] += s * panR;
+    } else {
+      v.gain.Next();
+    }
     v.pos += double(v.pitch);
     if (v.stopping && v.gain.left == 0) {
       Release(slot);
@@ -313,7 +318,8 @@ void AudioMixer::RenderVoice(Voice& v, float* bus, int frames) {
   }
 }
 
-void AudioMixer::Render(float* stereoOut, int frames) {
+template <bool kMix>
+void AudioMixer::Mix(float* stereoOut, int frames) {
   Command c;
   while (queue_.TryPop(c)) Apply(c);
 
@@ -324,9 +330,10 @@ void AudioMixer::Render(float* stereoOut, int frames) {
       frozen[b] = audioPaused_[b] && pauseGain_[b].left == 0 && pauseGain_[b].value == 0.0f;
     }
     float* buses[2] = {busBuffer_.data(), busBuffer_.data() + kBlock * 2};
-    for (int i = 0; i < n * 2; ++i) buses[0][i] = buses[1][i] = 0.0f;
+    if constexpr (kMix)
+      for (int i = 0; i < n * 2; ++i) buses[0][i] = buses[1][i] = 0.0f;
     for (Voice& v : voices_) {
-      if (v.active && !frozen[int(v.bus)]) RenderVoice(v, buses[int(v.bus)], n);
+      if (v.active && !frozen[int(v.bus)]) RenderVoice<kMix>(v, buses[int(v.bus)], n);
     }
     for (int b = 0; b < 2; ++b) {
       if (!frozen[b]) busClock_[b].fetch_add(uint64_t(n), std::memory_order_acq_rel);
@@ -336,16 +343,24 @@ void AudioMixer::Render(float* stereoOut, int frames) {
       float r = 0.0f;
       for (int b = 0; b < 2; ++b) {
         const float g = busGain_[b].Next() * pauseGain_[b].Next();
-        l += buses[b][2 * i] * g;
-        r += buses[b][2 * i + 1] * g;
+        if constexpr (kMix) {
+          l += buses[b][2 * i] * g;
+          r += buses[b][2 * i + 1] * g;
+        }
       }
-      stereoOut[2 * i] = SoftLimit(l * kHeadroom);
-      stereoOut[2 * i + 1] = SoftLimit(r * kHeadroom);
+      if constexpr (kMix) {
+        stereoOut[2 * i] = SoftLimit(l * kHeadroom);
+        stereoOut[2 * i + 1] = SoftLimit(r * kHeadroom);
+      }
     }
-    stereoOut += 2 * n;
+    if constexpr (kMix) stereoOut += 2 * n;
     frames -= n;
     framesRendered_.fetch_add(uint64_t(n), std::memory_order_acq_rel);
   }
 }
+
+void AudioMixer::Render(float* stereoOut, int frames) { Mix<true>(stereoOut, frames); }
+
+void AudioMixer::Advance(int frames) { Mix<false>(nullptr, frames); }
 
 }  // namespace lf

@@ -82,6 +82,9 @@ class AudioMixer {
   /// Audio side: mixes `frames` interleaved stereo frames into `stereoOut` (overwrites).
   /// The device callback and hand pumping both come here; never locks or allocates.
   void Render(float* stereoOut, int frames);
+  /// Audio side: moves every voice on by `frames` exactly as Render() would, without
+  /// making a sound (a silent or headless run keeps the voices' timing for nothing).
+  void Advance(int frames);
 
   /// Frames mixed so far (published by Render()).
   uint64_t FramesRendered() const { return framesRendered_.load(std::memory_order_acquire); }
@@ -148,7 +151,10 @@ class AudioMixer {
   double EstimatePos(const GameVoice& g) const;
   void Apply(const Command& c);
   void Release(int slot);
+  template <bool kMix>
   void RenderVoice(Voice& v, float* bus, int frames);
+  template <bool kMix>
+  void Mix(float* stereoOut, int frames);
 
   // Game thread.
   std::array<GameVoice, kMaxVoices> game_{};
