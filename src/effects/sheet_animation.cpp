@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/comfort_options.h"
 #include "engine/game_object.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
@@ -21,7 +22,14 @@ void SheetAnimation::OnStart() {
 
 // Nothing to do per frame: the renderer cycles the sheet by game time as it draws it.
 void SheetAnimation::OnEnable() {
-  if (SpriteRenderer* r = sr.Get(); r && started()) r->framesPerSecond = framesPerSecond;
+  SpriteRenderer* r = sr.Get();
+  if (!r || !started()) return;
+  if (ComfortOptions::reducedFlashing && reducedFramesPerSecond >= 0) {
+    r->framesPerSecond = reducedFramesPerSecond;
+    if (reducedFramesPerSecond == 0) r->frame = steadyFrame;
+    return;
+  }
+  r->framesPerSecond = framesPerSecond;
 }
 
 void SheetAnimation::OnDisable() {

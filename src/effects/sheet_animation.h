@@ -15,6 +15,10 @@ class SheetAnimation : public Component {
 
  public:
   float framesPerSecond = 8;
+  /// Under the player's reduced flashing: the rate to cycle at instead (a slow pulse), or
+  /// 0 to hold `steadyFrame` (a warning that stays lit). Negative: it plays as it is.
+  float reducedFramesPerSecond = -1;
+  int steadyFrame = 0;
   Ref<SpriteRenderer> sr;  ///< its object's renderer unless set before the first run
 
   /// The frame index shown at game time `time` (round half to even, then modulo).

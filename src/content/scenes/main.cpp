@@ -1,5 +1,7 @@
 #include "content/scenes/main.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "arena/game_board.h"
@@ -31,6 +33,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
+#include "menus/demo_mode.h"
+#include "menus/first_game_hint.h"
 #include "menus/pause_menu.h"
 #include "pickups/grinder.h"
 #include "pickups/power_ups.h"
@@ -52,6 +56,25 @@ class GiveWeaponOnStart : public Component {
   // Runs after the gun controller's own first run, which sets the basic gun.
   void OnStart() override {
     if (GunController* g = gameObject().Get<GunController>()) g->NewGun(pickup);
+  }
+};
+
+/// Keeps a backing plate under a fading label: the plate comes up twice as fast as the
+/// text and goes with it, so whenever the words show they show on the plate.
+class PlateUnderText : public Component {
+  LF_COMPONENT(PlateUnderText)
+
+ public:
+  Ref<UIText> text;
+  Ref<UIImage> image;
+  Color plate = ui::kPlate;
+  void OnUpdate() override {
+    UIText* t = text.Get();
+    UIImage* i = image.Get();
+    if (!t || !i) return;
+    Color c = plate;
+    c.a = plate.a * std::min(1.0f, 2 * t->color.a);
+    i->color = c;
   }
 };
 
@@ -126,12 +149,16 @@ GameObject& AddHud(Scene& scene) {
   hud.Add<UICanvas>().sortOrder = 0;
   hud.Add<UIRect>().Stretch();
 
-  GameObject& health = ui::Panel(hud, "HealthHud", ui::Pinned({0, 0}, {12, 12}, {180, 52}), ui::kPlate);
+  // Each number with its name before it, so neither colour alone says which is which.
+  GameObject& health = ui::Panel(hud, "HealthHud", ui::Pinned({0, 0}, {12, 12}, {190, 52}), ui::kPlate);
   health.Add<HealthController>();
-  ui::Label(health, "HealthText", "100", ui::Pinned({0, 0}, {8, 4}, {164, 22}), 2, ui::kHealth, TextAlign::Left);
-  ui::Label(health, "ArmorText", "0", ui::Pinned({0, 0}, {8, 27}, {164, 22}), 2, ui::kArmor, TextAlign::Left);
+  ui::Label(health, "HealthCaption", "HEALTH", ui::Pinned({0, 0}, {8, 4}, {70, 22}), 1, ui::kDim, TextAlign::Left);
+  ui::Label(health, "HealthText", "100", ui::Pinned({0, 0}, {78, 4}, {104, 22}), 2, ui::kHealth, TextAlign::Left);
+  ui::Label(health, "ArmorCaption", "ARMOR", ui::Pinned({0, 0}, {8, 27}, {70, 22}), 1, ui::kDim, TextAlign::Left);
+  ui::Label(health, "ArmorText", "0", ui::Pinned({0, 0}, {78, 27}, {104, 22}), 2, ui::kArmor, TextAlign::Left);
 
   UIButton& b = ui::Button(hud, "PauseButton", "II", ui::Pinned({1, 0}, {-12, 64}, {44, 44}), nullptr, 3);
+  b.navigable = false;  // for fingers and the mouse: the keys have their own pause
   PauseButton& pause = b.gameObject().Add<PauseButton>();
   Ref<PauseButton> ref(&pause);
   b.onClick = [ref] {
@@ -165,12 +192,42 @@ void AddPauseMenu(Scene& scene) {
 // The game loop's pieces: the dropper, the shield, and under `hud` the score, the
 // power-up bars and the game-over overlay; with `bot` the autopilot too. Runs after the
 // vehicle exists.
+namespace {
+
+// The controls, once, for a first game: low on the screen, clear of the HUD's corners.
+void AddFirstGameHint(GameObject& hud, bool bot) {
+  const Vec2 canvas = Engine::current() ? Engine::current()->renderer().canvasSize() : Vec2(1280, 720);
+  const int scale = canvas.x >= 1000 ? 2 : 1;
+  const Vec2 size = scale == 2 ? Vec2(900, 64) : Vec2(500, 40);
+  FirstGameHint& hint = hud.Add<FirstGameHint>();
+  hint.hidden = bot || DemoMode::active();
+  UIButton& panel = ui::Button(hud, "FirstGameHint", "", ui::Centred({0.5f, 0.8f}, {0, 0}, size), nullptr);
+  panel.navigable = false;
+  panel.normalColor = panel.highlightedColor = panel.pressedColor = ui::kWindow;
+  panel.focusFrameColor = ui::kAccent;
+  panel.gameObject().Get<UIImage>()->color = Color::White();
+  Ref<FirstGameHint> ref(&hint);
+  panel.onClick = [ref] {
+    if (FirstGameHint* h = ref.Get()) h->Dismiss();
+  };
+  hint.panel = panel.gameObject().handle();
+  hint.controlsText = &ui::Label(panel.gameObject(), "HintControls", "", ui::Centred({0.5f, 0.5f}, {0, -size.y / 5},
+                                 {size.x - 16, size.y / 2}), scale, ui::kText);
+  hint.dismissText = &ui::Label(panel.gameObject(), "HintDismiss", "", ui::Centred({0.5f, 0.5f}, {0, size.y / 4},
+                                {size.x - 16, size.y / 3}), scale, ui::kAccent);
+}
+
+}  // namespace
+
 void AddLoop(Scene& scene, GameObject* hud, bool bot) {
   scene.Instantiate("PickupDropper");
   scene.Instantiate("Shield");
+  // The score and combo sit on a plate: the wall's hazard stripe runs behind that corner.
+  ui::Panel(*hud, "ScoreHudPlate", ui::Pinned({1, 0}, {-60, 6}, {280, 68}), ui::kPlate);
   scene.Instantiate("ScoreHud", hud);
   GameObject* hub = scene.Instantiate("PowerUpHub", hud);
   scene.Instantiate("GameOverOverlay", hud);
+  AddFirstGameHint(*hud, bot);
   if (bot) scene.CreateObject("Autopilot").Add<Autopilot>();
   // Link the vehicle to its power-up bars and give it the grinder at the front of its
   // body, unless the vehicle's own template already did.
@@ -242,7 +299,10 @@ void AddArena(Scene& scene, GameObject* hud) {
     hud = &scene.CreateObject("ArenaHud");
     hud->Add<UICanvas>();
   }
-  // The layer timer along the top edge, out of the play area's centre.
+  // The layer timer along the top edge, out of the play area's centre, named and backed.
+  ui::Panel(*hud, "LevelTimerPlate", ui::Centred({0.5f, 0}, {-38, 11}, {336, 20}), ui::kPlate);
+  ui::Label(*hud, "LevelTimerCaption", "NEXT LAYER", ui::Centred({0.5f, 0}, {-166, 11}, {72, 14}), 1, ui::kDim,
+            TextAlign::Right);
   GameObject& frame = scene.CreateObject("LevelTimerFrame", hud);
   frame.Add<UIRect>().Anchor({0.5f, 0}, {0.5f, 0}, {0, 4}, {240, 10});
   frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
@@ -253,7 +313,10 @@ void AddArena(Scene& scene, GameObject* hud) {
   fill.color = Color(1.0f, 0.62f, 0.2f, 1);
   bar.Add<LevelTimer>();
 
-  // The banner: the coming layer's name, large and centred, with the boss sign beside it.
+  // The banner: the coming layer's name, large and centred, with the boss sign beside it,
+  // on a plate that comes up ahead of the name, so the name reads over any floor.
+  UIImage& bannerPlate =
+      *ui::Panel(*hud, "LevelTextPlate", ui::Centred({0.5f, 0.3f}, {0, 0}, {460, 52}), Color::Clear()).Get<UIImage>();
   GameObject& banner = scene.CreateObject("LevelText", hud);
   banner.Add<UIRect>().Anchor({0.5f, 0.3f}, {0.5f, 0.5f}, {0, 0}, {420, 40});
   UIText& label = banner.Add<UIText>();
@@ -266,6 +329,9 @@ void AddArena(Scene& scene, GameObject* hud) {
   boss.Add<UIImage>().sprite = SpriteLibrary::Get("BossIndicator");
   boss.SetActive(false);
   text.bossIndicator = boss.handle();
+  PlateUnderText& plate = bannerPlate.gameObject().Add<PlateUnderText>();
+  plate.text = &label;
+  plate.image = &bannerPlate;
 }
 
 void BuildMainScene(Scene& scene) {

@@ -217,6 +217,10 @@ void BuildMenuScene(Scene& scene) {
   // The pulsing words sit on a pale plate, so the dark red of the pulse reads.
   GameObject& plate = ui::Panel(root, "PressAnyKeyPlate", Centred({0.5f, 0.64f}, {0, 0}, {300, 34}),
                                 Color(0.72f, 0.77f, 0.82f, 0.9f));
+  // Under the pulse the same words stay in a steady dark ink: the pulse only tints them
+  // red, so they read at every moment of it.
+  ui::Label(plate, "PressAnyKeyInk", "TAP OR PRESS ANY KEY", Centred({0.5f, 0.5f}, {0, 0}, {300, 34}), 2,
+            Color(0.06f, 0.07f, 0.1f, 1));
   GameObject& flashing = ui::Element(plate, "FlashingText", Centred({0.5f, 0.5f}, {0, 0}, {300, 34}));
   UIText& words = flashing.Add<UIText>();
   words.SetText("TAP OR PRESS ANY KEY");

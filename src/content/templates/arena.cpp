@@ -26,7 +26,11 @@ namespace lf::content {
 namespace {
 
 // Cycles an animated sheet's frames in step with every other copy.
-void Animate(GameObject& o, float fps) { o.Add<SheetAnimation>().framesPerSecond = fps; }
+SheetAnimation& Animate(GameObject& o, float fps) {
+  SheetAnimation& a = o.Add<SheetAnimation>();
+  a.framesPerSecond = fps;
+  return a;
+}
 
 // A box filling the cell whose lower-left corner is the object's position.
 BoxCollider& AddCellBox(GameObject& o, float size, bool trigger) {
@@ -59,7 +63,7 @@ void BuildPit(GameObject& o) {
 void BuildHotPlate(GameObject& o) {
   o.SetLayer(LayerIndex(layers::kHazard));
   AddSprite(o, "HotPlate", sorting::kGround);
-  Animate(o, 8);
+  Animate(o, 8).reducedFramesPerSecond = 2;  // the glow breathes slowly instead
   AddCellBox(o, 0.9f, true);
   o.Add<HotPlateController>();
 }
@@ -67,7 +71,10 @@ void BuildHotPlate(GameObject& o) {
 void BuildWarningTile(GameObject& o) {
   o.SetLayer(kIgnoreRaycastLayer);
   AddSprite(o, "TileSpawnEffect", sorting::kBottomLayer, -32768);
-  Animate(o, 10);
+  // With reduced flashing the hatching stays lit at its middle brightness.
+  SheetAnimation& pulse = Animate(o, 10);
+  pulse.reducedFramesPerSecond = 0;
+  pulse.steadyFrame = 2;
   BoxColliderDef def;
   def.size = Vec2(1, 1);
   def.offset = Vec2(0.5f, 0.5f);

@@ -313,7 +313,7 @@ UISelectable* EventSystem::TopmostAt(Vec2 p) const {
 UISelectable* EventSystem::FirstUsable() const {
   UISelectable* best = nullptr;
   for (UISelectable* s : Selectables())
-    if (s->Usable() && (!best || s->order_ < best->order_)) best = s;
+    if (s->Usable() && s->navigable && (!best || s->order_ < best->order_)) best = s;
   return best;
 }
 
@@ -330,7 +330,7 @@ UISelectable* EventSystem::Neighbour(const UISelectable& from, Vec2 dir) const {
   if (dir.y == 0) {
     float bestGap = 0;
     for (UISelectable* s : Selectables()) {
-      if (s == &from || !s->Usable() || !sameRow(s->rect_)) continue;
+      if (s == &from || !s->Usable() || !s->navigable || !sameRow(s->rect_)) continue;
       float gap = (s->rect_.Center().x - a.Center().x) * (dir.x > 0 ? 1.0f : -1.0f);
       if (gap > 0 && (!best || gap < bestGap)) {
         best = s;
@@ -343,7 +343,7 @@ UISelectable* EventSystem::Neighbour(const UISelectable& from, Vec2 dir) const {
   const UISelectable* nearest = nullptr;
   float nearestGap = 0;
   for (UISelectable* s : Selectables()) {
-    if (s == &from || !s->Usable() || sameRow(s->rect_)) continue;
+    if (s == &from || !s->Usable() || !s->navigable || sameRow(s->rect_)) continue;
     float gap = gapOf(s->rect_);
     if (gap > 0 && (!nearest || gap < nearestGap)) {
       nearest = s;
@@ -356,7 +356,7 @@ UISelectable* EventSystem::Neighbour(const UISelectable& from, Vec2 dir) const {
   bool bestOver = false;
   float bestKey = 0;
   for (UISelectable* s : Selectables()) {
-    if (s == &from || !s->Usable() || sameRow(s->rect_)) continue;
+    if (s == &from || !s->Usable() || !s->navigable || sameRow(s->rect_)) continue;
     const UIBox& b = s->rect_;
     float gap = gapOf(b);
     if (gap <= 0 || gap > nearestGap + rowSlack) continue;

@@ -136,6 +136,9 @@ class UISelectable : public UIGraphic {
   enum class State : uint8_t { Normal, Highlighted, Pressed, Disabled };
 
   bool interactable = true;
+  /// Reached by the keyboard's and controller's focus moves; false for what only a pointer
+  /// or a finger presses (the HUD's pause button: WASD in play must not land on it).
+  bool navigable = true;
   Color normalColor{1, 1, 1, 1};
   Color highlightedColor{1.0f, 0.85f, 0.45f, 1};
   Color pressedColor{0.7f, 0.6f, 0.35f, 1};
