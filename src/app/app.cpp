@@ -1,7 +1,5 @@
 #include "app/app.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -16,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -39,26 +38,16 @@ FILE* OpenOutput(const std::string& path) {
 
 // A window needs a display; where none exists the game plays a headless demo instead.
 bool DisplayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    LF_WARN("no display (%s): playing a headless demo instead", SDL_GetError());
-    return false;
-  }
-  // SDL falls back to drivers that draw nowhere when no display server answers.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  std::string_view name = driver ? driver : "";
-  if (name == "dummy" || name == "offscreen") {
-    LF_WARN("no display (video driver \"%s\"): playing a headless demo instead", driver);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-  }
-  return true;
+  std::string why;
+  if (platform::DisplayAvailable(why)) return true;
+  LF_WARN("%s: playing a headless demo instead", why.c_str());
+  return false;
 }
 
 std::string DefaultDataDir() {
   // Next to the executable when installed; the source tree's data folder in a build.
-  if (char* base = SDL_GetBasePath()) {
-    std::string dir = std::string(base) + "data";
-    SDL_free(base);
+  if (std::string base = platform::ExecutableDir(); !base.empty()) {
+    std::string dir = base + "data";
     if (Files::ReadFile(dir + "/weapons.toml")) return dir;
   }
   return LAYERFALL_DATA_DIR;
@@ -131,7 +120,7 @@ int RunApp(int argc, char** argv) {
   }
 
   Files::SetDataDir(opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir);
-  Random::SeedAll(opt.seedGiven ? opt.seed : uint64_t(opt.headless ? 1 : SDL_GetPerformanceCounter()));
+  Random::SeedAll(opt.seedGiven ? opt.seed : uint64_t(opt.headless ? 1 : platform::ClockSeed()));
   Prefs::Open(opt.prefsDir);
   LaunchOptions& launch = LaunchOptions::current();
   launch.bot = opt.bot;

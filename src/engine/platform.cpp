@@ -1,0 +1,36 @@
+#include "engine/platform.h"
+
+#include <SDL.h>
+
+#include <string_view>
+
+namespace lf::platform {
+
+bool DisplayAvailable(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = std::string("no display (") + SDL_GetError() + ")";
+    return false;
+  }
+  // SDL falls back to drivers that draw nowhere when no display server answers.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string_view name = driver ? driver : "";
+  if (name == "dummy" || name == "offscreen") {
+    why = "no display (video driver \"" + std::string(name) + "\")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+std::string ExecutableDir() {
+  std::string dir;
+  if (char* base = SDL_GetBasePath()) {
+    dir = base;
+    SDL_free(base);
+  }
+  return dir;
+}
+
+uint64_t ClockSeed() { return SDL_GetPerformanceCounter(); }
+
+}  // namespace lf::platform

@@ -1,0 +1,20 @@
+#pragma once
+// What the app asks of the machine before the engine starts: whether a window can be
+// opened, where the executable lives, and a number that differs from run to run.
+#include <cstdint>
+#include <string>
+
+namespace lf::platform {
+
+/// Whether a window can be opened: the video subsystem starts and its driver draws
+/// somewhere. When not, false with `why` saying so ("no display (...)"), and the video
+/// subsystem is left closed.
+bool DisplayAvailable(std::string& why);
+
+/// The folder of the running executable, ending in a separator; empty when unknown.
+std::string ExecutableDir();
+
+/// A fast-running hardware counter, for seeding a run nobody asked to repeat.
+uint64_t ClockSeed();
+
+}  // namespace lf::platform
