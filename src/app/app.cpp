@@ -104,7 +104,8 @@ int RunApp(int argc, char** argv) {
       std::fprintf(stderr, "layerfall: %s\n", error.c_str());
       return 2;
     }
-    script = InputScript::Parse(*text, opt.inputScript, error);
+    script = InputScript::Parse(*text, opt.inputScript, error,
+                                [](const std::string& name) { return Input::IsHoldName(name); });
     if (!script) {
       std::fprintf(stderr, "layerfall: %s\n", error.c_str());
       return 2;
@@ -160,6 +161,8 @@ int RunApp(int argc, char** argv) {
       if (!engine.input().InjectKey(key)) LF_ERROR("input script: no key named \"%s\"", key.c_str());
     };
     target.any = [&] { engine.input().InjectAny(); };
+    target.hold = [&](const std::string& name, bool down) { engine.input().InjectHold(name, down); };
+    target.pointer = [&](float x, float y) { engine.input().InjectMouseMove(Vec2{x, y}); };
     target.ui = [](const std::string& button) { return EventSystem::PressButtonByName(button); };
     engine.SetBeforeFrame([&script, target] { script->Advance(Time::unscaledTime(), target); });
   }

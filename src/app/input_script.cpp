@@ -19,7 +19,7 @@ bool Number(const std::string& s, float& out) {
 }  // namespace
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& fileName,
-                                              std::string& error) {
+                                              std::string& error, const std::function<bool(const std::string&)>& validHold) {
   InputScript script;
   std::istringstream in(text);
   std::string raw;
@@ -47,15 +47,26 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       else return fail("a stick is left or right, not \"" + w[2] + "\"");
       if (!Number(w[3], line.x) || !Number(w[4], line.y)) return fail("bad stick value");
       line.kind = ScriptLine::Kind::Stick;
-    } else if (what == "press" || what == "key" || what == "ui") {
+    } else if (what == "press" || what == "key" || what == "ui" || what == "down" || what == "up") {
       if (w.size() != 3) return fail("expected: " + what + " NAME");
-      line.kind = what == "press" ? ScriptLine::Kind::Press : what == "key" ? ScriptLine::Kind::Key : ScriptLine::Kind::Ui;
+      line.kind = what == "press" ? ScriptLine::Kind::Press
+                  : what == "key" ? ScriptLine::Kind::Key
+                  : what == "ui"  ? ScriptLine::Kind::Ui
+                  : what == "down" ? ScriptLine::Kind::Down
+                                   : ScriptLine::Kind::Up;
       line.name = w[2];
+      if ((line.kind == ScriptLine::Kind::Down || line.kind == ScriptLine::Kind::Up) && !validHold(line.name))
+        return fail("\"" + line.name + "\" is neither a key name (Space, LeftShift, A) nor MouseLeft, MouseRight, "
+                    "MouseMiddle");
+    } else if (what == "pointer") {
+      if (w.size() != 4) return fail("expected: pointer X Y (window pixels)");
+      if (!Number(w[2], line.x) || !Number(w[3], line.y)) return fail("bad pointer position");
+      line.kind = ScriptLine::Kind::Pointer;
     } else if (what == "any") {
       if (w.size() != 2) return fail("\"any\" takes nothing more");
       line.kind = ScriptLine::Kind::Any;
     } else {
-      return fail("unknown input \"" + what + "\" (stick, press, key, any, ui)");
+      return fail("unknown input \"" + what + "\" (stick, press, key, any, ui, down, up, pointer)");
     }
     script.lines_.push_back(std::move(line));
   }
@@ -78,6 +89,13 @@ void InputScript::Advance(double now, const ScriptTarget& target) {
         break;
       case ScriptLine::Kind::Any:
         if (target.any) target.any();
+        break;
+      case ScriptLine::Kind::Down:
+      case ScriptLine::Kind::Up:
+        if (target.hold) target.hold(line.name, line.kind == ScriptLine::Kind::Down);
+        break;
+      case ScriptLine::Kind::Pointer:
+        if (target.pointer) target.pointer(line.x, line.y);
         break;
       case ScriptLine::Kind::Ui: {
         if (waitingSince_ < 0) waitingSince_ = now;

@@ -89,11 +89,20 @@ std::optional<std::vector<ActionInfo>> ParseGameActions(std::string_view text, s
       }
       info.stick = StickAxis(i);
     }
+    std::string holds;
+    if (!text("holds", holds, false)) return std::nullopt;
+    if (!holds.empty()) {
+      if (holds != "left" && holds != "right") {
+        error = At(sourceName, *t) + "\"holds\" is \"left\" or \"right\", not \"" + holds + "\"";
+        return std::nullopt;
+      }
+      info.holdsStick = holds == "left" ? 0 : 1;
+    }
     for (int d = 0; d < kDeviceCount; d++) {
       const char* key = d == 0 ? "keyboard" : "controller";
       std::string binding;
       if (!text(key, binding, true)) return std::nullopt;
-      if (!Input::ParseBinding(binding, info.defaults[size_t(d)])) {
+      if (!Input::ParseBindings(binding, info.axis, info.defaults[size_t(d)])) {
         error = At(sourceName, *t->get(key)) + "\"" + binding + "\" is not a binding";
         return std::nullopt;
       }

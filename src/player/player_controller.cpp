@@ -61,15 +61,16 @@ void PlayerController::OnUpdate() {
 }
 
 void PlayerController::ReadInput() {
-  // The mouse aims from where the vehicle is.
-  if (Input* in = Input::current()) in->SetAimOrigin(gameObject().position2());
+  // The mouse aims from where the vehicle is; a held Fire with nothing else aiming keeps
+  // the turret's heading.
+  GameObject* turret = playerTurret.Get();
+  if (Input* in = Input::current()) in->SetAimOrigin(gameObject().position2(), turret ? turret->down() : Vec2());
   if (player) {
     leftStick = player->GetAxis2D("LeftStickHorizontal", "LeftStickVertical");
     rightStick = player->GetAxis2D("RightStickHorizontal", "RightStickVertical");
   } else {
     leftStick = rightStick = Vec2();
   }
-  GameObject* turret = playerTurret.Get();
   Send(turret, rightStick.Length() > kStickDeadZone ? "StartShooting" : "StopShooting", {}, Receiver::Required);
 }
 

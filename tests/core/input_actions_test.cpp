@@ -21,7 +21,7 @@ TEST(GameActions, TheShippedFileGivesEveryActionInOrderWithItsSticks) {
   EXPECT_TRUE((*actions)[size_t(Actions::LeftStickHorizontal)].axis);
   for (const ActionInfo& a : *actions) {
     EXPECT_TRUE(a.remappable) << a.name;
-    for (const ActionBinding& b : a.defaults) EXPECT_FALSE(b.empty()) << a.name;
+    for (const auto& device : a.defaults) EXPECT_FALSE(device[0].empty()) << a.name;
   }
 }
 

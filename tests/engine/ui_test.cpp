@@ -351,7 +351,14 @@ TEST_F(BindingsScreenTest, OpenShowsItAndFocusesTheFirstRow) {
   EXPECT_EQ(events->selected(), screen->cells[1][0].Get());
   Press("UIRight");
   EXPECT_EQ(events->selected(), screen->cells[1][1].Get());
-  EXPECT_EQ(screen->cellTexts[size_t(Actions::Pause)][0]->text(), "Escape, P");
+  // The primary and the alternate each have a cell of their own.
+  EXPECT_EQ(screen->cellTexts[size_t(Actions::Pause)][BindingsScreen::Column(InputDevice::KeyboardMouse, 0)]->text(),
+            "Escape");
+  EXPECT_EQ(screen->cellTexts[size_t(Actions::Pause)][BindingsScreen::Column(InputDevice::KeyboardMouse, 1)]->text(),
+            "P");
+  EXPECT_EQ(screen->cellTexts[size_t(Actions::LeftStickHorizontal)][0]->text(), "D / A");
+  EXPECT_EQ(screen->cellTexts[size_t(Actions::LeftStickHorizontal)][1]->text(), "Right / Left");
+  EXPECT_EQ(screen->cellTexts[size_t(Actions::Fire)][0]->text(), "Left click");
 }
 
 TEST_F(BindingsScreenTest, ABindingConfirmedBeforeCloseWithoutSavingIsKept) {

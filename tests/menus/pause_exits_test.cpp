@@ -218,7 +218,8 @@ TEST_F(PauseExitsTest, ConflictsShowOnTheScreenAndResetsStoreTheDefaults) {
   for (int a = 0; a < kGameActionCount; a++)
     for (int d = 0; d < kDeviceCount; d++)
       EXPECT_EQ(Prefs::GetString(Input::PrefsKey(ActionId{int16_t(a)}, InputDevice(d))),
-                Input::FormatBinding(Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice(d))));
+                Input::FormatBindings({Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice(d), 0),
+                                       Input::DefaultBinding(ActionId{int16_t(a)}, InputDevice(d), 1)}));
 }
 
 TEST_F(PauseExitsTest, ACorruptStoredBindingFallsBackToTheDefaultWithALogLine) {

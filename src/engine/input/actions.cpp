@@ -15,7 +15,8 @@ ActionInfo MenuAction(const char* name, const char* displayName, ActionBinding k
   ActionInfo info;
   info.name = name;
   info.displayName = displayName;
-  info.defaults = {keyboard, controller};
+  info.defaults[0][0] = keyboard;
+  info.defaults[1][0] = controller;
   return info;
 }
 
@@ -96,6 +97,8 @@ ActionId Input::StickAction(StickAxis axis) {
   return {};
 }
 
-ActionBinding Input::DefaultBinding(ActionId a, InputDevice d) { return Info(a).defaults[size_t(d)]; }
+ActionBinding Input::DefaultBinding(ActionId a, InputDevice d, int slot) {
+  return Info(a).defaults[size_t(d)][size_t(slot & 1)];
+}
 
 }  // namespace lf

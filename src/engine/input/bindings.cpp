@@ -14,7 +14,8 @@ constexpr const char* kMouseNames[5] = {"left", "middle", "right", "x1", "x2"};
 }  // namespace
 
 void Input::ResetBinding(ActionId a, InputDevice d) {
-  if (a.Valid() && a.index < actionCount()) bindings_[Slot(a, d)] = DefaultBinding(a, d);
+  if (!a.Valid() || a.index >= actionCount()) return;
+  for (int slot = 0; slot < kBindingSlots; slot++) bindings_[Slot(a, d, slot)] = DefaultBinding(a, d, slot);
 }
 
 void Input::ResetAllBindings() {
@@ -24,13 +25,16 @@ void Input::ResetAllBindings() {
 
 bool Input::HasConflict(ActionId a, InputDevice d) const {
   if (!Info(a).remappable) return false;
-  const ActionBinding& mine = GetBinding(a, d);
   for (int other = 0; other < actionCount(); other++) {
     if (other == a.index || !Info(ActionId{int16_t(other)}).remappable) continue;
-    const ActionBinding& theirs = GetBinding(ActionId{int16_t(other)}, d);
-    for (int i = 0; i < mine.count; i++)
-      for (int j = 0; j < theirs.count; j++)
-        if (mine.sources[size_t(i)].SameInput(theirs.sources[size_t(j)])) return true;
+    for (int ms = 0; ms < kBindingSlots; ms++)
+      for (int ts = 0; ts < kBindingSlots; ts++) {
+        const ActionBinding& mine = GetBinding(a, d, ms);
+        const ActionBinding& theirs = GetBinding(ActionId{int16_t(other)}, d, ts);
+        for (int i = 0; i < mine.count; i++)
+          for (int j = 0; j < theirs.count; j++)
+            if (mine.sources[size_t(i)].SameInput(theirs.sources[size_t(j)])) return true;
+      }
   }
   return false;
 }
@@ -149,6 +153,48 @@ bool Input::ParseBinding(std::string_view text, ActionBinding& out) {
   return true;
 }
 
+std::string Input::FormatBindings(const std::array<ActionBinding, kBindingSlots>& slots) {
+  std::string out = FormatBinding(slots[0]);
+  if (!slots[1].empty()) out += ";" + FormatBinding(slots[1]);
+  return out;
+}
+
+bool Input::ParseBindings(std::string_view text, bool axis, std::array<ActionBinding, kBindingSlots>& out) {
+  out = {};
+  text = Trim(text);
+  if (size_t semi = text.find(';'); semi != std::string_view::npos) {
+    if (text.find(';', semi + 1) != std::string_view::npos) return false;
+    return ParseBinding(text.substr(0, semi), out[0]) && ParseBinding(text.substr(semi + 1), out[1]);
+  }
+  // One binding, or the older flat list of every input: grouped in order into bindings, a
+  // button or a whole axis each, or for an axis action a positive and a negative half.
+  ActionBinding flat;
+  if (!ParseBinding(text, flat)) return false;
+  int slot = 0;
+  for (int i = 0; i < flat.count && slot < kBindingSlots; i++) {
+    const InputSource& src = flat.sources[size_t(i)];
+    if (src.kind == InputSource::Kind::MouseAimX || src.kind == InputSource::Kind::MouseAimY) continue;
+    ActionBinding& b = out[size_t(slot)];
+    bool whole = !axis || src.kind == InputSource::Kind::PadAxis;
+    if (whole) {
+      if (!b.empty()) slot++;
+      if (slot >= kBindingSlots) break;
+      out[size_t(slot)].Add(src);
+      slot++;
+      continue;
+    }
+    // A half: a binding takes one positive and one negative.
+    bool taken = false;
+    for (int j = 0; j < b.count; j++) taken = taken || b.sources[size_t(j)].sign == src.sign;
+    if (taken) {
+      if (++slot >= kBindingSlots) break;
+    }
+    out[size_t(slot)].Add(src);
+    if (out[size_t(slot)].count == 2) slot++;
+  }
+  return true;
+}
+
 namespace {
 std::string ShortName(const InputSource& s) {
   switch (s.kind) {
@@ -157,7 +203,10 @@ std::string ShortName(const InputSource& s) {
       return n && *n ? n : "?";
     }
     case InputSource::Kind::MouseButton:
-      return s.code == 1 ? "Mouse L" : s.code == 2 ? "Mouse M" : s.code == 3 ? "Mouse R" : "Mouse " + std::to_string(s.code);
+      return s.code == 1   ? "Left click"
+             : s.code == 2 ? "Middle click"
+             : s.code == 3 ? "Right click"
+                           : "Mouse " + std::to_string(s.code);
     case InputSource::Kind::MouseAimX:
     case InputSource::Kind::MouseAimY:
       return "Mouse";
@@ -185,19 +234,18 @@ std::string Input::DescribeBinding(const ActionBinding& b, bool axis) {
   std::string out;
   if (!axis) {
     for (int i = 0; i < b.count; i++) {
-      if (i) out += ", ";
+      if (i) out += " ";
       out += ShortName(b.sources[size_t(i)]);
     }
     return out;
   }
-  // An axis reads "positive / negative"; full axes and the mouse stand on their own.
+  // An axis reads "positive / negative"; a whole axis stands on its own.
   std::string pos, neg, whole;
   for (int i = 0; i < b.count; i++) {
     const InputSource& s = b.sources[size_t(i)];
-    bool full = s.kind == InputSource::Kind::PadAxis || s.kind == InputSource::Kind::MouseAimX ||
-                s.kind == InputSource::Kind::MouseAimY;
+    bool full = s.kind == InputSource::Kind::PadAxis;
     std::string& to = full ? whole : (s.sign > 0 ? pos : neg);
-    if (!to.empty()) to += ",";
+    if (!to.empty()) to += " ";
     to += ShortName(s);
     if (s.kind == InputSource::Kind::PadAxis && s.sign < 0 && s.code != 1 && s.code != 3) to += " (inv)";
   }
@@ -211,7 +259,7 @@ std::string Input::DescribeBinding(const ActionBinding& b, bool axis) {
 
 void Input::StoreBinding(ActionId a, InputDevice d) const {
   if (!Info(a).remappable) return;
-  Prefs::SetString(PrefsKey(a, d), FormatBinding(GetBinding(a, d)));
+  Prefs::SetString(PrefsKey(a, d), FormatBindings({GetBinding(a, d, 0), GetBinding(a, d, 1)}));
 }
 
 bool Input::SaveBindings() const {
@@ -229,9 +277,11 @@ void Input::LoadBindings() {
       std::string key = PrefsKey(a, InputDevice(d));
       if (!Prefs::HasKey(key)) continue;
       std::string text = Prefs::GetString(key);
-      ActionBinding b;
-      if (ParseBinding(text, b)) bindings_[Slot(a, InputDevice(d))] = b;
-      else LF_WARN("preferences: binding %s = \"%s\" is not readable; using the default", key.c_str(), text.c_str());
+      std::array<ActionBinding, kBindingSlots> b;
+      if (ParseBindings(text, Info(a).axis, b))
+        for (int slot = 0; slot < kBindingSlots; slot++) bindings_[Slot(a, InputDevice(d), slot)] = b[size_t(slot)];
+      else
+        LF_WARN("preferences: binding %s = \"%s\" is not readable; using the default", key.c_str(), text.c_str());
     }
 }
 

@@ -7,12 +7,13 @@ namespace lf {
 
 using namespace input_detail;
 
-void Input::BeginCapture(ActionId a, InputDevice d) {
+void Input::BeginCapture(ActionId a, InputDevice d, int slot) {
   if (!a.Valid() || a.index >= actionCount()) return;
   capture_ = Capture{};
   capture_.state = CaptureState::Waiting;
   capture_.action = a;
   capture_.device = d;
+  capture_.slot = slot & 1;
   capture_.startFrame = frame_;
   capture_.startTime = Time::unscaledTime();
 }

@@ -105,6 +105,42 @@ void Input::BeginFrame() {
       if (pendingKeys_.test(size_t(k))) OfferCapture(Key(SDL_Scancode(k)));
   }
   pendingKeys_.reset();
+  // Injected holds and releases act like the events of real keys and buttons.
+  if (pendingKeyHold_.any() || pendingKeyRelease_.any()) {
+    for (int k = 0; k < kKeys; k++) {
+      if (pendingKeyRelease_.test(size_t(k))) keysHeld_.reset(size_t(k));
+      if (!pendingKeyHold_.test(size_t(k)) || keysHeld_.test(size_t(k))) continue;
+      keysHeld_.set(size_t(k));
+      keysDown_.set(size_t(k));
+      anyDown_ = true;
+      OfferCapture(Key(SDL_Scancode(k)));
+    }
+    pendingKeyHold_.reset();
+    pendingKeyRelease_.reset();
+  }
+  if (pendingMouseMove_) {
+    pendingMouseMove_ = false;
+    if (!(pendingMousePos_ == pointer_)) pointerMoved_ = true;
+    pointer_ = pendingMousePos_;
+    mouseSeen_ = true;
+  }
+  if (pendingMouseHold_ || pendingMouseRelease_) {
+    mouseSeen_ = true;
+    for (int bit = 0; bit < 8; bit++) {
+      uint8_t mask = uint8_t(1u << bit);
+      if ((pendingMouseRelease_ & mask) && (mouseHeld_ & mask)) {
+        mouseHeld_ &= uint8_t(~mask);
+        if (bit == 0) pointerHeld_ = false, pointerReleased_ = true;
+      }
+      if (!(pendingMouseHold_ & mask) || (mouseHeld_ & mask)) continue;
+      mouseHeld_ |= mask;
+      mouseDown_ |= mask;
+      anyDown_ = true;
+      if (bit == 0) pointerHeld_ = true, pointerPressed_ = true;
+      OfferCapture({InputSource::Kind::MouseButton, 1, int16_t(bit + 1)});
+    }
+    pendingMouseHold_ = pendingMouseRelease_ = 0;
+  }
   injectedPress_ = pendingPress_;
   pendingPress_.reset();
   if (injectedPress_.any() || pendingAny_) anyDown_ = true;
@@ -273,17 +309,12 @@ float Input::SourceValue(const InputSource& s, bool axis) const {
     case InputSource::Kind::MouseButton:
     case InputSource::Kind::PadButton:
       return SourceHeld(s) ? float(s.sign) : 0.0f;
-    case InputSource::Kind::MouseAimX:
-    case InputSource::Kind::MouseAimY: {
-      // The mouse's right stick: the pointer's direction, full length while the left button is held.
-      if (!mouseSeen_ || !(mouseHeld_ & 1u)) return 0;
-      Vec2 d = PointerAim();
-      return float(s.sign) * (s.kind == InputSource::Kind::MouseAimX ? d.x : d.y);
-    }
     case InputSource::Kind::PadAxis: {
       float v = float(s.sign) * padAxis_[size_t(std::clamp<int>(s.code, 0, kPadAxes - 1))];
       return axis ? v : (v > kAxisPress ? 1.0f : 0.0f);
     }
+    case InputSource::Kind::MouseAimX:  // the mouse aims on its own, not through a binding
+    case InputSource::Kind::MouseAimY:
     case InputSource::Kind::None:
       break;
   }
@@ -323,52 +354,88 @@ bool Input::SourceDown(const InputSource& s) const {
 }
 
 bool Input::RawHeld(int action) const {
-  for (int d = 0; d < kDeviceCount; d++) {
-    const ActionBinding& b = bindings_[size_t(action) * kDeviceCount + size_t(d)];
-    for (int i = 0; i < b.count; i++)
-      if (SourceHeld(b.sources[size_t(i)])) return true;
-  }
-  return false;
+  for (int d = 0; d < kDeviceCount; d++)
+    for (int slot = 0; slot < kBindingSlots; slot++) {
+      const ActionBinding& b = bindings_[Slot(ActionId{int16_t(action)}, InputDevice(d), slot)];
+      for (int i = 0; i < b.count; i++)
+        if (SourceHeld(b.sources[size_t(i)])) return true;
+    }
+  return injectedPress_.test(size_t(action));
 }
 
 bool Input::RawDown(int action) const {
-  for (int d = 0; d < kDeviceCount; d++) {
-    const ActionBinding& b = bindings_[size_t(action) * kDeviceCount + size_t(d)];
-    for (int i = 0; i < b.count; i++)
-      if (SourceDown(b.sources[size_t(i)])) return true;
-  }
-  return false;
+  for (int d = 0; d < kDeviceCount; d++)
+    for (int slot = 0; slot < kBindingSlots; slot++) {
+      const ActionBinding& b = bindings_[Slot(ActionId{int16_t(action)}, InputDevice(d), slot)];
+      for (int i = 0; i < b.count; i++)
+        if (SourceDown(b.sources[size_t(i)])) return true;
+    }
+  return injectedPress_.test(size_t(action));
 }
 
-float Input::GetAxis(ActionId a, int player) const {
-  if (player != 0 || !a.Valid() || a.index >= actionCount()) return 0;
+float Input::RawAxis(int action) const {
+  ActionId a{int16_t(action)};
   float sum = 0;
-  for (int d = 0; d < kDeviceCount; d++) {
-    const ActionBinding& b = bindings_[size_t(a.index) * kDeviceCount + size_t(d)];
-    for (int i = 0; i < b.count; i++) sum += SourceValue(b.sources[size_t(i)], true);
-  }
+  for (int d = 0; d < kDeviceCount; d++)
+    for (int slot = 0; slot < kBindingSlots; slot++) {
+      const ActionBinding& b = bindings_[Slot(a, InputDevice(d), slot)];
+      for (int i = 0; i < b.count; i++) sum += SourceValue(b.sources[size_t(i)], true);
+    }
   if (StickAxis axis = Info(a).stick; axis != StickAxis::None) {
     int stick = int(axis) / 2;
     bool vertical = int(axis) % 2 == 1;
     Vec2 injected = injectedStick_[size_t(stick)], touch = touch_[size_t(stick)].value;
     sum += vertical ? injected.y + touch.y : injected.x + touch.x;
-  } else if (injectedPress_.test(size_t(a.index))) {
+  } else if (injectedPress_.test(size_t(action))) {
     sum += 1;
   }
   return Clamp(sum, -1.0f, 1.0f);
 }
 
-bool Input::GetButton(ActionId a, int player) const {
-  if (player != 0 || !a.Valid() || a.index >= actionCount()) return false;
-  return injectedPress_.test(size_t(a.index)) || RawHeld(a.index);
+Vec2 Input::FireAim(int stick) const {
+  // While a fire action that holds this stick is held, the stick reads at full length: along
+  // what pushes it (keys, a controller stick, touch), else towards the pointer once a mouse
+  // was used, else along the turret's heading.
+  bool firing = false;
+  for (int i = 0; i < actionCount() && !firing; i++)
+    if (Info(ActionId{int16_t(i)}).holdsStick == stick) firing = RawHeld(i);
+  if (!firing) return {};
+  ActionId h = StickAction(StickAxis(stick * 2)), v = StickAction(StickAxis(stick * 2 + 1));
+  Vec2 pushed(h.Valid() ? RawAxis(h.index) : 0, v.Valid() ? RawAxis(v.index) : 0);
+  if (pushed.SqrLength() > 0) return pushed.Normalized();
+  if (stick == 1 && mouseSeen_) {
+    Vec2 pointer = PointerAim();
+    if (pointer.SqrLength() > 0) return pointer;
+  }
+  return aimHeading_;
 }
 
-bool Input::GetButtonDown(ActionId a, int player) const {
-  if (player != 0 || !a.Valid() || a.index >= actionCount()) return false;
-  if (injectedPress_.test(size_t(a.index)) || RawDown(a.index)) return true;
+Input::Mapped Input::Map(ActionId a) const {
+  Mapped m;
+  if (!a.Valid() || a.index >= actionCount()) return m;
+  m.held = RawHeld(a.index);
+  m.down = RawDown(a.index);
   int nav = a.index - UI(UIAction::Up).index;
-  return nav >= 0 && nav < 4 && navRepeat_.test(size_t(nav));
+  if (nav >= 0 && nav < 4 && navRepeat_.test(size_t(nav))) m.down = true;
+  const ActionInfo& info = Info(a);
+  if (info.axis) {
+    m.axis = RawAxis(a.index);
+    if (info.stick != StickAxis::None) {
+      int stick = int(info.stick) / 2;
+      Vec2 aim = FireAim(stick);
+      if (aim.SqrLength() > 0) m.axis = int(info.stick) % 2 == 1 ? aim.y : aim.x;
+    }
+  } else {
+    m.axis = m.held ? 1.0f : 0.0f;
+  }
+  return m;
 }
+
+float Input::GetAxis(ActionId a, int player) const { return player == 0 ? Map(a).axis : 0; }
+
+bool Input::GetButton(ActionId a, int player) const { return player == 0 && Map(a).held; }
+
+bool Input::GetButtonDown(ActionId a, int player) const { return player == 0 && Map(a).down; }
 
 Vec2 Input::PointerAim() const {
   Engine* e = Engine::current();
@@ -378,9 +445,8 @@ Vec2 Input::PointerAim() const {
 }
 
 Vec2 Input::AimDirection() const {
-  // A held mouse button aims with the pointer; otherwise a pushed stick (controller, keys,
-  // touch) wins, and a resting stick leaves the turret on the pointer once a mouse was used.
-  if (mouseSeen_ && (mouseHeld_ & 1u)) return PointerAim();
+  // A pushed (or fire-held) stick aims; a resting one leaves the turret on the pointer once
+  // a mouse was used.
   Vec2 stick(GetAxis(StickAction(StickAxis::RightX)), GetAxis(StickAction(StickAxis::RightY)));
   if (stick.SqrLength() > 0) return stick.Normalized();
   return PointerAim();
@@ -416,6 +482,65 @@ bool Input::InjectKey(std::string_view keyName) {
   }
   pendingKeys_.set(size_t(sc));
   return true;
+}
+
+namespace {
+
+// A key by its SDL name, also written without its spaces and in any case ("LeftShift").
+SDL_Scancode ScancodeNamed(const std::string& name) {
+  SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+  if (sc != SDL_SCANCODE_UNKNOWN) return sc;
+  auto compact = [](const char* n) {
+    std::string out;
+    for (; n && *n; n++)
+      if (*n != ' ') out += char(std::tolower(static_cast<unsigned char>(*n)));
+    return out;
+  };
+  std::string wanted = compact(name.c_str());
+  if (wanted.empty()) return SDL_SCANCODE_UNKNOWN;
+  for (int k = 1; k < SDL_NUM_SCANCODES; k++)
+    if (compact(SDL_GetScancodeName(SDL_Scancode(k))) == wanted) return SDL_Scancode(k);
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::pair<std::string_view, int> kHoldButtons[] = {
+    {"MouseLeft", SDL_BUTTON_LEFT}, {"MouseMiddle", SDL_BUTTON_MIDDLE}, {"MouseRight", SDL_BUTTON_RIGHT}};
+
+int MouseButtonNamed(std::string_view name) {
+  for (auto [n, button] : kHoldButtons)
+    if (name == n) return button;
+  return 0;
+}
+
+}  // namespace
+
+bool Input::IsHoldName(std::string_view name) {
+  if (MouseButtonNamed(name)) return true;
+  SDL_Scancode sc = ScancodeNamed(std::string(name));
+  return sc != SDL_SCANCODE_UNKNOWN && int(sc) < kKeys;
+}
+
+bool Input::InjectHold(std::string_view what, bool down) {
+  if (int button = MouseButtonNamed(what)) {
+    auto mask = uint8_t(1u << (button - 1));
+    (down ? pendingMouseHold_ : pendingMouseRelease_) |= mask;
+    (down ? pendingMouseRelease_ : pendingMouseHold_) &= uint8_t(~mask);
+    return true;
+  }
+  SDL_Scancode sc = ScancodeNamed(std::string(what));
+  if (sc == SDL_SCANCODE_UNKNOWN || int(sc) >= kKeys) return false;
+  (down ? pendingKeyHold_ : pendingKeyRelease_).set(size_t(sc));
+  (down ? pendingKeyRelease_ : pendingKeyHold_).reset(size_t(sc));
+  return true;
+}
+
+void Input::InjectMouseMove(Vec2 windowPixels) {
+  pendingMouseMove_ = true;
+  pendingMousePos_ = windowPixels;
 }
 
 void Input::InjectPointer(Vec2 windowPixels, bool held) {

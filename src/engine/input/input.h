@@ -61,7 +61,8 @@ struct InputSource {
   constexpr bool SameInput(const InputSource& o) const { return kind == o.kind && code == o.code; }
 };
 
-/// The inputs of one action on one device. Empty means unbound.
+/// One binding of an action on one device: a button, a controller axis, or for an axis
+/// action a pair of keys or buttons (positive and negative). Empty means unbound.
 struct ActionBinding {
   static constexpr int kMaxSources = 4;
   std::array<InputSource, kMaxSources> sources{};
@@ -89,8 +90,15 @@ struct ActionInfo {
   std::string negativeName;
   /// The stick axis that injected sticks and touch add to this action.
   StickAxis stick = StickAxis::None;
-  std::array<ActionBinding, kDeviceCount> defaults{};
+  /// Defaults by device: the primary binding and the alternate.
+  std::array<std::array<ActionBinding, 2>, kDeviceCount> defaults{};
+  /// While this button action is held, this virtual stick (0 left, 1 right) reads at full
+  /// length along the aim (the game's Fire holds the right stick); -1: none.
+  int8_t holdsStick = -1;
 };
+
+/// Each action holds a primary and an alternate binding per device.
+inline constexpr int kBindingSlots = 2;
 
 /// A player's view of the actions. Any controller, the keyboard and mouse and touch all
 /// drive player 0; other players read nothing until more devices are assigned.
@@ -176,12 +184,15 @@ class Input {
   void SetVibration(int motor, float level, float duration);
 
   // ---- Mouse aim ----------------------------------------------------------------------
-  /// The vehicle's world position, set by the game every frame: the mouse's right stick
-  /// points from there to the pointer.
-  void SetAimOrigin(Vec2 worldPos) { aimOrigin_ = worldPos; }
-  /// Unit direction the turret should face: the pointer's while the left button is held,
-  /// else the pushed right stick's, else the pointer's once a mouse was used; (0, 0) when
-  /// there is none.
+  /// The vehicle's world position and the turret's heading (a unit direction), set by the
+  /// game every frame. The mouse aims from that position to the pointer; a held fire
+  /// action with nothing else aiming keeps the heading.
+  void SetAimOrigin(Vec2 worldPos, Vec2 heading = Vec2()) {
+    aimOrigin_ = worldPos;
+    if (heading.SqrLength() > 0) aimHeading_ = heading.Normalized();
+  }
+  /// Unit direction the turret should face: the right stick's while it is pushed (or held
+  /// out by a fire action), else the pointer's once a mouse was used; (0, 0) when there is none.
   Vec2 AimDirection() const;
 
   // ---- Controllers --------------------------------------------------------------------
@@ -218,6 +229,14 @@ class Input {
   void InjectPress(ActionId action);
   /// A key by SDL name ("Escape", "W", "Return") pressed for one frame. False if unknown.
   bool InjectKey(std::string_view keyName);
+  /// Holds (down) or releases a key or mouse button as a real one would, from the next
+  /// frame: a key by its SDL name with the spaces left out ("Space", "LeftShift", "A"), a
+  /// mouse button as "MouseLeft", "MouseRight" or "MouseMiddle". False if unknown.
+  bool InjectHold(std::string_view name, bool down);
+  /// The name is one InjectHold knows.
+  static bool IsHoldName(std::string_view name);
+  /// Moves the mouse pointer (window pixels) from the next frame, as a real mouse would.
+  void InjectMouseMove(Vec2 windowPixels);
   /// Counts as any key for one frame.
   void InjectAny() { pendingAny_ = true; }
   /// Moves the pointer (window pixels) and sets the button; a change of the button is a
@@ -225,15 +244,18 @@ class Input {
   void InjectPointer(Vec2 windowPixels, bool held);
 
   // ---- Bindings -----------------------------------------------------------------------
-  const ActionBinding& GetBinding(ActionId a, InputDevice d) const { return bindings_[Slot(a, d)]; }
+  /// `slot` 0 is the primary binding, 1 the alternate.
+  const ActionBinding& GetBinding(ActionId a, InputDevice d, int slot = 0) const { return bindings_[Slot(a, d, slot)]; }
   /// Applies a binding at once (not stored; see StoreBinding).
-  void SetBinding(ActionId a, InputDevice d, const ActionBinding& b) { bindings_[Slot(a, d)] = b; }
-  static ActionBinding DefaultBinding(ActionId a, InputDevice d);
+  void SetBinding(ActionId a, InputDevice d, const ActionBinding& b, int slot = 0) { bindings_[Slot(a, d, slot)] = b; }
+  static ActionBinding DefaultBinding(ActionId a, InputDevice d, int slot = 0);
+  /// Both slots back to the defaults.
   void ResetBinding(ActionId a, InputDevice d);
   void ResetAllBindings();
   /// Another remappable action on the same device shares an input with this one.
   bool HasConflict(ActionId a, InputDevice d) const;
-  /// Writes one binding into the preferences (key "bind.<action>.<device>").
+  /// Writes an action's bindings on one device into the preferences (key
+  /// "bind.<action>.<device>", the form of FormatBindings).
   void StoreBinding(ActionId a, InputDevice d) const;
   /// Stores every remappable binding and writes the preferences file.
   bool SaveBindings() const;
@@ -241,23 +263,33 @@ class Input {
   /// an entry "none" leaves the action unbound on purpose.
   void LoadBindings();
   static std::string PrefsKey(ActionId a, InputDevice d);
-  /// Text forms of bindings as stored: "+key:W|-key:S", "none".
+  /// Text form of one binding: "+key:W|-key:S", "none".
   static std::string FormatBinding(const ActionBinding& b);
   static bool ParseBinding(std::string_view text, ActionBinding& out);
-  /// Short readable text for the remapping screen ("W / S", "Left stick X").
+  /// Text form of both slots as stored: the primary, then ";" and the alternate when there
+  /// is one ("+key:D|-key:A;+key:Right|-key:Left", "+key:Space"). The older flat form, a
+  /// list of every input ("+mouse:aimx|+key:L|-key:J", "+key:Escape|+key:P"), reads too: its
+  /// first binding becomes the primary and the next the alternate; the mouse's aim is not a
+  /// binding any more (the mouse always aims) and is skipped.
+  static std::string FormatBindings(const std::array<ActionBinding, kBindingSlots>& slots);
+  static bool ParseBindings(std::string_view text, bool axis, std::array<ActionBinding, kBindingSlots>& out);
+  /// Readable text of one binding for the remapping screen: "D / A" (positive / negative),
+  /// "Space", "L stick X", "-" when unbound.
   static std::string DescribeBinding(const ActionBinding& b, bool axis);
 
   // ---- Capture (the remapping screen) --------------------------------------------------
   /// The next key or mouse button (keyboard device), or controller button or axis
   /// (controller device) becomes the binding. An axis action bound to keys takes two
-  /// presses: positive direction first, then negative. Escape cancels; 5 s time out.
-  void BeginCapture(ActionId a, InputDevice d);
+  /// presses: positive direction first, then negative. Escape cancels; 5 s time out. The
+  /// capture makes one slot (0 primary, 1 alternate); the other stays as it is.
+  void BeginCapture(ActionId a, InputDevice d, int slot = 0);
   void CancelCapture();
   CaptureState captureState() const { return capture_.state; }
   /// The binding made by the last finished capture (valid when Done).
   const ActionBinding& capturedBinding() const { return capture_.result; }
   ActionId captureAction() const { return capture_.action; }
   InputDevice captureDevice() const { return capture_.device; }
+  int captureSlot() const { return capture_.slot; }
   /// 0 while waiting for the positive direction (or a button), 1 for the negative.
   int captureStep() const { return capture_.step; }
   float captureTimeLeft() const;
@@ -279,7 +311,18 @@ class Input {
   };
   class TouchDrawable;
 
-  static size_t Slot(ActionId a, InputDevice d) { return size_t(a.index) * kDeviceCount + size_t(d); }
+  static size_t Slot(ActionId a, InputDevice d, int slot) {
+    return (size_t(a.index) * kDeviceCount + size_t(d)) * kBindingSlots + size_t(slot & 1);
+  }
+  /// The one place an action's value is made from the devices, the injected input and the
+  /// fire rule; every read goes through it.
+  struct Mapped {
+    float axis = 0;
+    bool held = false, down = false;
+  };
+  Mapped Map(ActionId a) const;
+  float RawAxis(int action) const;
+  Vec2 FireAim(int stick) const;
   float SourceValue(const InputSource& s, bool axis) const;
   Vec2 PointerAim() const;
   bool SourceHeld(const InputSource& s) const;
@@ -300,7 +343,7 @@ class Input {
   static std::string touchBaseSprite_, touchKnobSprite_;
 
   std::array<InputPlayer, kMaxPlayers> players_;
-  std::array<ActionBinding, size_t(kMaxActions) * kDeviceCount> bindings_;
+  std::array<ActionBinding, size_t(kMaxActions) * kDeviceCount * kBindingSlots> bindings_;
 
   // Keyboard: held and pressed-this-frame by scancode; injected keys are held for one frame.
   static constexpr int kKeys = 512;
@@ -347,12 +390,19 @@ class Input {
   bool anyDown_ = false;
   bool focusLost_ = false, pendingFocusLost_ = false;
   Vec2 aimOrigin_;
+  Vec2 aimHeading_{0, 1};
+  // Injected holds (input scripts): applied at the next frame's start like real events.
+  std::bitset<kKeys> pendingKeyHold_, pendingKeyRelease_;
+  uint8_t pendingMouseHold_ = 0, pendingMouseRelease_ = 0;
+  bool pendingMouseMove_ = false;
+  Vec2 pendingMousePos_;
   uint64_t frame_ = 0;  // logic frames begun
 
   struct Capture {
     CaptureState state = CaptureState::Idle;
     ActionId action;
     InputDevice device = InputDevice::KeyboardMouse;
+    int slot = 0;
     int step = 0;
     uint64_t startFrame = 0;
     float startTime = 0;

@@ -67,18 +67,20 @@ void BindingsScreen::OnDisable() {
   capturing_ = false;
 }
 
-void BindingsScreen::BeginRebind(int row, InputDevice device) {
+void BindingsScreen::BeginRebind(int row, InputDevice device, int slot) {
   Input* in = Input::current();
   if (!in || row < 0 || row >= rowCount || !open_) return;
-  in->BeginCapture(rowActions[size_t(row)], device);
+  slot &= 1;
+  in->BeginCapture(rowActions[size_t(row)], device, slot);
   capturing_ = true;
   captureRow_ = row;
   captureDevice_ = device;
+  captureSlot_ = slot;
   shownSeconds_ = shownStep_ = -1;
   // A cell clicked or tapped takes the focus, so the keyboard or pad carries on from there.
   if (EventSystem* es = EventSystem::current())
-    if (UIButton* cell = cells[size_t(row)][size_t(device)].Get()) es->SetSelected(cell);
-  if (UIText* t = cellTexts[size_t(row)][size_t(device)].Get()) {
+    if (UIButton* cell = cells[size_t(row)][Column(device, slot)].Get()) es->SetSelected(cell);
+  if (UIText* t = cellTexts[size_t(row)][Column(device, slot)].Get()) {
     t->SetText("...");
     t->color = UIStyle::current().text;
   }
@@ -94,6 +96,13 @@ void BindingsScreen::ResetRow(int row) {
   Prefs::Save();
   Refresh();
   SetPrompt("Back to the default.");
+}
+
+void BindingsScreen::ExplainReset(int row) {
+  if (capturing_ || row < 0 || row >= rowCount) return;
+  std::snprintf(promptBuffer_, sizeof promptBuffer_, "Reset puts every key and button of %s back to the default.",
+                Input::Info(rowActions[size_t(row)]).displayName.c_str());
+  SetPrompt(promptBuffer_);
 }
 
 void BindingsScreen::ResetAll() {
@@ -114,12 +123,13 @@ void BindingsScreen::Refresh() {
   if (!in) return;
   for (int row = 0; row < rowCount; row++) {
     ActionId a = rowActions[size_t(row)];
-    for (int d = 0; d < kDeviceCount; d++) {
-      UIText* t = cellTexts[size_t(row)][size_t(d)].Get();
-      if (!t) continue;
-      t->SetText(Input::DescribeBinding(in->GetBinding(a, InputDevice(d)), Input::Info(a).axis));
-      t->color = in->HasConflict(a, InputDevice(d)) ? UIStyle::current().warningText : UIStyle::current().text;
-    }
+    for (int d = 0; d < kDeviceCount; d++)
+      for (int slot = 0; slot < kBindingSlots; slot++) {
+        UIText* t = cellTexts[size_t(row)][Column(InputDevice(d), slot)].Get();
+        if (!t) continue;
+        t->SetText(Input::DescribeBinding(in->GetBinding(a, InputDevice(d), slot), Input::Info(a).axis));
+        t->color = in->HasConflict(a, InputDevice(d)) ? UIStyle::current().warningText : UIStyle::current().text;
+      }
   }
 }
 
@@ -128,7 +138,7 @@ void BindingsScreen::FinishCapture() {
   CaptureState state = in->captureState();
   ActionId a = rowActions[size_t(captureRow_)];
   if (state == CaptureState::Done) {
-    in->SetBinding(a, captureDevice_, in->capturedBinding());
+    in->SetBinding(a, captureDevice_, in->capturedBinding(), captureSlot_);
     in->StoreBinding(a, captureDevice_);
     Prefs::Save();
   }
@@ -238,33 +248,50 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
   window.Add<UIImage>().color = UIStyle::current().window;
 
   Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 12}, {600, 24}, TextAlign::Center, 2);
-  Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {196, 40}, {180, 14}, TextAlign::Center, 1,
-        UIStyle::current().dimText);
-  Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {386, 40}, {180, 14}, TextAlign::Center, 1,
-        UIStyle::current().dimText);
+  // Columns: the action, the keyboard+mouse pair of cells, the controller pair, reset.
+  constexpr float kCellW = 100, kKeyboardX = 146, kControllerX = 358, kResetX = 568, kRowY = 70;
+  const Color header = UIStyle::current().dimText;
+  Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {kKeyboardX, 38}, {2 * kCellW + 4, 14},
+        TextAlign::Center, 1, header);
+  Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {kControllerX, 38}, {2 * kCellW + 4, 14},
+        TextAlign::Center, 1, header);
+  for (int d = 0; d < kDeviceCount; d++)
+    for (int slot = 0; slot < kBindingSlots; slot++) {
+      float x = (d == 0 ? kKeyboardX : kControllerX) + float(slot) * (kCellW + 4);
+      Label(window, slot == 0 ? "HeaderPrimary" : "HeaderAlternate", slot == 0 ? "MAIN" : "OTHER", topLeft, topLeft,
+            {x, 53}, {kCellW, 12}, TextAlign::Center, 1, header);
+    }
 
+  static const char* const kPrefix[kDeviceCount][kBindingSlots] = {{"BindKeyboard_", "BindKeyboardAlt_"},
+                                                                   {"BindController_", "BindControllerAlt_"}};
   for (int i = 0; i < Input::actionCount() && screen.rowCount < kRows; i++) {
     ActionId id{int16_t(i)};
     const ActionInfo& info = Input::Info(id);
     if (!info.remappable) continue;
     int row = screen.rowCount++;
     screen.rowActions[size_t(row)] = id;
-    float y = 58 + float(row) * 32;
+    float y = kRowY + float(row) * 30;
     std::string action = info.name;
-    Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {16, y}, {176, 26}, TextAlign::Left);
-    for (int d = 0; d < kDeviceCount; d++) {
-      UIText* text = nullptr;
-      std::string name = std::string(d == 0 ? "BindKeyboard_" : "BindController_") + action;
-      UIButton& cell = Button(window, name, "", topLeft, topLeft, {196 + float(d) * 190, y}, {180, 26}, &text);
-      auto device = InputDevice(d);
-      cell.onClick = with([row, device](BindingsScreen& s) { s.BeginRebind(row, device); });
-      screen.cells[size_t(row)][size_t(d)] = &cell;
-      screen.cellTexts[size_t(row)][size_t(d)] = text;
-    }
-    UIButton& reset = Button(window, "BindReset_" + action, "R", topLeft, topLeft, {576, y}, {28, 26});
+    Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {12, y}, {132, 26}, TextAlign::Left);
+    for (int d = 0; d < kDeviceCount; d++)
+      for (int slot = 0; slot < kBindingSlots; slot++) {
+        UIText* text = nullptr;
+        float x = (d == 0 ? kKeyboardX : kControllerX) + float(slot) * (kCellW + 4);
+        UIButton& cell = Button(window, kPrefix[d][slot] + action, "", topLeft, topLeft, {x, y}, {kCellW, 26}, &text);
+        auto device = InputDevice(d);
+        cell.onClick = with([row, device, slot](BindingsScreen& s) { s.BeginRebind(row, device, slot); });
+        screen.cells[size_t(row)][Column(device, slot)] = &cell;
+        screen.cellTexts[size_t(row)][Column(device, slot)] = text;
+      }
+    UIButton& reset = Button(window, "BindReset_" + action, "Reset", topLeft, topLeft, {kResetX, y}, {44, 26});
     reset.onClick = with([row](BindingsScreen& s) { s.ResetRow(row); });
+    // What the button does, said where the player is looking once it has the focus.
+    reset.onSelect = with([row](BindingsScreen& s) { s.ExplainReset(row); });
     screen.resetButtons[size_t(row)] = &reset;
   }
+
+  Label(window, "BindingsMouseNote", "The mouse always aims; Fire shoots where the turret points.", {0.5f, 1},
+        {0.5f, 1}, {0, -68}, {600, 12}, TextAlign::Center, 1, header);
 
   GameObject& promptObject = Child(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -48}, {600, 16});
   UIText& promptText = promptObject.Add<UIText>();

@@ -1,6 +1,7 @@
 #pragma once
 // The control-remapping screen: a row per remappable action of the input mapping's table
-// (in its order) with a keyboard+mouse and a controller column. Pressing a cell waits for
+// (in its order) with two keyboard+mouse cells and two controller cells: the primary
+// binding and the alternate, each rebindable on its own. Pressing a cell waits for
 // the next key, button or stick (5 s, Escape cancels); the new binding is applied and
 // stored as soon as it is taken, so backing out keeps it. Bindings that share an input
 // with another action show in the UI style's warning colour.
@@ -39,9 +40,12 @@ class BindingsScreen : public Component {
   void Close(bool save);
   /// Back button / cancel.
   void Back();
-  /// Starts a capture for one cell.
-  void BeginRebind(int row, InputDevice device);
+  /// Starts a capture for one cell (slot 0 the primary binding, 1 the alternate).
+  void BeginRebind(int row, InputDevice device, int slot = 0);
+  /// Puts both slots of a row on both devices back to their defaults.
   void ResetRow(int row);
+  /// Says in the prompt what a row's reset button does (when it takes the focus).
+  void ExplainReset(int row);
   void ResetAll();
 
   void OnUpdate() override;
@@ -56,8 +60,11 @@ class BindingsScreen : public Component {
 
   // Set up by BuildBindingsScreen (scene data may set its own).
   ObjectHandle panel;
-  std::array<std::array<Ref<UIButton>, kDeviceCount>, kRows> cells;
-  std::array<std::array<Ref<UIText>, kDeviceCount>, kRows> cellTexts;
+  /// Cells by row and column; the column is Column(device, slot).
+  static constexpr int kColumns = kDeviceCount * kBindingSlots;
+  static constexpr size_t Column(InputDevice d, int slot) { return size_t(int(d) * kBindingSlots + slot); }
+  std::array<std::array<Ref<UIButton>, kColumns>, kRows> cells;
+  std::array<std::array<Ref<UIText>, kColumns>, kRows> cellTexts;
   std::array<Ref<UIButton>, kRows> resetButtons;
   Ref<UIText> prompt;
   /// The action each row remaps; rowCount rows are in use.
@@ -74,6 +81,7 @@ class BindingsScreen : public Component {
   bool capturing_ = false;
   int captureRow_ = -1;
   InputDevice captureDevice_ = InputDevice::KeyboardMouse;
+  int captureSlot_ = 0;
   int shownSeconds_ = -1;
   int shownStep_ = -1;
   char promptBuffer_[160] = {};
