@@ -18,8 +18,8 @@ bool Number(const std::string& s, float& out) {
 }
 }  // namespace
 
-std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& fileName,
-                                              std::string& error, const std::function<bool(const std::string&)>& validHold) {
+std::optional<InputScript> InputScript::Parse(const std::string& text, const std::string& fileName, std::string& error,
+                                              const std::function<bool(const std::string&)>& validHold) {
   InputScript script;
   std::istringstream in(text);
   std::string raw;

@@ -403,6 +403,48 @@ TEST_F(BindingsScreenTest, ConflictsShowInTheWarningColourUntilReset) {
   EXPECT_EQ(Binding(Actions::Fire), Input::DefaultBinding(ToId(Actions::Fire), InputDevice::KeyboardMouse));
 }
 
+TEST_F(BindingsScreenTest, APairRebindKeepsTheAlternateAndATimeOutKeepsBoth) {
+  const ActionId move = ToId(Actions::LeftStickHorizontal);
+  const auto kb = InputDevice::KeyboardMouse;
+  const ActionBinding other = input().GetBinding(move, kb, 1);
+  Open();
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindKeyboard_LeftStickHorizontal"));
+  Frame();
+  input().InjectKey("K");
+  Frame();
+  input().InjectKey("H");
+  Frame();
+  Frame();
+  EXPECT_EQ(Input::FormatBinding(input().GetBinding(move, kb, 0)), "+key:K|-key:H");
+  EXPECT_EQ(input().GetBinding(move, kb, 1), other);
+  EXPECT_EQ(screen->cellTexts[size_t(move.index)][BindingsScreen::Column(kb, 1)]->text(), "Right / Left");
+  EXPECT_EQ(Prefs::GetString("bind.LeftStickHorizontal.keyboard"), "+key:K|-key:H;+key:Right|-key:Left");
+
+  // The first key of the next pair, then nothing for five seconds.
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindKeyboard_LeftStickHorizontal"));
+  Frame();
+  input().InjectKey("O");
+  Frame();
+  for (int i = 0; i < 330; i++) Frame();
+  EXPECT_EQ(Input::FormatBinding(input().GetBinding(move, kb, 0)), "+key:K|-key:H");
+  EXPECT_EQ(input().GetBinding(move, kb, 1), other);
+  EXPECT_EQ(screen->cellTexts[size_t(move.index)][BindingsScreen::Column(kb, 0)]->text(), "K / H");
+  EXPECT_EQ(screen->prompt->text(), "Nothing pressed - unchanged.");
+}
+
+TEST_F(BindingsScreenTest, TheResetButtonSaysWhatItDoesWhenItHasTheFocus) {
+  Open();
+  UIButton* reset = screen->resetButtons[size_t(Actions::Fire)].Get();
+  ASSERT_NE(reset, nullptr);
+  GameObject* child = reset->gameObject().children().empty() ? nullptr : reset->gameObject().children()[0].Get();
+  UIText* label = child ? child->Get<UIText>() : nullptr;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Reset");
+  events->SetSelected(reset);
+  EXPECT_NE(screen->prompt->text().find("Fire"), std::string::npos) << screen->prompt->text();
+  EXPECT_NE(screen->prompt->text().find("default"), std::string::npos) << screen->prompt->text();
+}
+
 TEST_F(BindingsScreenTest, BackAndCancelLeaveThroughTheBackHook) {
   Open();
   int backs = 0;

@@ -155,7 +155,10 @@ bool Input::ParseBinding(std::string_view text, ActionBinding& out) {
 
 std::string Input::FormatBindings(const std::array<ActionBinding, kBindingSlots>& slots) {
   std::string out = FormatBinding(slots[0]);
-  if (!slots[1].empty()) out += ";" + FormatBinding(slots[1]);
+  if (!slots[1].empty()) {
+    out += ';';
+    out += FormatBinding(slots[1]);
+  }
   return out;
 }
 
