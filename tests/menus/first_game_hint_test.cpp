@@ -40,7 +40,7 @@ class FirstGameHintTest : public MenuFixture {
 TEST_F(FirstGameHintTest, ShownForTheFirstGameUntilDismissedThenNeverAgain) {
   FirstGameHint* hint = StartGame();
   ASSERT_TRUE(hint->shown());
-  EXPECT_NE(hint->controlsText->text().find("FIRE: MOUSE"), std::string::npos) << hint->controlsText->text();
+  EXPECT_NE(hint->controlsText->text().find("FIRE: LEFT CLICK"), std::string::npos) << hint->controlsText->text();
   EXPECT_NE(hint->dismissText->text().find("ENTER"), std::string::npos);
   // Playing does not put it away: moving, aiming, firing.
   for (const char* key : {"W", "D", "Escape"}) {
