@@ -43,6 +43,78 @@ struct Renderer::Backend {
   SDL_Texture* white = nullptr;
   SDL_Texture* font = nullptr;
   SDL_Rect glyphs[kGlyphCount]{};
+  // Batching (every renderer but the software one): quads of one texture and blend mode
+  // in a row go to SDL in one SDL_RenderGeometry call. The software renderer turns
+  // geometry back into one blit per quad, so it keeps its plain copies.
+  bool batch = false;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  SDL_Texture* batchTexture = nullptr;
+  SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
+  int batchCalls = 0;
+
+  struct TextureInfo {
+    float w = 1, h = 1;
+    bool opaque = false;  // every pixel fully covers: drawn without blending when untinted
+  };
+  std::vector<std::pair<SDL_Texture*, TextureInfo>> infos;  // few textures: a short list
+
+  const TextureInfo& InfoOf(SDL_Texture* t) {
+    for (const auto& [tex, info] : infos)
+      if (tex == t) return info;
+    static const TextureInfo none;
+    return none;
+  }
+
+  void Flush(SDL_Renderer* r) {
+    if (!indices.empty()) {
+      SDL_SetTextureBlendMode(batchTexture, batchBlend);
+      SDL_RenderGeometry(r, batchTexture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+      batchCalls++;
+    }
+    vertices.clear();
+    indices.clear();
+  }
+
+  // One textured quad: `src` of texture `t` onto `dst`, turned by `angle` degrees
+  // (clockwise on screen) about `center` (relative to dst), mirrored by `flip`.
+  void Quad(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+            SDL_FPoint center, int flip, Color color, Blend blend) {
+    const TextureInfo& info = InfoOf(t);
+    SDL_BlendMode mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
+                         : (info.opaque && color.a >= 1.0f) ? SDL_BLENDMODE_NONE
+                                                            : SDL_BLENDMODE_BLEND;
+    if (t != batchTexture || mode != batchBlend) {
+      Flush(r);
+      batchTexture = t;
+      batchBlend = mode;
+    }
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (src) {
+      u0 = float(src->x) / info.w;
+      v0 = float(src->y) / info.h;
+      u1 = float(src->x + src->w) / info.w;
+      v1 = float(src->y + src->h) / info.h;
+    }
+    if (flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+    if (flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+    SDL_Color c{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    const float xs[4] = {0, dst.w, dst.w, 0}, ys[4] = {0, 0, dst.h, dst.h};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    float cs = 1, sn = 0;
+    if (angle != 0) {
+      double rad = angle * 0.017453292519943295;
+      cs = float(std::cos(rad));
+      sn = float(std::sin(rad));
+    }
+    int base = int(vertices.size());
+    for (int i = 0; i < 4; i++) {
+      float x = xs[i] - center.x, y = ys[i] - center.y;
+      SDL_FPoint p{dst.x + center.x + x * cs - y * sn, dst.y + center.y + x * sn + y * cs};
+      vertices.push_back(SDL_Vertex{p, c, SDL_FPoint{us[i], vs[i]}});
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+  }
 
   SDL_Texture* MakeTexture(const Image& image) {
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -58,6 +130,13 @@ struct Renderer::Backend {
     SDL_UpdateTexture(t, nullptr, argb.data(), image.width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    TextureInfo info{float(image.width), float(image.height), true};
+    for (const Rgba8& p : image.pixels)
+      if (p.a != 255) {
+        info.opaque = false;
+        break;
+      }
+    infos.emplace_back(t, info);
     return t;
   }
 
@@ -69,7 +148,10 @@ struct Renderer::Backend {
       textureImages.resize(slot + 1, nullptr);
     }
     if (!textures[slot] || textureImages[slot] != s.image) {
-      if (textures[slot]) SDL_DestroyTexture(textures[slot]);
+      if (textures[slot]) {
+        std::erase_if(infos, [&](const auto& e) { return e.first == textures[slot]; });
+        SDL_DestroyTexture(textures[slot]);
+      }
       textures[slot] = MakeTexture(*s.image);
       textureImages[slot] = s.image;
     }
@@ -98,6 +180,10 @@ struct Renderer::Backend {
       if (t) SDL_DestroyTexture(t);
     textures.clear();
     textureImages.clear();
+    infos.clear();
+    vertices.clear();
+    indices.clear();
+    batchTexture = nullptr;
     if (white) SDL_DestroyTexture(white);
     if (font) SDL_DestroyTexture(font);
     white = font = nullptr;
@@ -161,6 +247,7 @@ bool Renderer::Init(const Options& options) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(b.renderer, &info);
     bool hardware = info.flags & SDL_RENDERER_ACCELERATED;
+    b.batch = !(info.flags & SDL_RENDERER_SOFTWARE) && std::string_view(info.name ? info.name : "") != "software";
     backend_ = info.name ? info.name : "unknown";
     LF_INFO("drawing with %s (%s%s)", backend_.c_str(), hardware ? "hardware" : "software",
             (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
@@ -315,7 +402,10 @@ void Renderer::Render() {
   info_ = FrameInfo{};
   info_.commands = int(keys_.size());
   const auto& cmds = list_.commands();
+  sdl_->batchCalls = 0;
   for (uint64_t key : keys_) RenderCommand(cmds[size_t(key & 0x7FFFFFFFu)]);
+  if (sdl_->batch) sdl_->Flush(r);
+  info_.batches = sdl_->batchCalls;
 }
 
 void Renderer::RenderCommand(const DrawCommand& c) {
@@ -353,9 +443,24 @@ void Renderer::RenderCommand(const DrawCommand& c) {
   }
 
   auto prepare = [&](SDL_Texture* t) {
+    if (b.batch) return;  // the tint goes into the vertices, the blend mode with the batch
     SDL_SetTextureColorMod(t, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
     SDL_SetTextureAlphaMod(t, ToByte(c.color.a));
     SDL_SetTextureBlendMode(t, c.blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  };
+  // A plain or a turned copy: straight to SDL, or into the batch.
+  auto copy = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst) {
+    if (b.batch)
+      b.Quad(r, t, src, dst, 0, SDL_FPoint{0, 0}, 0, c.color, c.blend);
+    else
+      SDL_RenderCopyF(r, t, src, &dst);
+  };
+  auto copyEx = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, SDL_FPoint center,
+                    int flip) {
+    if (b.batch)
+      b.Quad(r, t, src, dst, angle, center, flip, c.color, c.blend);
+    else
+      SDL_RenderCopyExF(r, t, src, &dst, angle, &center, SDL_RendererFlip(flip));
   };
 
   switch (c.kind) {
@@ -377,12 +482,12 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       SDL_FRect dst{p.x - px, p.y - py, w, h};
       prepare(t);
       if (c.rotation == 0 && !fx && !fy) {
-        SDL_RenderCopyF(r, t, &src, &dst);
+        copy(t, &src, dst);
       } else {
         SDL_FPoint center{px, py};
         int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
         // SDL turns clockwise on a y-down screen; the game's angles are counter-clockwise.
-        SDL_RenderCopyExF(r, t, &src, &dst, -double(c.rotation), &center, SDL_RendererFlip(flip));
+        copyEx(t, &src, dst, -double(c.rotation), center, flip);
       }
       break;
     }
@@ -404,7 +509,7 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       SDL_FPoint center{0, w * 0.5f};
       double angle = std::atan2(double(d.y), double(d.x)) * 57.29577951308232;
       prepare(t);
-      SDL_RenderCopyExF(r, t, &src, &dst, angle, &center, SDL_FLIP_NONE);
+      copyEx(t, &src, dst, angle, center, 0);
       break;
     }
     case DrawCommand::Kind::Rect: {
@@ -414,10 +519,10 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       SDL_FRect dst{p.x, p.y, std::fabs(size.x), std::fabs(size.y)};
       prepare(b.white);
       if (c.rotation == 0) {
-        SDL_RenderCopyF(r, b.white, nullptr, &dst);
+        copy(b.white, nullptr, dst);
       } else {
         SDL_FPoint center{dst.w * 0.5f, dst.h * 0.5f};
-        SDL_RenderCopyExF(r, b.white, nullptr, &dst, -double(c.rotation), &center, SDL_FLIP_NONE);
+        copyEx(b.white, nullptr, dst, -double(c.rotation), center, 0);
       }
       break;
     }
@@ -450,7 +555,7 @@ void Renderer::RenderCommand(const DrawCommand& c) {
         int index = (u < 32 || u > 126) ? '?' - kFirstGlyph : int(u) - kFirstGlyph;
         if (g.width > 0) {
           SDL_FRect dst{penX, penY, g.width * px, PixelFont::kCellHeight * px};
-          SDL_RenderCopyF(r, b.font, &b.glyphs[index], &dst);
+          copy(b.font, &b.glyphs[index], dst);
         }
         penX += g.advance * px;
       }

@@ -106,6 +106,7 @@ class Renderer {
     int commands = 0;  ///< collected
     int drawn = 0;     ///< sent to SDL
     int culled = 0;    ///< world commands outside the view
+    int batches = 0;   ///< geometry calls (batching renderers; 0 on the software one)
   };
   const FrameInfo& lastFrame() const { return info_; }
   /// The commands of the last drawn frame, as collected (before sorting).
