@@ -1,0 +1,137 @@
+// Queries: overlaps and rays against world fixtures, composite boxes and loose shapes.
+#include "engine/physics/physics_world_impl.h"
+
+namespace lf {
+
+// ---- Queries -------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::LooseShape(const Collider& c, ShapeBuf& sb) const {
+  Pose w = WorldPose(c.gameObject());
+  float key[5];
+  MakeKey(c, w, key);
+  BuildShape(c.shape(), key, sb);
+}
+
+void PhysicsWorld::Impl::GatherAll(Gather& g, const b2AABB& box) const {
+  world.QueryAABB(&g, box);
+  tree.Query(&g, box);
+  b2Transform id;
+  id.SetIdentity();
+  for (Collider* c : loose) {
+    if (!g.Take(*c)) continue;
+    ShapeBuf sb;
+    LooseShape(*c, sb);
+    if (!b2TestOverlap(ShapeAABB(sb.get()), box)) continue;
+    if (g.probe.Hits(sb.get(), id)) g.Add(*c);
+  }
+}
+
+int PhysicsWorld::Impl::Overlap(const Probe& probe, const b2AABB& box, uint32_t mask, const Collider* exclude,
+            std::vector<Collider*>& out) const {
+  out.clear();
+  stamp++;
+  Gather g;
+  g.impl = this;
+  g.probe = probe;
+  g.mask = mask;
+  g.exclude = exclude;
+  g.out = &out;
+  GatherAll(g, box);
+  return int(out.size());
+}
+
+int PhysicsWorld::Impl::OverlapCollider(const Collider& c, std::vector<Collider*>& out, uint32_t mask) const {
+  if (c.shape() != Collider::Shape::Composite) {
+    ShapeBuf sb;
+    LooseShape(c, sb);
+    Probe probe;
+    probe.shape = &sb.get();
+    return Overlap(probe, ShapeAABB(sb.get()), mask, &c, out);
+  }
+  out.clear();
+  stamp++;
+  Gather g;
+  g.impl = this;
+  g.mask = mask;
+  g.exclude = &c;
+  g.out = &out;
+  for (const auto& box : static_cast<const CompositeCollider&>(c).boxes_) {
+    b2PolygonShape p;
+    BoxShape(box, p);
+    g.probe.shape = &p;
+    GatherAll(g, ShapeAABB(p));
+  }
+  return int(out.size());
+}
+
+bool PhysicsWorld::Impl::CastOn(const RayHit& h, const b2RayCastInput& in, b2RayCastOutput& out) const {
+  b2Transform id;
+  id.SetIdentity();
+  if (h.fixture) return h.fixture->RayCast(&out, in, 0);
+  if (h.box) {
+    b2PolygonShape p;
+    BoxShape(*h.box, p);
+    return p.RayCast(&out, in, id, 0);
+  }
+  ShapeBuf sb;
+  LooseShape(*h.looseCollider, sb);
+  return sb.get().RayCast(&out, in, id, 0);
+}
+
+bool PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float maxDistance, RaycastHit& result, uint32_t mask) const {
+  float dirLen = direction.Length();
+  if (!(dirLen > 0) || !(maxDistance > 0)) return false;
+  Vec2 d = direction / dirLen;
+  float length = std::min(maxDistance, kMaxRayLength);
+  b2RayCastInput in;
+  in.p1 = B(origin);
+  in.p2 = B(origin + d * length);
+  in.maxFraction = 1;
+  RayHit hit;
+  RayWorld rw;
+  rw.hit = &hit;
+  rw.mask = mask;
+  world.RayCast(&rw, in.p1, in.p2);
+  RayTree rt{this, &hit, mask};
+  in.maxFraction = hit.fraction;
+  tree.RayCast(&rt, in);
+  b2Transform id;
+  id.SetIdentity();
+  for (Collider* c : loose) {
+    if (!Accept(*c, mask)) continue;
+    ShapeBuf sb;
+    LooseShape(*c, sb);
+    in.maxFraction = hit.fraction;
+    b2RayCastOutput out;
+    if (sb.get().RayCast(&out, in, id, 0) && out.fraction < hit.fraction) {
+      hit = RayHit{};
+      hit.looseCollider = c;
+      hit.collider = c;
+      hit.fraction = out.fraction;
+      hit.normal = out.normal;
+    }
+  }
+  if (!hit.collider) return false;
+  float distance = hit.fraction * length;
+  if (length > 64.0f) {
+    // Again on a short ray, for a point as exact as a short cast gives.
+    float shortLength = distance + 1.0f;
+    b2RayCastInput again;
+    again.p1 = in.p1;
+    again.p2 = B(origin + d * shortLength);
+    again.maxFraction = 1;
+    b2RayCastOutput out;
+    if (CastOn(hit, again, out)) {
+      distance = out.fraction * shortLength;
+      hit.normal = out.normal;
+    }
+  }
+  result.collider = hit.collider;
+  result.object = &hit.collider->bodyObject();
+  result.distance = distance;
+  result.point = origin + d * distance;
+  result.normal = V(hit.normal);
+  return true;
+}
+
+}  // namespace lf

@@ -1,0 +1,335 @@
+// One physics step: the scene's placements and state into Box2D, the step, the moved
+// bodies back to their objects; and the composites' boxes.
+#include "engine/physics/physics_world_impl.h"
+
+namespace lf {
+
+// ---- Before the step: the scene's placement and state into Box2D ---------------------------
+
+void PhysicsWorld::Impl::SyncBody(Rigidbody& rb) {
+  b2Body* b = rb.body_;
+  bool want = rb.started() && rb.isActiveAndEnabled() && !rb.gameObject().markedForRemoval();
+  if (!want) {
+    if (b && b->IsEnabled()) b->SetEnabled(false);
+    rb.cycled_ = false;
+    return;
+  }
+  // Disabled and enabled again since the last step: leave and rejoin so that every
+  // contact is found afresh.
+  if (b && rb.cycled_ && b->IsEnabled()) b->SetEnabled(false);
+  rb.cycled_ = false;
+  Pose w = WorldPose(rb.gameObject());
+  float angle = w.rot * kDegToRad;
+  if (!b) {
+    b2BodyDef d;
+    d.type = ToB2(rb.type);
+    d.position = B(w.pos);
+    d.angle = angle;
+    d.linearVelocity = B(rb.velocity_);
+    d.angularVelocity = rb.angularVelocity_ * kDegToRad;
+    d.fixedRotation = rb.fixedRotation;
+    d.linearDamping = rb.linearDamping;
+    d.angularDamping = rb.angularDamping;
+    d.allowSleep = false;
+    d.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+    b = rb.body_ = world.CreateBody(&d);
+    rb.massDirty_ = true;
+  } else {
+    if (!b->IsEnabled()) {
+      b->SetTransform(B(w.pos), angle);
+      b->SetEnabled(true);
+    } else if (w.pos != rb.syncedPos_ || w.rot != rb.syncedRot_) {
+      b->SetTransform(B(w.pos), angle);  // moved by game code: a teleport
+    }
+    if (b->GetType() != ToB2(rb.type)) {
+      b->SetType(ToB2(rb.type));
+      rb.massDirty_ = true;
+    }
+    if (b->IsFixedRotation() != rb.fixedRotation) b->SetFixedRotation(rb.fixedRotation);
+    if (b->GetLinearDamping() != rb.linearDamping) b->SetLinearDamping(rb.linearDamping);
+    if (b->GetAngularDamping() != rb.angularDamping) b->SetAngularDamping(rb.angularDamping);
+    if (rb.mass > 0 && b->GetMass() != rb.mass && b->GetType() == b2_dynamicBody) rb.massDirty_ = true;
+  }
+  rb.syncedPos_ = w.pos;
+  rb.syncedRot_ = w.rot;
+}
+
+void PhysicsWorld::Impl::CreateFixture(Collider& c, b2Body* body, const float key[5]) {
+  ShapeBuf sb;
+  BuildShape(c.shape(), key, sb);
+  b2FixtureDef fd;
+  fd.shape = &sb.get();
+  fd.density = 1;
+  fd.friction = c.friction;
+  fd.restitution = c.bounciness;
+  fd.isSensor = c.isTrigger;
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  c.layer_ = c.gameObject().layer();
+  c.fixture_ = body->CreateFixture(&fd);
+  std::memcpy(c.shapeKey_, key, sizeof(c.shapeKey_));
+}
+
+void PhysicsWorld::Impl::UpdateShape(Collider& c, const float key[5]) {
+  b2Shape* s = c.fixture_->GetShape();
+  if (c.shape() == Collider::Shape::Circle) {
+    auto* circle = static_cast<b2CircleShape*>(s);
+    circle->m_p.Set(key[0], key[1]);
+    circle->m_radius = key[2];
+  } else {
+    static_cast<b2PolygonShape*>(s)->SetAsBox(key[2], key[3], b2Vec2(key[0], key[1]), key[4]);
+  }
+  std::memcpy(c.shapeKey_, key, sizeof(c.shapeKey_));
+}
+
+void PhysicsWorld::Impl::DropFromWorld(Collider& c) {
+  if (c.fixture_) {
+    if (c.body_ && !c.ownBody_) c.body_->massDirty_ = true;
+    c.fixture_->GetBody()->DestroyFixture(c.fixture_);
+    c.fixture_ = nullptr;
+  }
+  c.ownBody_ = nullptr;
+}
+
+void PhysicsWorld::Impl::SyncCollider(Collider& c) {
+  if (c.shape() == Collider::Shape::Composite) return;
+  GameObject& o = c.gameObject();
+  if (c.attachEpoch_ != attachEpoch) {
+    ResolveAttachment(c);
+  } else {
+    GameObject* p = o.parent();
+    if ((p ? p->handle() : ObjectHandle{}) != c.attachParent_) ResolveAttachment(c);
+  }
+  bool live = !c.merged_ && !c.queryOnly && c.started() && c.isActiveAndEnabled() && !o.markedForRemoval();
+  if (!live) {
+    DropFromWorld(c);
+    c.cycled_ = false;
+    UpdateLoose(c);
+    return;
+  }
+  // Disabled and enabled again since the last step: leave and rejoin, so that every
+  // contact is found afresh.
+  if (c.cycled_) DropFromWorld(c);
+  float key[5];
+  Rigidbody* rb = c.body_;
+  if (rb) {
+    if (c.ownBody_) DropFromWorld(c);  // it was static until now
+    b2Body* b = rb->body_;
+    if (!b) {  // the body has not started yet
+      c.cycled_ = false;
+      UpdateLoose(c);
+      return;
+    }
+    if (c.fixture_ && c.fixture_->GetBody() != b) DropFromWorld(c);
+    Pose wc = WorldPose(o);
+    Pose rel{{0, 0}, 0, wc.scale};
+    if (&rb->gameObject() != &o) {
+      Pose wb = WorldPose(rb->gameObject());
+      rel.pos = (wc.pos - wb.pos).Rotated(-wb.rot);
+      rel.rot = wc.rot - wb.rot;
+    }
+    MakeKey(c, rel, key);
+    if (!c.fixture_) {
+      CreateFixture(c, b, key);
+      rb->massDirty_ = true;
+    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {
+      UpdateShape(c, key);  // a child collider that moved on its body, or a new size
+      rb->massDirty_ = true;
+    }
+  } else {
+    // Static: a fixture in world coordinates on the one ground body. One body for all
+    // of them keeps Box2D's per-step island arrays inside its stack allocator.
+    if (c.fixture_ && !c.ownBody_) DropFromWorld(c);  // its body went away
+    MakeKey(c, WorldPose(o), key);
+    if (!c.fixture_) {
+      CreateFixture(c, ground, key);
+      c.ownBody_ = ground;
+    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {
+      UpdateShape(c, key);
+      groundMoved = true;
+    }
+  }
+  c.cycled_ = false;
+  b2Fixture* f = c.fixture_;
+  if (f->IsSensor() != c.isTrigger) f->SetSensor(c.isTrigger);
+  if (f->GetFriction() != c.friction) f->SetFriction(c.friction);
+  if (f->GetRestitution() != c.bounciness) f->SetRestitution(c.bounciness);
+  if (o.layer() != c.layer_) {
+    c.layer_ = o.layer();
+    f->Refilter();
+  }
+  UpdateLoose(c);
+}
+
+void PhysicsWorld::Impl::UpdateMass(Rigidbody& rb) {
+  b2Body* b = rb.body_;
+  if (!b || !rb.massDirty_) return;
+  rb.massDirty_ = false;
+  b->ResetMassData();
+  if (rb.mass > 0 && b->GetType() == b2_dynamicBody) {
+    b2MassData md;
+    b->GetMassData(&md);
+    float k = md.mass > 0 ? rb.mass / md.mass : 1.0f;
+    md.mass = rb.mass;
+    md.I *= k;
+    b->SetMassData(&md);
+  }
+  float extent = std::numeric_limits<float>::infinity();
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    if (f->IsSensor()) continue;
+    const b2Shape* s = f->GetShape();
+    if (s->GetType() == b2Shape::e_circle) {
+      extent = std::min(extent, s->m_radius);
+    } else if (s->GetType() == b2Shape::e_polygon) {
+      auto* p = static_cast<const b2PolygonShape*>(s);
+      for (int i = 0; i < p->m_count; i++)
+        extent = std::min(extent, b2Dot(p->m_normals[i], p->m_vertices[i] - p->m_centroid));
+    }
+  }
+  rb.minExtent_ = extent;
+}
+
+void PhysicsWorld::Impl::SweepFastBodies(float dt) {
+  for (Rigidbody* rb : bodies) {
+    b2Body* b = rb->body_;
+    if (!b || !b->IsEnabled() || b->GetType() != b2_dynamicBody) continue;
+    if (!std::isfinite(rb->minExtent_)) continue;  // triggers only: nothing to block
+    b2Vec2 d = dt * b->GetLinearVelocity();
+    float len = d.Length();
+    if (len <= b2_linearSlop || (!rb->bullet && len <= 0.5f * rb->minExtent_)) continue;
+    SweepQuery q;
+    q.impl = this;
+    q.body = b;
+    q.translation = d;
+    q.againstDynamic = rb->bullet;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      const Collider* self = FromFixture(f);
+      if (f->IsSensor() || !self) continue;
+      q.fixture = f;
+      q.self = self;
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, b->GetTransform(), 0);
+      b2AABB moved{box.lowerBound + d, box.upperBound + d};
+      b2AABB swept;
+      swept.Combine(box, moved);
+      world.QueryAABB(&q, swept);
+    }
+    if (q.best < 1) b->SetTransform(b->GetPosition() + q.best * d, b->GetAngle());
+  }
+}
+
+void PhysicsWorld::Impl::Sync(float dt) {
+  if (layersVersion != PhysicsLayers::version()) {
+    layersVersion = PhysicsLayers::version();
+    for (Collider* c : colliders)
+      if (c->fixture_) c->fixture_->Refilter();
+  }
+  for (Rigidbody* rb : bodies) SyncBody(*rb);
+  for (Collider* c : colliders) SyncCollider(*c);
+  if (groundMoved) {
+    ground->SetTransform(b2Vec2_zero, 0);  // refreshes the broad-phase boxes of moved statics
+    groundMoved = false;
+  }
+  for (Rigidbody* rb : bodies) {
+    UpdateMass(*rb);
+    if (b2Body* b = rb->body_) {
+      rb->stepStartPos_ = V(b->GetPosition());
+      rb->stepStartAngle_ = b->GetAngle();
+    }
+  }
+  SweepFastBodies(dt);
+  // Pairs for what was added, moved or refiltered just now, so that they touch in
+  // this step already (Box2D looks for them only after adding fixtures).
+  const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+}
+
+// ---- After the step: moved bodies back to their objects ------------------------------------
+
+void PhysicsWorld::Impl::WriteBack() {
+  for (Rigidbody* rb : bodies) {
+    b2Body* b = rb->body_;
+    if (!b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+    Vec2 p = V(b->GetPosition());
+    float a = b->GetAngle();
+    bool moved = p != rb->stepStartPos_;
+    bool turned = a != rb->stepStartAngle_;
+    if (!moved && !turned) continue;  // the object keeps its exact placement
+    GameObject& o = rb->gameObject();
+    if (moved) o.SetPosition(p);
+    if (turned) o.SetRotation(a * kRadToDeg);
+    Pose w = WorldPose(o);
+    rb->syncedPos_ = w.pos;
+    rb->syncedRot_ = w.rot;
+  }
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+  steps++;
+  CompactPairs();
+  Sync(dt);
+  recording = true;
+  world.Step(dt, kVelocityIterations, kPositionIterations);
+  recording = false;
+  WriteBack();
+  Deliver();
+}
+
+// ---- Composites ----------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::ClearCompositeProxies(CompositeCollider& cc) {
+  for (auto& box : cc.boxes_)
+    if (box.proxy >= 0) tree.DestroyProxy(box.proxy);
+  cc.boxes_.clear();
+}
+
+void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
+  ClearCompositeProxies(cc);
+  walk.clear();
+  walk.push_back(&cc.gameObject());
+  for (size_t i = 0; i < walk.size(); i++) {
+    const GameObject* o = walk[i];
+    if (!o->activeInHierarchy()) continue;  // and nothing below it is active either
+    for (Component* k : o->components()) {
+      auto* box = dynamic_cast<BoxCollider*>(k);
+      if (!box || !box->enabled()) continue;
+      if (!box->merged_) {
+        box->merged_ = true;
+        EndPairsOf(*box);
+        UpdateLoose(*box);
+      }
+      Pose w = WorldPose(*o);
+      Vec2 off{box->offset.x * w.scale.x, box->offset.y * w.scale.y};
+      CompositeCollider::Box b;
+      b.owner = &cc;
+      b.center = w.pos + off.Rotated(w.rot);
+      b.halfSize = {std::max(std::fabs(box->size.x * w.scale.x) * 0.5f, kMinHalfSize),
+                    std::max(std::fabs(box->size.y * w.scale.y) * 0.5f, kMinHalfSize)};
+      b.angle = w.rot + box->angle;
+      b.proxy = -1;
+      cc.boxes_.push_back(b);
+    }
+    for (ObjectHandle h : o->children()) {
+      GameObject* child = scene.Get(h);
+      if (child && !child->Get<CompositeCollider>()) walk.push_back(child);
+    }
+  }
+  // Identical boxes (every parked tile lies at the same place) make one.
+  auto less = [](const CompositeCollider::Box& a, const CompositeCollider::Box& b) {
+    if (a.center.x != b.center.x) return a.center.x < b.center.x;
+    if (a.center.y != b.center.y) return a.center.y < b.center.y;
+    if (a.halfSize.x != b.halfSize.x) return a.halfSize.x < b.halfSize.x;
+    if (a.halfSize.y != b.halfSize.y) return a.halfSize.y < b.halfSize.y;
+    return a.angle < b.angle;
+  };
+  auto same = [](const CompositeCollider::Box& a, const CompositeCollider::Box& b) {
+    return a.center == b.center && a.halfSize == b.halfSize && a.angle == b.angle;
+  };
+  std::sort(cc.boxes_.begin(), cc.boxes_.end(), less);
+  cc.boxes_.erase(std::unique(cc.boxes_.begin(), cc.boxes_.end(), same), cc.boxes_.end());
+  for (auto& b : cc.boxes_) {
+    b2PolygonShape p;
+    BoxShape(b, p);
+    b.proxy = tree.CreateProxy(ShapeAABB(p), &b);
+  }
+}
+
+}  // namespace lf
