@@ -56,10 +56,26 @@ class Engine {
   bool audioOpen() const { return audio_.IsOpen(); }
   const EngineOptions& options() const { return options_; }
 
-  /// One logic frame of `dt` unscaled seconds:
-  ///   read input -> start phase -> physics step and its reports -> OnUpdate ->
-  ///   scheduled calls -> routines -> animators -> particles -> camera ->
-  ///   end-of-frame removals and scene loads.
+  /// One logic frame of `dt` unscaled seconds, in this order (each phase: what it reads
+  /// -> what it writes):
+  ///    1. the before-frame hook (input scripts): the script -> injected input
+  ///    2. input.BeginFrame: devices, controllers -> last frame's edges cleared, sticks
+  ///    3. PumpEvents: SDL's event queue -> input state, window size, quit request
+  ///    4. Time::BeginFrame: dt, time scale -> deltaTime, time, frameCount
+  ///    5. start phase: components added since the last frame -> their OnStart
+  ///    6. physics step (only when deltaTime > 0): placements, bodies, colliders ->
+  ///       moved placements, then the buffered contact reports to both sides
+  ///    7. OnUpdate of every active component, in update order: anything -> anything
+  ///    8. scheduled calls (Invoke) whose time has come
+  ///    9. routines whose wait is over, each resumed once
+  ///   10. animators: deltaTime -> sprite frames, clip events (messages)
+  ///   11. particles: deltaTime -> particle positions, bursts, finished systems
+  ///   12. camera: deltaTime, its target's placement -> centre, shake offset
+  ///   13. end of frame: removals asked for this frame, then a pending scene load
+  ///   14. renderer.AfterLogicFrame: moved drawables' placements -> the previous
+  ///       placement Draw interpolates from (only while frames are being drawn)
+  ///   15. audio.Pump: without an open device, the mixer's voices moved on by dt
+  /// then the frame's cost goes into the stats (RecordFrame).
   void Frame(float dt);
   /// Draws the scene, interpolating placements by `alpha` between the last two frames.
   void Draw(float alpha);
