@@ -4,13 +4,19 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/input_script.h"
 #include "app/options.h"
+#include "content/art/app_icon.h"
 #include "content/game_content.h"
 #include "core/launch_options.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/image_io.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "engine/log.h"
@@ -38,6 +44,11 @@ FILE* OpenOutput(const std::string& path) {
 
 // A window needs a display; where none exists the game plays a headless demo instead.
 bool DisplayAvailable() {
+#ifdef LAYERFALL_NO_DISPLAY
+  // The build for a command-line JavaScript runtime: there is no page to draw on.
+  LF_WARN("no display in this build: playing a headless demo instead");
+  return false;
+#endif
   std::string why;
   if (platform::DisplayAvailable(why)) return true;
   LF_WARN("%s: playing a headless demo instead", why.c_str());
@@ -45,10 +56,13 @@ bool DisplayAvailable() {
 }
 
 std::string DefaultDataDir() {
-  // Next to the executable when installed; the source tree's data folder in a build.
+  // Next to the executable, or where a system install puts it (games/ beside
+  // share/games/layerfall/); the source tree's data folder in a build.
   if (std::string base = platform::ExecutableDir(); !base.empty()) {
-    std::string dir = base + "data";
-    if (Files::ReadFile(dir + "/weapons.toml")) return dir;
+    for (const char* relative : {"data", "../share/games/layerfall/data"}) {
+      std::string dir = base + relative;
+      if (Files::ReadFile(dir + "/weapons.toml")) return dir;
+    }
   }
   return LAYERFALL_DATA_DIR;
 }
@@ -60,9 +74,7 @@ double Short(float v) {
   return std::strtod(std::string(buffer, end).c_str(), nullptr);
 }
 
-void WriteReport(const std::string& path, Engine& engine, const FrameStats& stats, double wallSeconds) {
-  FILE* out = OpenOutput(path);
-  if (!out) return;
+nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSeconds) {
   nlohmann::json r;
   r["frames"] = stats.frames;
   r["game_time"] = Short(Time::time());
@@ -75,11 +87,33 @@ void WriteReport(const std::string& path, Engine& engine, const FrameStats& stat
   r["scene_load_frame_ms"] = stats.loadFrameMaxMs;
   r["scene"] = engine.scene().activeSceneName();
   r["errors"] = LoggedErrorCount();
-  std::string text = r.dump(2);
+  return r;
+}
+
+void WriteReport(const std::string& path, Engine& engine, const FrameStats& stats, double wallSeconds) {
+  FILE* out = OpenOutput(path);
+  if (!out) return;
+  std::string text = Report(engine, stats, wallSeconds).dump(2);
   std::fprintf(out, "%s\n", text.c_str());
   if (out != stdout) std::fclose(out);
   else std::fflush(out);
 }
+
+// The sizes a web app manifest and the desktop's icon theme ask for.
+int WriteIcons(const std::string& dir) {
+  for (int size : {48, 64, 128, 192, 256, 512}) {
+    std::string path = dir + "/icon-" + std::to_string(size) + ".png";
+    if (!SavePng(art::AppIcon(size), path)) {
+      std::fprintf(stderr, "layerfall: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+#ifdef __EMSCRIPTEN__
+Engine* g_pageEngine = nullptr;  // the running game, for the page's state hook
+#endif
 
 }  // namespace
 
@@ -96,6 +130,7 @@ int RunApp(int argc, char** argv) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
+  if (!opt.iconsDir.empty()) return WriteIcons(opt.iconsDir);
 
   std::optional<InputScript> script;
   if (!opt.inputScript.empty()) {
@@ -167,19 +202,39 @@ int RunApp(int argc, char** argv) {
     engine.SetBeforeFrame([&script, target] { script->Advance(Time::unscaledTime(), target); });
   }
 
+#ifdef __EMSCRIPTEN__
+  g_pageEngine = &engine;
+#endif
   auto wallStart = std::chrono::steady_clock::now();
-  engine.Run(opt.seconds);
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  FrameStats stats = engine.Stats();
-
-  if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
-    LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
-  Prefs::Save();
-  Trace::Flush();
-  WriteReport(opt.report, engine, stats, wall);
-  Trace::Open(nullptr);
-  if (traceOut && traceOut != stdout) std::fclose(traceOut);
+  // In a browser Run() hands the loop to the page and never comes back: the run's end is here.
+  auto finish = [&engine, opt, wallStart, traceOut] {
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    FrameStats stats = engine.Stats();
+    if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
+      LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
+    Prefs::Save();
+    Trace::Flush();
+    WriteReport(opt.report, engine, stats, wall);
+    Trace::Open(nullptr);
+    if (traceOut && traceOut != stdout) std::fclose(traceOut);
+  };
+  engine.Run(opt.seconds, finish);
   return 0;
 }
 
 }  // namespace lf
+
+#ifdef __EMSCRIPTEN__
+// The page (and its tests) reads the running game's report, as JSON, through this.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* layerfall_state() {
+  static std::string text;
+  if (!lf::g_pageEngine) return "{}";
+  nlohmann::json state = lf::Report(*lf::g_pageEngine, lf::g_pageEngine->Stats(), 0);
+  for (const char* level : {"SoundVolume", "MusicVolume"}) {
+    float dB = 0;
+    if (lf::g_pageEngine->mixer().GetLevel(level, dB)) state["mixer"][level] = dB;
+  }
+  text = state.dump();
+  return text.c_str();
+}
+#endif

@@ -3,17 +3,18 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/chars.h"
 #include "engine/log.h"
 
 namespace lf {
 
 namespace {
 bool Number(const std::string& s, double& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 bool Number(const std::string& s, float& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/options.h"
+#include "engine/chars.h"
 
 #include <charconv>
 #include <cstring>
@@ -23,13 +24,14 @@ const char* UsageText() {
          "  --levels-between-bosses N\n"
          "  --give WEAPON         start with a weapon (BasicGun, Penetrator, RocketLauncher, Laser, MachineGun, Flamer)\n"
          "  --window WxH          window size\n"
-         "  --fullscreen          start in fullscreen\n";
+         "  --fullscreen          start in fullscreen\n"
+         "  --write-icons DIR     write the game's icons (icon-SIZE.png) into DIR and stop\n";
 }
 
 namespace {
 template <class T>
 bool ParseNumber(std::string_view s, T& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 }  // namespace
@@ -70,7 +72,10 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
     else if (a == "--trace") { auto v = value("a file or -"); if (!v) return std::nullopt; o.trace = *v; }
     else if (a == "--prefs") { auto v = value("a folder"); if (!v) return std::nullopt; o.prefsDir = *v; }
     else if (a == "--data") { auto v = value("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
-    else if (a == "--give") { auto v = value("a weapon name"); if (!v) return std::nullopt; o.give = *v; }
+    else if (a == "--write-icons") {
+      auto v = value("a folder"); if (!v) return std::nullopt;
+      o.iconsDir = *v;
+    } else if (a == "--give") { auto v = value("a weapon name"); if (!v) return std::nullopt; o.give = *v; }
     else if (a == "--levels-between-bosses") {
       auto v = value("a number"); if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.levelsBetweenBosses) || o.levelsBetweenBosses < 1) return bad(*v);

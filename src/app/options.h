@@ -24,6 +24,7 @@ struct AppOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool help = false;
+  std::string iconsDir;         // --write-icons: write the game's icons there and stop
 };
 
 /// Parses argv; on a bad command line returns nothing and sets `error`.

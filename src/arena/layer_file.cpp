@@ -8,6 +8,7 @@
 
 #include "arena/game_board.h"
 #include "core/launch_options.h"
+#include "engine/chars.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -149,7 +150,7 @@ struct ListEntry {
 bool ParseNumber(std::string_view s, double& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
+  auto [p, ec] = FromChars(s.data(), end, out);
   return ec == std::errc() && p == end && std::isfinite(out);
 }
 

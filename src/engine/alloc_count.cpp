@@ -1,7 +1,9 @@
 // Interposes the C library's allocator: every malloc in the process, ours or a
 // library's, passes through here and is counted. glibc exports the real functions
-// under __libc_ names.
+// under __libc_ names; with another C library (the web build's) nothing is counted.
 #include "engine/alloc_count.h"
+
+#if defined(__GLIBC__)
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -91,4 +93,13 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
   return 0;
 }
 }
+#endif
+#else  // no glibc: no interposition
+
+namespace lf {
+uint64_t AllocationCount() { return 0; }
+void SetAllocationBacktraces(bool) {}
+bool AllocationCountingEnabled() { return false; }
+}  // namespace lf
+
 #endif

@@ -6,6 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/alloc_count.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -122,34 +126,58 @@ FrameStats Engine::Stats() const {
   return s;
 }
 
-void Engine::Run(double seconds) {
+void Engine::Run(double seconds, std::function<void()> finished) {
   const float dt = options_.frameTime;
+  finished_ = std::move(finished);
   if (options_.headless) {
     // Fixed frame time, as fast as the machine goes; unscaled time counts frames.
     uint64_t frames = seconds > 0 ? uint64_t(seconds / double(dt) + 0.5) : UINT64_MAX;
     for (uint64_t i = 0; i < frames && !quitRequested(); i++) Frame(dt);
     Draw(1.0f);
+    if (finished_) finished_();
     return;
   }
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  double accumulator = 0, elapsed = 0;
-  while (!quitRequested() && (seconds <= 0 || elapsed < seconds)) {
-    auto now = Clock::now();
-    double real = std::chrono::duration<double>(now - last).count();
-    last = now;
-    accumulator += real;
-    int steps = 0;
-    while (accumulator >= dt && steps < options_.maxCatchUpFrames) {
-      Frame(dt);
-      elapsed += dt;
-      accumulator -= dt;
-      steps++;
-    }
-    if (steps == options_.maxCatchUpFrames && accumulator >= dt) accumulator = 0;  // drop the rest of a stall
-    Draw(float(accumulator / dt));
+  runSeconds_ = seconds;
+  elapsed_ = 0;
+  accumulator_ = 0;
+  lastTick_ = NowSeconds();
+#ifdef __EMSCRIPTEN__
+  // The browser calls a tick once per displayed frame; the page's own loop must not block.
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        Engine& engine = *static_cast<Engine*>(self);
+        if (engine.Tick()) return;
+        emscripten_cancel_main_loop();
+        if (engine.finished_) engine.finished_();
+      },
+      this, 0, 1);
+#else
+  while (Tick()) {
     if (!options_.window.vsync) SDL_Delay(1);
   }
+  if (finished_) finished_();
+#endif
+}
+
+double Engine::NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Engine::Tick() {
+  const float dt = options_.frameTime;
+  double now = NowSeconds();
+  accumulator_ += now - lastTick_;
+  lastTick_ = now;
+  int steps = 0;
+  while (accumulator_ >= dt && steps < options_.maxCatchUpFrames) {
+    Frame(dt);
+    elapsed_ += dt;
+    accumulator_ -= dt;
+    steps++;
+  }
+  if (steps == options_.maxCatchUpFrames && accumulator_ >= dt) accumulator_ = 0;  // drop the rest of a stall
+  Draw(float(accumulator_ / dt));
+  return !quitRequested() && (runSeconds_ <= 0 || elapsed_ < runSeconds_);
 }
 
 }  // namespace lf

@@ -79,10 +79,14 @@ class Engine {
   void Frame(float dt);
   /// Draws the scene, interpolating placements by `alpha` between the last two frames.
   void Draw(float alpha);
-  /// Runs until quit or until `seconds` of unscaled time have passed (<= 0: no limit).
-  /// Headless runs go as fast as they can at the fixed frame time; windowed runs keep
-  /// real time, at most maxCatchUpFrames logic frames per drawn frame.
-  void Run(double seconds);
+  /// Runs until quit or until `seconds` of unscaled time have passed (<= 0: no limit),
+  /// then calls `finished`. Headless runs go as fast as they can at the fixed frame time;
+  /// windowed runs keep real time through Tick(). In a browser the page drives Tick() once
+  /// per displayed frame and Run() does not come back: `finished` is how the run ends.
+  void Run(double seconds, std::function<void()> finished = {});
+  /// One displayed frame in real time: the logic frames that are due (at most
+  /// maxCatchUpFrames, the rest of a stall dropped), then drawing. False when the run is over.
+  bool Tick();
 
   /// Called at the top of every logic frame, before input is read (input scripts).
   void SetBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
@@ -94,6 +98,7 @@ class Engine {
  private:
   void PumpEvents();
   void RecordFrame(double ms, bool loadedScene);
+  static double NowSeconds();
 
   static Engine* current_;
   EngineOptions options_;
@@ -107,6 +112,8 @@ class Engine {
   ParticleSystems particles_;
   CameraSystem camera_;
   std::function<void()> beforeFrame_;
+  std::function<void()> finished_;
+  double runSeconds_ = 0, elapsed_ = 0, accumulator_ = 0, lastTick_ = 0;  // the real-time loop
   bool quit_ = false;
   bool sdlVideo_ = false;
   float allocBacktracesAt_ = -1;  // LAYERFALL_ALLOC_BACKTRACES

@@ -13,6 +13,10 @@
 
 #include "engine/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace lf {
 
 namespace {
@@ -27,11 +31,28 @@ Store& S() {
 }
 
 std::string DefaultDir() {
-  char* p = SDL_GetPrefPath("Layerfall", "Layerfall");
+  // One "Layerfall" folder in the user's data directory (the page's stored folder in a browser).
+  char* p = SDL_GetPrefPath("", "Layerfall");
   if (!p) return ".";
   std::string dir = p;
   SDL_free(p);
+  // Earlier versions kept the file one folder deeper, in Layerfall/Layerfall/: bring it up.
+  std::string older = dir + "Layerfall/prefs.json", current = dir + "prefs.json";
+  if (::access(current.c_str(), F_OK) != 0 && ::access(older.c_str(), F_OK) == 0) {
+    if (std::rename(older.c_str(), current.c_str()) == 0)
+      LF_INFO("preferences: moved %s to %s", older.c_str(), current.c_str());
+  }
   return dir;
+}
+
+// In a browser the file lives in a folder the page mounts on IndexedDB; a save reaches
+// the browser's storage only when the folder is synced.
+void SyncToBrowserStorage() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({
+    if (typeof Module.layerfallSyncPrefs === 'function') Module.layerfallSyncPrefs();
+  });
+#endif
 }
 
 // The file is JSON: {"ints": {...}, "floats": {...}, "strings": {...}}, so a value keeps
@@ -167,6 +188,7 @@ bool Prefs::Save() {
     ::unlink(tmp.c_str());
     return false;
   }
+  SyncToBrowserStorage();
   return true;
 }
 

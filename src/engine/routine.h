@@ -11,11 +11,11 @@
 //
 // The first step runs inside StartRoutine. Coroutine frames come from a recycling
 // allocator, so starting a routine in steady play allocates nothing.
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
+#include "engine/coroutine.h"
 #include "engine/recycling_allocator.h"
 
 namespace lf {

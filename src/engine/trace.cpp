@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/chars.h"
 #include "engine/time.h"
 
 namespace lf {
@@ -39,8 +40,7 @@ char* AppendEscaped(char* p, char* end, std::string_view s) {
 
 char* FormatFloat(char* out, char* end, float v) {
   if (!std::isfinite(v)) return Append(out, end, "null");  // JSON has no inf or nan
-  auto r = std::to_chars(out, end, v);
-  return r.ptr;
+  return FloatToChars(out, end, v);
 }
 
 void Trace::Open(FILE* out) { g_out = out; }

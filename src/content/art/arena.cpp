@@ -6,7 +6,7 @@ namespace lf::art {
 namespace {
 
 constexpr int kCell = kPixelsPerUnit;
-constexpr SheetDef Cell(const char* name, int frames = 1, float fps = 0.0f) {
+SheetDef Cell(const char* name, int frames = 1, float fps = 0.0f) {
   return {name, kCell, kCell, frames, fps, Finish::kPlain, 0.0f, 1.0f};
 }
 

@@ -241,7 +241,12 @@ void BuildMenuScene(Scene& scene) {
   const Entry entries[] = {{"PlayButton", "PLAY", "StartSoloGame"},
                            {"OptionsButton", "OPTIONS", "OpenOptionsPanel"},
                            {"QuitButton", "QUIT", "QuitGame"}};
-  for (int i = 0; i < 3; i++) {
+#ifdef __EMSCRIPTEN__
+  const int shown = 2;  // a page is left by closing its tab: no QUIT
+#else
+  const int shown = 3;
+#endif
+  for (int i = 0; i < shown; i++) {
     MenuButton b = Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, -50.0f + 50.0f * float(i)},
                           {240, 40}, Message(root, entries[i].message));
     fade.buttons.push_back(b.image);

@@ -263,7 +263,9 @@ void Input::HandleEvent(const SDL_Event& e) {
       refreshPads_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      // A hidden or minimised window (a browser tab in the background) counts as one without focus.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         focusLost_ = true;
         // Keys released while another window has the focus never report their release.
         keysHeld_.reset();

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Installs the web toolchain (Debian's Emscripten) and builds SDL2, SDL2_image and Box2D for
+# WebAssembly from Debian's own source packages. The libraries are built once per machine
+# into a cache folder named by their versions; a second run finds them and does nothing.
+# Prints the folder the libraries are installed in as its last line.
+set -euo pipefail
+
+SUDO=
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+
+packages=(emscripten dpkg-dev cmake ninja-build)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+# The sources come from the same suites the machine installs from: a deb-src twin of each deb entry.
+src_list=/etc/apt/sources.list.d/layerfall-deb-src.sources
+legacy_list=/etc/apt/sources.list.d/layerfall-deb-src.list
+need_update=0
+if [ ! -f "$src_list" ] && [ ! -f "$legacy_list" ]; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$src_list" >/dev/null
+  elif grep -q '^deb ' /etc/apt/sources.list 2>/dev/null; then
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee "$legacy_list" >/dev/null
+  else
+    echo "setup-web: no Debian package sources found to add source entries for" >&2
+    exit 1
+  fi
+  need_update=1
+fi
+if [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup-web: installing ${missing[*]}" >&2
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+source_version() {
+  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1
+}
+emver=$(dpkg-query -W -f='${Version}' emscripten)
+sdlver=$(source_version libsdl2)
+imgver=$(source_version libsdl2-image)
+b2dver=$(source_version box2d)
+for v in "$sdlver" "$imgver" "$b2dver"; do
+  [ -n "$v" ] || { echo "setup-web: apt-cache knows no source package versions (is the deb-src entry there?)" >&2; exit 1; }
+done
+
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/layerfall-web"
+key="emscripten-${emver}_sdl2-${sdlver}_sdl2-image-${imgver}_box2d-${b2dver}"
+key=${key//[:+~]/-}
+prefix="$cache/$key"
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+jobs=$(nproc)
+work="$cache/work-$key"
+rm -rf "$work" "$prefix"
+mkdir -p "$work" "$prefix"
+cd "$work"
+echo "setup-web: fetching sources (libsdl2 $sdlver, libsdl2-image $imgver, box2d $b2dver)" >&2
+apt-get source -qq --download-only "libsdl2=$sdlver" "libsdl2-image=$imgver" "box2d=$b2dver" >&2
+for dsc in *.dsc; do dpkg-source -x --no-check "$dsc" >&2; done
+
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix")
+
+sdldir=$(ls -d libsdl2-[0-9]*/ | head -1)
+echo "setup-web: building SDL2 (a few minutes)" >&2
+emcmake cmake -S "$sdldir" -B build-sdl2 "${common[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  -DSDL_PTHREADS=OFF >&2
+cmake --build build-sdl2 -j"$jobs" >&2
+cmake --install build-sdl2 >&2
+
+imgdir=$(ls -d libsdl2-image-*/ | head -1)
+echo "setup-web: building SDL2_image" >&2
+emcmake cmake -S "$imgdir" -B build-img "${common[@]}" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
+  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
+  -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+  -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON >&2
+cmake --build build-img -j"$jobs" >&2
+cmake --install build-img >&2
+
+b2ddir=$(ls -d box2d-[0-9]*/ | head -1)
+echo "setup-web: building Box2D" >&2
+emcmake cmake -S "$b2ddir" -B build-box2d "${common[@]}" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
+  -DBOX2D_BUILD_DOCS=OFF >&2
+cmake --build build-box2d -j"$jobs" >&2
+cmake --install build-box2d >&2
+
+cd "$cache"
+rm -rf "$work"
+touch "$prefix/.complete"
+echo "$prefix"
