@@ -1,6 +1,7 @@
 #include "engine/chars.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,11 @@ char* ShortestFloat(char* first, char* last, float v) {
   }
   s += std::snprintf(scientific + s, sizeof scientific - size_t(s), "e%c%02d", exponent < 0 ? '-' : '+',
                      exponent < 0 ? -exponent : exponent);
-  if (exponent >= 0) {
+  if (exponent >= n) {
+    // Every candidate of this length is a whole number and the float is one: its exact
+    // value is the closest, which is the one to_chars writes.
+    f += std::snprintf(fixed + f, sizeof fixed - size_t(f), "%.0f", double(negative ? -v : v));
+  } else if (exponent >= 0) {
     for (int i = 0; i < n || i <= exponent; i++) {
       if (i == exponent + 1) fixed[f++] = '.';
       fixed[f++] = i < n ? mantissa[i] : '0';
@@ -84,7 +89,8 @@ std::from_chars_result ParseFloat(const char* first, const char* last, T& v) {
   else parsed = std::strtod(buffer, &end);
   if (end == buffer) return {first, std::errc::invalid_argument};
   const char* stop = first + (end - buffer);
-  if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
+  // strtod reports ERANGE for subnormal results too; from_chars reads them.
+  if (errno == ERANGE && (parsed == 0 || std::isinf(parsed))) return {stop, std::errc::result_out_of_range};
   v = parsed;
   return {stop, std::errc()};
 }
