@@ -13,19 +13,12 @@ const game = path.resolve(here, '../../build/web-node/layerfall.js');
 const desktop = path.resolve(here, '../../build/release/layerfall');
 
 // Under node the game's float trigonometry comes from the web toolchain's C library, whose
-// sinf, cosf and atan2f differ from glibc's in the last bit for some arguments; the run stays
-// the same game (same events, frames, score) but some positions differ in the 6th digit.
-// The node run is pinned on its own.
-const kNodeGoldenTraceHash = 0x570edc848d9f1fa9n;
-
-function fnv(bytes) {
-  let h = 1469598103934665603n;
-  for (const c of bytes) {
-    h ^= BigInt(c);
-    h = (h * 1099511628211n) & 0xffffffffffffffffn;
-  }
-  return h;
-}
+// sinf, cosf and atan2f differ from glibc's in the last bit for some arguments: the run is the
+// same game (the same events in the same frames, the same score), but some positions differ in
+// the sixth digit. So the node run is held to the desktop's run, event by event, with positions
+// within a small tolerance, rather than to a hash of its own that every change of behaviour
+// would have to renew twice.
+const kPositionTolerance = 1e-4;
 
 function scratch(name) {
   const dir = path.join(os.tmpdir(), `layerfall-web-${name}-${process.pid}`);
@@ -58,20 +51,32 @@ function goldenRun(command, prefix, dir, index) {
   return fs.readFileSync(trace);
 }
 
-test('the golden run under node: the same game as the desktop, its trace pinned', () => {
+test('the golden run under node is the desktop\'s golden run', { skip: !fs.existsSync(desktop) && 'no desktop build' }, () => {
   const dir = scratch('golden');
   const first = goldenRun('node', [game], dir, 1), second = goldenRun('node', [game], dir, 2);
   assert.ok(first.length > 0);
   assert.ok(first.equals(second), 'the same seed and input give the same trace');
-  assert.equal('0x' + fnv(first).toString(16), '0x' + kNodeGoldenTraceHash.toString(16));
-  if (fs.existsSync(desktop)) {
-    // Line for line the same events in the same frames; only positions may differ.
-    const strip = (line) => line.replace(/"(x|y)":-?[0-9.e+-]+/g, '"$1":_');
-    const ours = first.toString().trim().split('\n').map(strip);
-    const theirs = goldenRun(desktop, [], dir, 3).toString().trim().split('\n').map(strip);
-    assert.deepEqual(ours, theirs);
-    const score = (i) => JSON.parse(fs.readFileSync(path.join(dir, `report${i}.json`))).score;
-    assert.equal(score(1), score(3));
-  }
+  const ours = first.toString().trim().split('\n').map((l) => JSON.parse(l));
+  const theirs = goldenRun(desktop, [], dir, 3).toString().trim().split('\n').map((l) => JSON.parse(l));
+  assert.equal(ours.length, theirs.length, 'as many events');
+  let differing = 0;
+  ours.forEach((event, i) => {
+    const other = theirs[i];
+    assert.deepEqual(Object.keys(event), Object.keys(other), `line ${i + 1}: the same fields`);
+    for (const key of Object.keys(event)) {
+      const a = event[key], b = other[key];
+      if ((key === 'x' || key === 'y') && typeof a === 'number' && typeof b === 'number') {
+        assert.ok(Math.abs(a - b) <= kPositionTolerance * Math.max(1, Math.abs(b)),
+                  `line ${i + 1}: ${key} ${a} on node, ${b} on the desktop`);
+        if (a !== b) differing++;
+      } else {
+        assert.deepEqual(a, b, `line ${i + 1}: ${key}`);
+      }
+    }
+  });
+  const report = (i) => JSON.parse(fs.readFileSync(path.join(dir, `report${i}.json`)));
+  assert.equal(report(1).score, report(3).score);
+  assert.equal(report(1).frames, report(3).frames);
+  console.log(`golden run: ${ours.length} events, ${differing} positions differ from the desktop's (within ${kPositionTolerance})`);
   fs.rmSync(dir, { recursive: true, force: true });
 });
