@@ -19,11 +19,13 @@
 #include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
 #include "content/ui_kit.h"
+#include "core/comfort_options.h"
 #include "core/input_actions.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "menus/first_game_hint.h"
 #include "score/score_controller.h"
 
 namespace lf::content {
@@ -68,6 +70,21 @@ void FillReport(nlohmann::json& report) {
   report["pools"] = nlohmann::json::object();
   FillSpineReport(report);
   report["layers"] = GameBoard::ActivatedLayerNames();
+  // The player's options in force for this run.
+  nlohmann::json options = {{"sound_volume", Prefs::GetFloat("SFXVol", 1)},
+                            {"music_volume", Prefs::GetFloat("MusVol", 1)},
+                            {"reduced_flashing", ComfortOptions::reducedFlashing},
+                            {"colour_safe_shots", ComfortOptions::colourSafeShots},
+                            {"controls_hint_seen", Prefs::GetInt(FirstGameHint::kSeenKey, 0) != 0}};
+  if (Engine* e = Engine::current()) {
+    options["screen_shake"] = e->camera().shakeAmount();
+    int scale = e->renderer().uiScaleChoice();
+    options["ui_scale"] = scale == 0 ? nlohmann::json("auto") : nlohmann::json(scale);
+    options["ui_scale_in_use"] = e->renderer().uiScale();
+    options["fullscreen"] = e->renderer().fullscreen();
+    options["vsync"] = e->renderer().vsync();
+  }
+  report["options"] = options;
 }
 
 }  // namespace lf::content

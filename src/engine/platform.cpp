@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string_view>
 
 namespace lf::platform {
 
 bool DisplayAvailable(std::string& why) {
+  // With no Wayland session to talk to, asking SDL to try one only prints the Wayland
+  // library's complaint about XDG_RUNTIME_DIR: try X11, then drawing offscreen.
+  if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = std::string("no display (") + SDL_GetError() + ")";
     return false;

@@ -3,8 +3,12 @@
 #include "core/play_device.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
+#include "engine/engine.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui.h"
 #include "menus/demo_mode.h"
 #include "menus/pause_menu.h"
+#include "score/game_over_controller.h"
 
 namespace lf {
 
@@ -36,6 +40,25 @@ void PauseGuard::Check(bool focusLost, int controllers) {
   if ((focusLost || unplugged) && !menu->isPaused) menu->PauseGame();
   if (unplugged) ShowPrompt(true);
   else if (promptShown() && (plugged || !menu->isPaused)) ShowPrompt(false);
+}
+
+}  // namespace lf
+
+namespace lf {
+
+void ArenaPointer::OnUpdate() {
+  Engine* e = Engine::current();
+  Input* in = Input::current();
+  if (!e || !in) return;
+  PauseMenuController* menu = PauseMenuController::pauseMenu;
+  GameOverController* over = GameOverController::instance;
+  bool playing = !(menu && menu->isPaused) && !(over && over->ended);
+  bool aiming = playing && !EventSystem::HitTest(in->pointerCanvasPosition());
+  e->renderer().SetPointerShape(aiming ? Renderer::PointerShape::Crosshair : Renderer::PointerShape::Arrow);
+}
+
+void ArenaPointer::OnDisable() {
+  if (Engine* e = Engine::current()) e->renderer().SetPointerShape(Renderer::PointerShape::Arrow);
 }
 
 }  // namespace lf

@@ -25,4 +25,14 @@ class PauseGuard : public Component {
   int controllers_ = -1;
 };
 
+/// The mouse pointer is a crosshair over the arena while the game runs, and the arrow over
+/// the HUD's buttons, in the menus, while paused and once the game is over.
+class ArenaPointer : public Component {
+  LF_COMPONENT(ArenaPointer)
+
+ public:
+  void OnUpdate() override;
+  void OnDisable() override;
+};
+
 }  // namespace lf

@@ -12,6 +12,7 @@
 #include "engine/files.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_layers.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/bindings_screen.h"
 #include "engine/ui/ui.h"
 #include "menu_fixture.h"
@@ -289,6 +290,23 @@ TEST_F(PauseExitsTest, TheGameOverIsNeverCoveredByThePauseMenu) {
   input().InjectAny();  // the restart still answers
   Frame();
   EXPECT_TRUE(Events("scene").size() >= 2u);
+}
+
+// The pointer aims: a crosshair over the arena in play, the arrow over the pause menu.
+TEST_F(PauseExitsTest, ThePointerIsACrosshairOverTheArenaOnlyInPlay) {
+  LoadGame();
+  Frame();
+  EXPECT_EQ(engine->renderer().pointerShape(), Renderer::PointerShape::Crosshair);
+  Pause();
+  EXPECT_EQ(engine->renderer().pointerShape(), Renderer::PointerShape::Arrow);
+  PauseMenuController::pauseMenu->UnpauseGame();
+  Frame();
+  EXPECT_EQ(engine->renderer().pointerShape(), Renderer::PointerShape::Crosshair);
+  GameOverController& over = scene().CreateObject("GameOverOverlay").Add<GameOverController>();
+  Frame();
+  over.GameOver();
+  Frame();
+  EXPECT_EQ(engine->renderer().pointerShape(), Renderer::PointerShape::Arrow);
 }
 
 // Every way into the pause menu leaves the focus on RESUME, so a keyboard or a controller

@@ -304,6 +304,7 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   guardRoot.Add<UICanvas>().sortOrder = 60;
   guardRoot.Add<WindowSettingsKeeper>();
   PauseGuard& guard = guardRoot.Add<PauseGuard>();
+  guardRoot.Add<ArenaPointer>();
   GameObject& prompt = ui::Panel(guardRoot, "ReconnectPrompt", Centred({0.5f, 0.12f}, {0, 0}, {520, 44}),
                                  Color(0.35f, 0.12f, 0.08f, 0.92f));
   ui::Label(prompt, "ReconnectText", "CONTROLLER DISCONNECTED", Centred({0.5f, 0.5f}, {0, -8}, {500, 16}), 2,

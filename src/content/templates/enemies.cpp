@@ -7,6 +7,7 @@
 #include "content/templates/kit.h"
 #include "core/types.h"
 #include "effects/sheet_animation.h"
+#include "effects/shot_look.h"
 #include "effects/small_effects.h"
 #include "enemies/enemy_bullet.h"
 #include "enemies/enemy_fodder.h"
@@ -71,8 +72,13 @@ Rigidbody& ShotBody(GameObject& o, float radius) {
 
 void BuildEnemyBullet(GameObject& o) {
   Rigidbody& rb = ShotBody(o, 0.14f);
-  AddSprite(o, "EnemyBullet", sorting::kShots, 0, true).size = Vec2(0.42f, 0.42f);
+  SpriteRenderer& sr = AddSprite(o, "EnemyBullet", sorting::kShots, 0, true);
+  sr.size = Vec2(0.42f, 0.42f);
   EnemyBullet& b = o.Add<EnemyBullet>();
+  ShotLook& look = o.Add<ShotLook>();
+  look.sr = &sr;
+  look.standard = sr.sprite;
+  look.colourSafe = SpriteLibrary::Get("EnemyBulletSafe");
   b.moveSpeed = 8;  // slow enough to read and sidestep at arm's length
   b.rb = &rb;
 }

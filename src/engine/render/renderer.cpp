@@ -42,6 +42,7 @@ struct Renderer::Backend {
   std::vector<const Image*> textureImages;
   SDL_Texture* white = nullptr;
   SDL_Texture* font = nullptr;
+  SDL_Cursor* crosshair = nullptr;
   SDL_Rect glyphs[kGlyphCount]{};
   // Batching (every renderer but the software one): quads of one texture and blend mode
   // in a row go to SDL in one SDL_RenderGeometry call. The software renderer turns
@@ -187,6 +188,11 @@ struct Renderer::Backend {
     if (white) SDL_DestroyTexture(white);
     if (font) SDL_DestroyTexture(font);
     white = font = nullptr;
+    if (crosshair) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      SDL_FreeCursor(crosshair);
+    }
+    crosshair = nullptr;
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (surface) SDL_FreeSurface(surface);
@@ -283,6 +289,19 @@ void Renderer::HandleEvent(const SDL_Event& e) {
     bool alt = e.key.keysym.mod & KMOD_ALT;
     if (e.key.keysym.sym == SDLK_F11 || (alt && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)))
       SetFullscreen(!fullscreen());
+  }
+}
+
+void Renderer::SetPointerShape(PointerShape shape) {
+  if (shape == pointerShape_) return;
+  pointerShape_ = shape;
+  Backend& b = *sdl_;
+  if (!b.window) return;  // headless: only remembered
+  if (shape == PointerShape::Crosshair) {
+    if (!b.crosshair) b.crosshair = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+    if (b.crosshair) SDL_SetCursor(b.crosshair);
+  } else {
+    SDL_SetCursor(SDL_GetDefaultCursor());
   }
 }
 

@@ -77,6 +77,10 @@ class Renderer {
   void SetFullscreen(bool on);
   /// Whether the window really is fullscreen now (however it got there or left it).
   bool fullscreen() const;
+  /// The mouse pointer's shape over the window (a crosshair for aiming in the arena).
+  enum class PointerShape : uint8_t { Arrow, Crosshair };
+  void SetPointerShape(PointerShape shape);
+  PointerShape pointerShape() const { return pointerShape_; }
   /// Wait for the display's refresh when presenting (windowed only).
   void SetVsync(bool on);
   bool vsync() const { return options_.vsync; }
@@ -128,6 +132,7 @@ class Renderer {
   std::vector<uint64_t> keys_;  // sort keys, reused every frame
   Vec2 output_{1280, 720};
   int uiScaleChoice_ = 0;
+  PointerShape pointerShape_ = PointerShape::Arrow;
   int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went fullscreen
   Vec2 window_{1280, 720};
   Color clearColor_{0.071f, 0.086f, 0.114f, 1.0f};
