@@ -164,6 +164,16 @@ void DrawShot(Canvas& c, bool fire, int f) {
   c.Glow(cx, cy, c.W() * 0.5f, kShot, 0.45f, 2.0f);
 }
 
+// The colour-safe enemy shot: the same orange as a four-pointed star with a dark heart, so
+// it differs from the player's round cyan shots by shape, not by hue alone.
+void DrawSafeShot(Canvas& c) {
+  const float cx = c.W() * 0.5f, cy = c.H() * 0.5f, r = c.W() * 0.5f - 0.8f;
+  c.Fill(Star(cx, cy, 4, r, r * 0.38f, 0), kShotEdge);
+  c.Fill(Star(cx - 0.3f, cy - 0.3f, 4, r * 0.72f, r * 0.28f, 0), kShot);
+  c.Fill(Circle{cx, cy, r * 0.22f}, Hex(0x3a1200));
+  c.Outline();
+}
+
 // Snake pieces point right: armoured plates over a purple body.
 void DrawSnakePiece(Canvas& c, int kind, bool wreck) {
   const Ramp body = wreck ? RampOf(0x3a3038) : kPurple, plate = wreck ? RampOf(0x4a4046) : kMagenta;
@@ -256,6 +266,7 @@ void AddEnemySheets(std::vector<Sheet>& out) {
   out.push_back(MakeSheet({"Gnasty", 72, 72, 1, 0, O}, [](Canvas& c, int) { DrawGnasty(c, false); }));
   out.push_back(MakeSheet({"GnastyEyes", 72, 72}, [](Canvas& c, int) { DrawGnasty(c, true); }));
   out.push_back(MakeSheet({"EnemyBullet", 10, 10, 1, 0, Finish::kSelfOutlined}, [](Canvas& c, int) { DrawShot(c, false, 0); }));
+  out.push_back(MakeSheet({"EnemyBulletSafe", 12, 12, 1, 0, Finish::kSelfOutlined}, [](Canvas& c, int) { DrawSafeShot(c); }));
   out.push_back(MakeSheet({"Fireball", 16, 16, 3, 12, Finish::kSelfOutlined}, [](Canvas& c, int f) { DrawShot(c, true, f); }));
   out.push_back(MakeSheet({"SnakeHead", 24, 24, 1, 0, O}, [](Canvas& c, int) { DrawSnakePiece(c, 0, false); }));
   out.push_back(MakeSheet({"SnakeSegment", 24, 24, 1, 0, O}, [](Canvas& c, int) { DrawSnakePiece(c, 1, false); }));
