@@ -30,6 +30,7 @@ void GameObject::Recycle() {
   batchMark_ = false;
   removing_ = false;
   survivesLoad_ = false;
+  childrenStale_ = false;
 }
 
 void GameObject::SetActive(bool on) {

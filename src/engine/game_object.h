@@ -185,6 +185,7 @@ class GameObject {
   bool batchMark_ = false;     // in the build batch being woken
   bool removing_ = false;
   bool survivesLoad_ = false;
+  bool childrenStale_ = false;  // children_ names objects removed this frame (closed up at its end)
 };
 
 }  // namespace lf

@@ -85,6 +85,7 @@ Scene::Scene() {
   scheduled_.reserve(256);
   pendingStart_.reserve(256);
   pendingRemoval_.reserve(256);
+  staleParents_.reserve(256);
   spareObjects_.reserve(4096);
   spareChildLists_.reserve(256);
   scratchTree_.reserve(256);
@@ -396,7 +397,17 @@ void Scene::RemoveNow(GameObject& root) {
       DestroyComponentNow(*c);
     }
   }
-  if (GameObject* p = root.parent()) std::erase(p->children_, root.handle_);
+  if (GameObject* p = root.parent()) {
+    if (removalBatch_) {
+      // Many children of one parent leaving in one frame: its list closes up once, after.
+      if (!p->childrenStale_) {
+        p->childrenStale_ = true;
+        staleParents_.push_back(p->handle_);
+      }
+    } else {
+      std::erase(p->children_, root.handle_);
+    }
+  }
   for (GameObject* o : tree) {
     uint32_t index = o->handle_.index;
     if (++objectGen_[index] == 0) objectGen_[index] = 1;
@@ -618,11 +629,19 @@ void Scene::EndOfFrame() {
   }
   pendingComponentRemoval_.clear();
   bool removed = false;
+  removalBatch_ = true;
   for (size_t i = 0; i < pendingRemoval_.size(); i++)
     if (GameObject* o = Get(pendingRemoval_[i])) {
       RemoveNow(*o);
       removed = true;
     }
+  removalBatch_ = false;
+  for (ObjectHandle h : staleParents_)
+    if (GameObject* p = Get(h)) {
+      std::erase_if(p->children_, [this](ObjectHandle c) { return Get(c) == nullptr; });
+      p->childrenStale_ = false;
+    }
+  staleParents_.clear();
   pendingRemoval_.clear();
   if (removed) std::erase_if(order_, [this](ObjectHandle h) { return Get(h) == nullptr; });
   if (updateOrderDirty_) CompactUpdateOrder();

@@ -191,6 +191,8 @@ class Scene {
   int wakeDepth_ = 0;
 
   std::vector<ObjectHandle> pendingRemoval_;
+  bool removalBatch_ = false;              // inside EndOfFrame's removals
+  std::vector<ObjectHandle> staleParents_;  // parents whose children lists still name removed ones
   std::vector<ComponentHandle> pendingComponentRemoval_;
 
   std::string activeScene_;

@@ -375,6 +375,20 @@ TEST_F(SceneTest, UpdatesKeepCreationOrderThroughRemovalsAndComponentsWithoutOnU
   EXPECT_EQ(log, (Log{"u1", "u2", "u5", "late"}));
 }
 
+TEST_F(SceneTest, ChildrenRemovedInOneFrameLeaveTheRestInOrder) {
+  GameObject& parent = scene().CreateObject("parent");
+  std::vector<GameObject*> kids;
+  for (int i = 0; i < 8; i++) kids.push_back(&scene().CreateObject("k" + std::to_string(i), &parent));
+  for (int i : {0, 3, 4, 7}) kids[size_t(i)]->Destroy();
+  Frame();
+  std::vector<std::string> names;
+  for (size_t i = 0; i < parent.childCount(); i++) names.push_back(parent.child(i)->name());
+  EXPECT_EQ(names, (Log{"k1", "k2", "k5", "k6"}));
+  scene().CreateObject("k8", &parent);
+  EXPECT_EQ(parent.childCount(), 5u);
+  EXPECT_EQ(parent.child(4)->name(), "k8");
+}
+
 TEST_F(SceneTest, FrameStatsCountSlowFramesButNotSceneLoads) {
   // A frame made slow on purpose: it waits out more than the slow-frame limit.
   class Stall : public Component {
