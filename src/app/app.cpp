@@ -160,6 +160,7 @@ int RunApp(int argc, char** argv) {
   Prefs::Open(opt.prefsDir);
   LaunchOptions& launch = LaunchOptions::current();
   launch.bot = opt.bot;
+  launch.botSkill = opt.botSkill;
   launch.give = opt.give;
   launch.levelsBetweenBosses = opt.levelsBetweenBosses;
   launch.headless = opt.headless;

@@ -22,6 +22,7 @@ const char* UsageText() {
          "  --prefs DIR           where preferences are stored\n"
          "  --data DIR            read game data from DIR\n"
          "  --levels-between-bosses N\n"
+         "  --bot-skill K         the autopilot's skill, 0 (a beginner) to 1 (the best; default)\n"
          "  --give WEAPON         start with a weapon (BasicGun, Penetrator, RocketLauncher, Laser, MachineGun, Flamer)\n"
          "  --window WxH          window size\n"
          "  --fullscreen          start in fullscreen\n"
@@ -76,7 +77,11 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
       auto v = value("a folder"); if (!v) return std::nullopt;
       o.iconsDir = *v;
     } else if (a == "--give") { auto v = value("a weapon name"); if (!v) return std::nullopt; o.give = *v; }
-    else if (a == "--levels-between-bosses") {
+    else if (a == "--bot-skill") {
+      auto v = value("a skill from 0 to 1"); if (!v) return std::nullopt;
+      // The negated test also refuses NaN.
+      if (!ParseNumber(*v, o.botSkill) || !(o.botSkill >= 0 && o.botSkill <= 1)) return bad(*v);
+    } else if (a == "--levels-between-bosses") {
       auto v = value("a number"); if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.levelsBetweenBosses) || o.levelsBetweenBosses < 1) return bad(*v);
     } else if (a == "--window") {

@@ -14,6 +14,7 @@ struct AppOptions {
   bool seedGiven = false;
   std::string inputScript;
   bool bot = false;
+  float botSkill = 1;           // the autopilot's skill, 0..1
   std::string screenshot;
   std::string report;           // a file, or "-" for standard output
   std::string trace;            // a file, or "-"

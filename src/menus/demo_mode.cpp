@@ -16,6 +16,7 @@ namespace lf {
 
 bool DemoMode::active_ = false;
 bool DemoMode::savedBot_ = false;
+float DemoMode::savedSkill_ = 1;
 bool DemoMode::hadBest_ = false;
 int DemoMode::savedBest_ = 0;
 bool MenuIdleWatcher::activity_ = false;
@@ -42,7 +43,9 @@ void DemoMode::Begin() {
   active_ = true;
   LaunchOptions& launch = LaunchOptions::current();
   savedBot_ = launch.bot;
+  savedSkill_ = launch.botSkill;
   launch.bot = true;  // read when "Main" is built
+  launch.botSkill = 1;  // the shop window shows the best play
   hadBest_ = Prefs::HasKey(kBestKey);
   savedBest_ = Prefs::GetInt(kBestKey, 0);
   scene->LoadScene("Main");
@@ -52,6 +55,7 @@ void DemoMode::End() {
   if (!active_) return;
   active_ = false;
   LaunchOptions::current().bot = savedBot_;
+  LaunchOptions::current().botSkill = savedSkill_;
   if (hadBest_) Prefs::SetInt(kBestKey, savedBest_);
   else Prefs::DeleteKey(kBestKey);
   Prefs::Save();
@@ -68,7 +72,10 @@ void DemoMode::End() {
 }
 
 void DemoMode::Reset() {
-  if (active_) LaunchOptions::current().bot = savedBot_;
+  if (active_) {
+    LaunchOptions::current().bot = savedBot_;
+    LaunchOptions::current().botSkill = savedSkill_;
+  }
   active_ = false;
 }
 

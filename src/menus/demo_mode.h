@@ -22,6 +22,7 @@ class DemoMode {
  private:
   static bool active_;
   static bool savedBot_;
+  static float savedSkill_;
   static bool hadBest_;
   static int savedBest_;
 };

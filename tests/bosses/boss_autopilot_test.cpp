@@ -1,7 +1,7 @@
 // The autopilot against the bosses: it shoots what can be hurt (a live segment, not the
 // snake's head, a wreck or a segment still piled on the head, nor a tank already
 // exploding) and keeps its distance from the tank's edge, not from its centre.
-#include "player/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include "../score/loop_fixture.h"
 #include "bosses/snake_boss.h"

@@ -87,6 +87,8 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
   content::RegisterSwarmTemplates();
   content::RegisterBossTemplates();
   LaunchOptions::current().bot = true;
+  // A beginner at the wheel: the best autopilot can outlive the 15 minutes.
+  LaunchOptions::current().botSkill = 0;
   Scene::SetSceneList({{"MainMenu", [](Scene&) {}}, {"Main", content::BuildMainScene}});
   TraceLog run;
   Trace::SetListener(&TraceLog::Capture, &run);
@@ -101,6 +103,7 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
   }
   Trace::SetListener(nullptr, nullptr);
   LaunchOptions::current().bot = false;
+  LaunchOptions::current().botSkill = 1;
 
   if (const char* dump = std::getenv("LF_DUMP_TRACE")) {
     FILE* f = std::fopen(dump, "w");

@@ -38,7 +38,7 @@
 #include "menus/pause_menu.h"
 #include "pickups/grinder.h"
 #include "pickups/power_ups.h"
-#include "player/autopilot.h"
+#include "autopilot/autopilot.h"
 #include "player/health_controller.h"
 #include "player/player_controller.h"
 #include "weapons/gun_controller.h"
@@ -228,7 +228,17 @@ void AddLoop(Scene& scene, GameObject* hud, bool bot) {
   GameObject* hub = scene.Instantiate("PowerUpHub", hud);
   scene.Instantiate("GameOverOverlay", hud);
   AddFirstGameHint(*hud, bot);
-  if (bot) scene.CreateObject("Autopilot").Add<Autopilot>();
+  if (bot) {
+    Autopilot& pilot = scene.CreateObject("Autopilot").Add<Autopilot>();
+    pilot.skill = LaunchOptions::current().botSkill;
+    // It leads its targets by each weapon's projectile speed; a beam needs no lead.
+    const WeaponData& weapons = Weapons();
+    for (int g = 0; g < kGunsCount; g++) {
+      const GunData* gun = weapons.Find(Guns(g));
+      const ProjectileData* shot = gun ? weapons.FindProjectile(gun->projectileName) : nullptr;
+      if (shot) pilot.shotSpeeds[size_t(g)] = shot->kind == ProjectileData::Kind::Laser ? 0 : shot->moveSpeed;
+    }
+  }
   // Link the vehicle to its power-up bars and give it the grinder at the front of its
   // body, unless the vehicle's own template already did.
   // (During the scene's build nothing has woken yet, so the vehicle is found by name.)

@@ -1,11 +1,12 @@
 // The autopilot's judgement from what lies around the vehicle: flee and aim at enemies,
 // keep off hazards, go for pickups when it is safe, and restart after a game over.
-#include "player/autopilot.h"
+#include "autopilot/autopilot.h"
 
 #include "../score/loop_fixture.h"
 #include "core/types.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_layers.h"
+#include "hazards/hazards.h"
 #include "pickups/pickup.h"
 #include "player/player_controller.h"
 
@@ -36,6 +37,19 @@ class AutopilotTest : public testing::LoopFixture {
     o.Add<CircleCollider>().radius = 0.4f;
     return o;
   }
+  // A pit as the layers place it: its lower-left corner on the cell's corner.
+  GameObject& Pit(int x, int y) {
+    GameObject& o = scene().CreateObject("Pit");
+    o.SetLayer(PhysicsLayers::IndexOf("Hazard"));
+    o.SetPosition(Vec2(float(x), float(y)));
+    BoxColliderDef def;
+    def.size = Vec2(0.7f, 0.7f);
+    def.offset = Vec2(0.5f, 0.5f);
+    def.isTrigger = true;
+    o.Add<BoxCollider>(def);
+    o.Add<PitController>().SetEnabled(false);
+    return o;
+  }
   Autopilot* pilot = nullptr;
 };
 
@@ -52,26 +66,40 @@ TEST_F(AutopilotTest, HoldsFireWhenNothingIsInRange) {
   EXPECT_EQ(pilot->Decide(Vec2(0, 0)).aim, Vec2());
 }
 
-TEST_F(AutopilotTest, GoesForAPickupButNotIntoAPit) {
-  GameObject& pickup = Thing("", "Pickup", Vec2(0, 5));
+TEST_F(AutopilotTest, GoesForAPickupRoundARowOfPitsOnTheWay) {
+  GameObject& pickup = Thing("", "Pickup", Vec2(0.5f, 6.5f));
   pickup.Add<Pickup>();
-  Autopilot::Decision d = pilot->Decide(Vec2(0, 0));
-  EXPECT_GT(d.move.y, 0.5f);
-  Thing("", "Hazard", Vec2(0, 0.9f));  // a pit right on the way
-  d = pilot->Decide(Vec2(0, 0));
-  EXPECT_LT(d.move.y, 0.0f);
+  const Vec2 me(0.5f, 0.5f);
+  Autopilot::Decision d = pilot->Decide(me);
+  EXPECT_EQ(pilot->goalCell(), NavGrid::CellAt(Vec2(0.5f, 6.5f)));
+  EXPECT_GT(d.move.y, 0.9f) << "straight at it while the way is open";
+
+  for (int x = -2; x <= 2; x++) Pit(x, 3);  // a row of pits right across the way
+  d = pilot->Decide(me);
+  EXPECT_EQ(pilot->goalCell(), NavGrid::CellAt(Vec2(0.5f, 6.5f)));
+  ASSERT_GT(pilot->routeLength(), 0);
+  for (int i = 0; i < pilot->routeLength(); i++) {
+    const int c = pilot->routeCell(i);
+    EXPECT_FALSE(NavGrid::Y(c) == 3 && std::abs(NavGrid::X(c)) <= 2) << "the route runs over a pit at step " << i;
+  }
+  EXPECT_EQ(pilot->routeCell(pilot->routeLength() - 1), pilot->goalCell());
+  EXPECT_LT(d.move.y, 0.9f) << "it turns off the straight line";
 }
 
 TEST_F(AutopilotTest, LeavesHealthLyingWhenTheVehicleIsWellAndTakesWeapons) {
-  GameObject& health = Thing("", "Pickup", Vec2(0, 5));
+  GameObject& health = Thing("", "Pickup", Vec2(0.5f, 5.5f));
   health.Add<Pickup>().type = PickupType::HealthSmall;
+  const int there = NavGrid::CellAt(Vec2(0.5f, 5.5f));
   PlayerController::playerInstance->health = 100;
-  EXPECT_LT(pilot->Decide(Vec2(0, 0)).move.y, 0.5f);
+  pilot->Decide(Vec2(0.5f, 0.5f));
+  EXPECT_NE(pilot->goalCell(), there);
   PlayerController::playerInstance->health = 40;
-  EXPECT_GT(pilot->Decide(Vec2(0, 0)).move.y, 0.5f);
+  EXPECT_GT(pilot->Decide(Vec2(0.5f, 0.5f)).move.y, 0.9f);
+  EXPECT_EQ(pilot->goalCell(), there);
   health.Get<Pickup>()->type = PickupType::Laser;
   PlayerController::playerInstance->health = 100;
-  EXPECT_GT(pilot->Decide(Vec2(0, 0)).move.y, 0.5f);
+  EXPECT_GT(pilot->Decide(Vec2(0.5f, 0.5f)).move.y, 0.9f);
+  EXPECT_EQ(pilot->goalCell(), there);
 }
 
 TEST_F(AutopilotTest, DrivesThroughTheInputOnly) {

@@ -1,0 +1,527 @@
+#include "autopilot/autopilot.h"
+
+#include <cmath>
+
+#include "arena/game_board.h"
+#include "bosses/snake_boss.h"
+#include "bosses/tank_boss.h"
+#include "core/types.h"
+#include "enemies/gnasty.h"
+#include "engine/game_object.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_layers.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/time.h"
+#include "hazards/hazards.h"
+#include "pickups/pickup.h"
+#include "player/player_controller.h"
+#include "score/game_over_controller.h"
+#include "weapons/gun_controller.h"
+
+namespace lf {
+
+namespace {
+
+constexpr float kVehicleRadius = 0.42f;
+constexpr float kVehicleSpeed = 5;
+// The arena's whole board, for the plan's look at walls and floor hazards.
+constexpr float kBoard = float(NavGrid::kSize);
+
+// How far a collider reaches from its centre (a box by its half diagonal: it may turn).
+float Reach(const Collider& c) {
+  const float scale = std::fabs(c.gameObject().lossyScale().x);
+  if (auto* circle = dynamic_cast<const CircleCollider*>(&c)) return circle->radius * scale;
+  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) return 0.5f * box->size.Length() * scale;
+  return 0.5f;
+}
+
+Vec2 Rotated(Vec2 v, float degrees) {
+  const float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+  return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);
+}
+
+}  // namespace
+
+void Autopilot::OnCreate() { seen_.reserve(4096); }
+
+bool Autopilot::Hurtable(const GameObject& o) {
+  // What a player sees: the snake's head shrugs off shots, a wreck or a segment still
+  // piled on the head too, and a tank or Gnasty already bursting is done for.
+  if (o.Get<SnakeBossController>()) return false;
+  if (const SnakeBossPiece* p = o.Get<SnakeBossPiece>()) return p->hasMoved && !p->isDead;
+  if (const TankBossController* t = o.Get<TankBossController>()) return !t->isDead;
+  if (const GnastyController* g = o.Get<GnastyController>()) return !g->isDead;
+  return true;
+}
+
+bool Autopilot::Wanted(const Pickup& p, const PlayerController& player) {
+  // What the HUD shows: a nearly full bar is not worth a detour.
+  switch (p.type) {
+    case PickupType::HealthSmall:
+    case PickupType::HealthMedium:
+    case PickupType::HealthLarge: return player.health < 90;
+    case PickupType::ArmorSmall:
+    case PickupType::ArmorMedium:
+    case PickupType::ArmorLarge: return player.armor < 90;
+    default: return true;
+  }
+}
+
+Vec2 Autopilot::Lead(Vec2 from, Vec2 at, Vec2 velocity, float speed) {
+  if (!(speed > 0)) return at;
+  // The time t at which a shot meets the target: |d + v t| = s t.
+  const Vec2 d = at - from;
+  const float a = Vec2::Dot(velocity, velocity) - speed * speed;
+  const float b = 2 * Vec2::Dot(d, velocity);
+  const float c = Vec2::Dot(d, d);
+  float t = -1;
+  if (std::fabs(a) < 1e-6f) {
+    if (b < 0) t = -c / b;
+  } else {
+    const float disc = b * b - 4 * a * c;
+    if (disc >= 0) {
+      const float root = std::sqrt(disc);
+      const float t1 = (-b - root) / (2 * a), t2 = (-b + root) / (2 * a);
+      t = t1 > 0 && t2 > 0 ? std::fmin(t1, t2) : std::fmax(t1, t2);
+    }
+  }
+  if (!(t > 0) || t > 3) return at;  // out of reach: aim where it is
+  return at + velocity * t;
+}
+
+// ---- Looking ------------------------------------------------------------------------
+
+// Everything that moves or can be collected; walls and floor hazards are the plan's.
+void Autopilot::Look(Vec2 me) {
+  threatCount_ = shotCount_ = prizeCount_ = 0;
+  PhysicsWorld* world = PhysicsWorld::current();
+  if (!world) return;
+  PlayerController* player = PlayerController::playerInstance;
+  const int enemyShotLayer = PhysicsLayers::IndexOf(layers::kEnemyShot);
+  const uint32_t mask = kDefaultQueryMask & ~PhysicsLayers::Mask({layers::kWall, layers::kHazard});
+  world->OverlapBox(Vec2(0, 0), Vec2(kBoard + 2, kBoard + 2), 0, seen_, mask);
+  for (Collider* c : seen_) {
+    GameObject& o = c->bodyObject();
+    if (player && &o == &player->gameObject()) continue;
+    if (!o.activeInHierarchy()) continue;
+    const Vec2 at = c->gameObject().TransformPoint(c->offset);
+    const Rigidbody* body = o.Get<Rigidbody>();
+    const Vec2 velocity = body ? body->velocity() : Vec2();
+    if (o.CompareTag(tags::kEnemy) || o.CompareTag(tags::kTurret)) {
+      // One entry per creature, however many colliders it has (Gnasty's body and reach).
+      Threat* t = nullptr;
+      for (int i = 0; i < threatCount_ && !t; i++)
+        if (threats_[size_t(i)].object == o.handle()) t = &threats_[size_t(i)];
+      const float reach = Reach(*c);
+      if (t) {
+        if (reach > t->reach) t->reach = reach;
+        continue;
+      }
+      if (threatCount_ >= int(threats_.size())) continue;
+      t = &threats_[size_t(threatCount_++)];
+      *t = Threat{};
+      t->object = o.handle();
+      t->at = o.position2();
+      t->velocity = velocity;
+      t->reach = reach;
+      t->hurtable = Hurtable(o);
+      t->danger = 8;
+      t->comfort = 2.5f;
+      t->reward = 100;
+      if (const GnastyController* g = o.Get<GnastyController>()) {
+        t->deadly = !g->isDead;
+        t->chase = g->isDead ? 0 : g->moveSpeed;
+        t->danger = 60;
+        t->comfort = 5;
+        t->reward = 8000;
+      } else if (o.Get<TankBossController>()) {
+        t->deadly = true;
+        t->chase = 1.2f;
+        t->danger = 60;
+        t->comfort = 3;
+        t->reward = 5000;
+      } else if (o.Get<SnakeBossController>()) {
+        t->shield = !c->isTrigger;
+        t->danger = 30;
+        t->comfort = 3.5f;
+      } else if (const SnakeBossPiece* p = o.Get<SnakeBossPiece>()) {
+        // Each segment carries two flame throwers: their fire reaches a few units.
+        t->shield = p->isDead || !p->hasMoved;
+        t->danger = p->isDead ? 4 : 20;
+        t->comfort = p->isDead ? 0.5f : 2.5f;
+        t->reward = 1000;
+      } else if (o.CompareTag(tags::kTurret)) {
+        t->danger = 12;
+        t->comfort = 3;
+        t->reward = 300;
+      }
+    } else if (o.layer() == enemyShotLayer) {
+      if (shotCount_ < int(shots_.size())) shots_[size_t(shotCount_++)] = {at, velocity};
+    } else if (const Pickup* pickup = o.Get<Pickup>()) {
+      if (!player || !Wanted(*pickup, *player) || prizeCount_ >= int(prizes_.size())) continue;
+      float value = 10;
+      const int type = int(pickup->type);
+      if (type <= int(PickupType::ArmorLarge)) value = 4 + float(100 - player->armor) / 8;
+      else if (type <= int(PickupType::HealthLarge)) value = 6 + float(100 - player->health) / 5;
+      prizes_[size_t(prizeCount_++)] = {at, value};
+    }
+  }
+  ChooseTarget(me);
+}
+
+void Autopilot::ChooseTarget(Vec2 me) {
+  // The closest danger first, then what pays; only what a shot can reach and hurt: a
+  // target behind the snake's head, a wreck or a wall is left for a clearer one.
+  target_ = -1;
+  float best = -1;
+  for (int i = 0; i < threatCount_; i++) {
+    const Threat& t = threats_[size_t(i)];
+    if (!t.hurtable) continue;
+    const Vec2 delta = t.at - me;
+    const float dist = delta.Length();
+    if (dist > aimRange || dist < 0.05f) continue;
+    const Vec2 dir = delta / dist;
+    bool clear = true;
+    for (int k = 0; k < threatCount_ && clear; k++) {
+      const Threat& s = threats_[size_t(k)];
+      if (!s.shield || k == i) continue;
+      const float along = Vec2::Dot(s.at - me, dir);
+      if (along < 0 || along > dist) continue;
+      const Vec2 off = (s.at - me) - dir * along;
+      clear = off.Length() > s.reach + 0.15f;
+    }
+    // Walls stop shots; the floor's pits and plates do not.
+    for (float s = 1; s < dist - t.reach && clear; s += 0.5f) {
+      const int cell = NavGrid::CellAt(me + dir * s);
+      clear = cell < 0 || !walls_[size_t(cell)];
+    }
+    const float danger = (t.deadly ? 4.0f : t.danger > 10 ? 1.5f : 1.0f) * 8 / std::fmax(dist - t.reach, 1.0f);
+    const float pay = std::log10(t.reward + 10) * 0.3f;
+    float score = danger + pay;
+    if (!clear) score *= 0.05f;  // only when nothing else offers itself
+    if (score > best) {
+      best = score;
+      target_ = i;
+    }
+  }
+}
+
+// ---- Planning -----------------------------------------------------------------------
+
+float Autopilot::WarningLeft() const {
+  const GameBoard* board = GameBoard::instance;
+  if (!board) return -1;
+  const float left = board->timeOfAlertStart + board->timeToWaitBetweenNewLayers - Time::time();
+  return left;
+}
+
+void Autopilot::BuildGrid(Vec2 me) {
+  grid_.Reset();
+  walls_.fill(0);
+  marked_.fill(0);
+  PhysicsWorld* world = PhysicsWorld::current();
+  if (world) {
+    const uint32_t mask = PhysicsLayers::Mask({layers::kWall, layers::kHazard, layers::kSplitter});
+    world->OverlapBox(Vec2(0, 0), Vec2(kBoard + 2, kBoard + 2), 0, seen_, mask);
+    for (Collider* c : seen_) {
+      GameObject& o = c->bodyObject();
+      if (!o.activeInHierarchy()) continue;
+      const Vec2 at = c->gameObject().TransformPoint(c->offset);
+      Vec2 half(Reach(*c), Reach(*c));
+      if (auto* box = dynamic_cast<const BoxCollider*>(c)) half = box->size * (0.5f * std::fabs(o.lossyScale().x));
+      if (o.Get<HotPlateController>()) {
+        // A burn of 1 every 0.3 s: worth crossing to get away, not worth standing on.
+        grid_.AddCost(NavGrid::CellAt(at), 4);
+      } else if (o.Get<PitController>()) {
+        // A pit swallows the run: its cell is closed and its rim is costly.
+        const int cell = NavGrid::CellAt(at);
+        grid_.Block(cell);
+        grid_.AddCostDisc(at, 1.6f, 3);
+      } else {
+        grid_.BlockBox(at - half, at + half);
+        if (o.CompareTag(tags::kWall)) {
+          const int x0 = int(std::floor(at.x - half.x + 0.02f)), x1 = int(std::floor(at.x + half.x - 0.02f));
+          const int y0 = int(std::floor(at.y - half.y + 0.02f)), y1 = int(std::floor(at.y + half.y - 0.02f));
+          for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+              if (const int cell = NavGrid::CellXY(x, y); cell >= 0) walls_[size_t(cell)] = 1;
+        }
+      }
+    }
+  }
+  // How shut in each cell is: pockets behind hooked walls and rows of pits are where a
+  // hunter corners the vehicle.
+  for (int cell = 0; cell < NavGrid::kCells; cell++) {
+    static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+    static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
+    int shut = 0;
+    for (int k = 0; k < 8; k++)
+      for (int step = 1; step <= 4; step++)
+        if (grid_.Blocked(NavGrid::CellXY(x + kDx[k] * step, y + kDy[k] * step))) {
+          shut++;
+          break;
+        }
+    enclosed_[size_t(cell)] = uint8_t(shut);
+  }
+  // The coming layer's cells: whatever stands on one when the layer arrives is removed.
+  warningLeft_ = -1;
+  if (GameBoard* board = GameBoard::instance) {
+    const int markedLayer = SortingLayers::IndexOf(sorting::kNextTilesLayer);
+    bool any = false;
+    for (const Ref<SpriteRenderer>& r : board->warningTiles) {
+      const SpriteRenderer* tile = r.Get();
+      if (!tile || tile->sortingLayer != markedLayer || !tile->gameObject().activeInHierarchy()) continue;
+      const int cell = NavGrid::CellAt(tile->gameObject().position2() + Vec2(0.5f, 0.5f));
+      if (cell < 0) continue;
+      marked_[size_t(cell)] = 1;
+      grid_.AddCost(cell, 40);
+      any = true;
+    }
+    if (any) warningLeft_ = WarningLeft();
+  }
+  // Keep away from enemies: costly round each, by how much it matters.
+  for (int i = 0; i < threatCount_; i++) {
+    const Threat& t = threats_[size_t(i)];
+    grid_.AddCostDisc(t.at, t.reach + kVehicleRadius + t.comfort, t.danger);
+  }
+  // The board's rim and corners trap a vehicle under pressure.
+  for (int cell = 0; cell < NavGrid::kCells; cell++) {
+    const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
+    const int edge = std::min(std::min(x + NavGrid::kHalf, NavGrid::kHalf - 1 - x),
+                              std::min(y + NavGrid::kHalf, NavGrid::kHalf - 1 - y));
+    if (edge < 3) grid_.AddCost(cell, float(3 - edge) * 1.5f);
+  }
+  // When could something deadly that hunts the vehicle be at each cell first?
+  for (int cell = 0; cell < NavGrid::kCells; cell++) {
+    float first = 1e30f;
+    const Vec2 centre = NavGrid::Centre(cell);
+    for (int i = 0; i < threatCount_; i++) {
+      const Threat& t = threats_[size_t(i)];
+      if (!t.deadly) continue;
+      const float gap = (centre - t.at).Length() - t.reach - kVehicleRadius - 0.3f;
+      const float when = t.chase > 0 ? gap / t.chase : (gap > 0 ? 1e30f : -1);
+      if (when < first) first = when;
+    }
+    deadline_[size_t(cell)] = first - 0.4f;
+  }
+  (void)me;
+}
+
+void Autopilot::Plan(Vec2 me) {
+  BuildGrid(me);
+  const int start = NavGrid::CellAt(me);
+  grid_.Search(start, deadline_.data(), kVehicleSpeed * 0.85f);
+  const Threat* target = target_ >= 0 ? &threats_[size_t(target_)] : nullptr;
+  const PlayerController* player = PlayerController::playerInstance;
+  const bool hurt = player && player->health + player->armor < 60;
+  bool deadly = false;
+  for (int i = 0; i < threatCount_; i++) deadly = deadly || threats_[size_t(i)].deadly;
+  float bestScore = -1e30f;
+  int best = -1;
+  for (int cell = 0; cell < NavGrid::kCells; cell++) {
+    const float price = grid_.Price(cell);
+    if (price >= NavGrid::kUnreached) continue;
+    const Vec2 c = NavGrid::Centre(cell);
+    float score = -price * 0.12f - grid_.Cost(cell) * 0.6f;
+    if (marked_[size_t(cell)]) score -= 30;
+    // Keep to the middle of the board, where there is room to go round whatever comes:
+    // the rim and the corners trap a vehicle under pressure.
+    score -= std::fmax(c.Length() - 9, 0.0f) * 1.2f;
+    score -= float(enclosed_[size_t(cell)]) * (deadly ? 3.0f : 0.4f);
+    // Room to spare before anything deadly could arrive, and distance from it.
+    for (int i = 0; i < threatCount_; i++) {
+      const Threat& t = threats_[size_t(i)];
+      if (!t.deadly) continue;
+      const float slack = deadline_[size_t(cell)] - grid_.Length(cell) / kVehicleSpeed;
+      score += std::fmin(slack, 4.0f) * 3;
+      score += std::fmin((c - t.at).Length() - t.reach, 12.0f) * 0.8f;
+    }
+    if (target) {
+      // A firing position: far enough to be safe, near enough to hit, in the clear.
+      const float d = (c - target->at).Length() - target->reach;
+      const float lo = target->deadly ? 6.5f : target->comfort + 2.5f, hi = lo + 4;
+      if (d >= lo && d <= hi) score += 6;
+      else score -= (d < lo ? (lo - d) * 2.5f : (d - hi) * 0.6f);
+    }
+    for (int i = 0; i < prizeCount_; i++)
+      if (NavGrid::CellAt(prizes_[size_t(i)].at) == cell) score += prizes_[size_t(i)].value * (hurt ? 1.6f : 1.0f);
+    if (cell == goal_) score += 1.5f;  // keep to a goal rather than dither between equals
+    if (score > bestScore) {
+      bestScore = score;
+      best = cell;
+    }
+  }
+  goal_ = best;
+  routeLength_ = grid_.Route(goal_, route_.data(), int(route_.size()));
+  routeNext_ = routeLength_ > 1 ? 1 : 0;
+}
+
+// ---- Steering -----------------------------------------------------------------------
+
+bool Autopilot::SafeAt(Vec2 p, float within) const {
+  if (!grid_.ClearDisc(p, kVehicleRadius + 0.04f)) return false;
+  // In the warning's last moments the marked cells are as good as filled.
+  if (warningLeft_ >= 0 && warningLeft_ - within < 1.2f) {
+    const float r = kVehicleRadius + 0.1f;
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++) {
+        const int x = int(std::floor(p.x)) + dx, y = int(std::floor(p.y)) + dy;
+        const int cell = NavGrid::CellXY(x, y);
+        if (cell < 0 || !marked_[size_t(cell)]) continue;
+        const float nx = std::fmax(float(x), std::fmin(p.x, float(x + 1)));
+        const float ny = std::fmax(float(y), std::fmin(p.y, float(y + 1)));
+        if ((p.x - nx) * (p.x - nx) + (p.y - ny) * (p.y - ny) < r * r) return false;
+      }
+  }
+  for (int i = 0; i < threatCount_; i++) {
+    const Threat& t = threats_[size_t(i)];
+    if (!t.deadly) continue;
+    const Vec2 there = t.at + t.velocity * within;
+    if ((p - there).Length() < t.reach + kVehicleRadius + 0.35f) return false;
+  }
+  return true;
+}
+
+Vec2 Autopilot::Steer(Vec2 me) {
+  Vec2 desired;
+  if (routeLength_ > 0) {
+    // Skip ahead along the route as far as a straight drive is clear.
+    const int last = std::min(routeLength_ - 1, routeNext_ + 5);
+    int carrot = routeNext_;
+    for (int k = last; k > routeNext_; k--)
+      if (grid_.ClearLine(me, NavGrid::Centre(route_[size_t(k)]), kVehicleRadius + 0.05f)) {
+        carrot = k;
+        break;
+      }
+    // Reached cells are passed.
+    for (int k = routeNext_; k <= last; k++)
+      if ((NavGrid::Centre(route_[size_t(k)]) - me).Length() < 0.3f) routeNext_ = std::min(k + 1, routeLength_ - 1);
+    const Vec2 to = NavGrid::Centre(route_[size_t(carrot)]) - me;
+    if (to.Length() > 0.12f) desired = to.Normalized();
+  }
+  // Shots about to pass close: step across their line.
+  Vec2 dodge;
+  const float alert = 0.3f + 0.7f * skill;
+  for (int i = 0; i < shotCount_; i++) {
+    const Shot& s = shots_[size_t(i)];
+    const Vec2 r = me - s.at;
+    const float v2 = Vec2::Dot(s.velocity, s.velocity);
+    if (v2 < 1e-4f) continue;
+    const float t = Vec2::Dot(r, s.velocity) / v2;
+    if (t < 0 || t > 0.9f) continue;
+    const Vec2 miss = r - s.velocity * t;
+    const float m = miss.Length();
+    if (m > 1.0f) continue;
+    Vec2 side = m > 1e-3f ? miss / m : Vec2(-s.velocity.y, s.velocity.x).Normalized();
+    dodge += side * ((1.1f - m) * 2.5f * alert);
+  }
+  // A crowd close by: back off what bites.
+  for (int i = 0; i < threatCount_; i++) {
+    const Threat& t = threats_[size_t(i)];
+    const Vec2 away = me - t.at;
+    const float gap = away.Length() - t.reach - kVehicleRadius;
+    const float close = t.deadly ? 2.5f : 1.2f;
+    if (gap < close && away.Length() > 1e-3f) dodge += away.Normalized() * ((close - gap) * (t.deadly ? 2.0f : 1.0f));
+  }
+  Vec2 want = desired + dodge;
+  if (want.Length() < 0.05f) {
+    // Nothing to do here: hold still unless standing here is unsafe.
+    if (SafeAt(me, 0.2f)) return Vec2();
+    want = lastMove_.Length() > 0.1f ? lastMove_ : Vec2(1, 0);
+  }
+  want = want.Normalized();
+  // Never onto a pit, a wall, a deadly reach or a cell about to be filled: the closest
+  // safe heading to the one wanted.
+  auto safe = [&](Vec2 dir) {
+    for (float t : {0.08f, 0.18f, 0.32f})
+      if (!SafeAt(me + dir * (kVehicleSpeed * t), t)) return false;
+    return true;
+  };
+  if (safe(want)) return want;
+  for (int k = 1; k <= 8; k++)
+    for (float sign : {1.0f, -1.0f}) {
+      const Vec2 dir = Rotated(want, sign * 22.5f * float(k));
+      if (safe(dir)) return dir;
+    }
+  if (SafeAt(me, 0.1f)) return Vec2();
+  return desired.Length() > 0.1f ? desired : want;
+}
+
+Vec2 Autopilot::Aim(Vec2 me) {
+  Vec2 aim;
+  if (target_ >= 0) {
+    Threat& t = threats_[size_t(target_)];
+    if (const GameObject* o = t.object.Get()) t.at = o->position2();
+    float speed = 0;
+    const PlayerController* player = PlayerController::playerInstance;
+    if (const GunController* guns = player ? player->gunController.Get() : nullptr)
+      speed = shotSpeeds[size_t(guns->currentGun())];
+    const Vec2 to = Lead(me, t.at, t.velocity, speed) - me;
+    if (to.Length() > 1e-3f && (t.at - me).Length() <= aimRange) aim = to.Normalized();
+  }
+  // A beginner's hand: the aim wanders off by a few degrees.
+  if (aim.Length() > 0 && skill < 1) {
+    if (timeOfAimError_ < 0 || Time::time() > timeOfAimError_ + 0.4f) {
+      timeOfAimError_ = Time::time();
+      aimError_ = rng_.Range(-1.0f, 1.0f) * (1 - skill) * 16;
+    }
+    aim = Rotated(aim, aimError_);
+  }
+  return aim;
+}
+
+Autopilot::Decision Autopilot::Decide(Vec2 me) {
+  Look(me);
+  Plan(me);
+  Decision d;
+  d.move = Steer(me);
+  d.aim = Aim(me);
+  return d;
+}
+
+void Autopilot::OnUpdate() {
+  Input* in = Input::current();
+  if (!in) return;
+  PlayerController* player = PlayerController::playerInstance;
+  if (!player || player->isDead) {
+    in->InjectStick(0, Vec2());
+    in->InjectStick(1, Vec2());
+    framesToLook_ = framesToPlan_ = 0;
+    GameOverController* over = GameOverController::instance;
+    if (over && over->gameOver) {
+      if (gameOverSince_ < 0) gameOverSince_ = Time::unscaledTime();
+      if (Time::unscaledTime() - gameOverSince_ > restartDelay) {
+        in->InjectAny();
+        gameOverSince_ = -1;
+      }
+    }
+    return;
+  }
+  const Vec2 me = player->gameObject().position2();
+  // A slower hand looks and thinks less often.
+  if (--framesToLook_ <= 0) {
+    Look(me);
+    framesToLook_ = 2 + int(std::lround((1 - skill) * 8));
+  }
+  if (--framesToPlan_ <= 0) {
+    Plan(me);
+    framesToPlan_ = 12 + int(std::lround((1 - skill) * 24));
+  }
+  Vec2 move = Steer(me);
+  lastMove_ = move;
+  // The aim reaches the stick after the reaction delay.
+  aimHistory_[size_t(aimHead_)] = Aim(me);
+  const int delay = int(std::lround((1 - skill) * 18));
+  const int n = int(aimHistory_.size());
+  const Vec2 aim = aimHistory_[size_t((aimHead_ - delay + n) % n)];
+  aimHead_ = (aimHead_ + 1) % n;
+  in->InjectStick(0, move);
+  in->InjectStick(1, aim);
+}
+
+}  // namespace lf

@@ -1,0 +1,133 @@
+#include "autopilot/nav_grid.h"
+
+#include <cmath>
+
+namespace lf {
+
+int NavGrid::CellAt(Vec2 p) { return CellXY(int(std::floor(p.x)), int(std::floor(p.y))); }
+
+void NavGrid::Reset() {
+  blocked_.fill(0);
+  cost_.fill(0);
+}
+
+void NavGrid::BlockBox(Vec2 lo, Vec2 hi) {
+  // A box that only touches a cell's edge does not take the cell.
+  constexpr float kEdge = 0.02f;
+  const int x0 = int(std::floor(lo.x + kEdge)), x1 = int(std::floor(hi.x - kEdge));
+  const int y0 = int(std::floor(lo.y + kEdge)), y1 = int(std::floor(hi.y - kEdge));
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) Block(CellXY(x, y));
+}
+
+void NavGrid::AddCostDisc(Vec2 centre, float radius, float peak) {
+  if (radius <= 0) return;
+  const int x0 = int(std::floor(centre.x - radius)), x1 = int(std::floor(centre.x + radius));
+  const int y0 = int(std::floor(centre.y - radius)), y1 = int(std::floor(centre.y + radius));
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      const int c = CellXY(x, y);
+      if (c < 0) continue;
+      const float d = (Centre(c) - centre).Length();
+      if (d < radius) cost_[size_t(c)] += peak * (1 - d / radius);
+    }
+}
+
+void NavGrid::Push(Entry e) {
+  int i = heapSize_++;
+  heap_[size_t(i)] = e;
+  while (i > 0) {
+    const int up = (i - 1) / 2;
+    if (!(heap_[size_t(i)].price < heap_[size_t(up)].price)) break;
+    std::swap(heap_[size_t(i)], heap_[size_t(up)]);
+    i = up;
+  }
+}
+
+NavGrid::Entry NavGrid::Pop() {
+  const Entry top = heap_[0];
+  heap_[0] = heap_[size_t(--heapSize_)];
+  int i = 0;
+  for (;;) {
+    const int l = 2 * i + 1, r = l + 1;
+    int m = i;
+    if (l < heapSize_ && heap_[size_t(l)].price < heap_[size_t(m)].price) m = l;
+    if (r < heapSize_ && heap_[size_t(r)].price < heap_[size_t(m)].price) m = r;
+    if (m == i) break;
+    std::swap(heap_[size_t(i)], heap_[size_t(m)]);
+    i = m;
+  }
+  return top;
+}
+
+void NavGrid::Search(int start, const float* deadline, float speed) {
+  price_.fill(kUnreached);
+  length_.fill(kUnreached);
+  parent_.fill(-1);
+  heapSize_ = 0;
+  if (start < 0) return;
+  price_[size_t(start)] = 0;
+  length_[size_t(start)] = 0;
+  Push({0, int16_t(start)});
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  constexpr float kDiagonal = 1.41421356f;
+  while (heapSize_ > 0) {
+    const Entry e = Pop();
+    const int c = e.cell;
+    if (e.price > price_[size_t(c)]) continue;  // a stale entry: the cell was improved since
+    const int x = X(c), y = Y(c);
+    for (int k = 0; k < 8; k++) {
+      const int n = CellXY(x + kDx[k], y + kDy[k]);
+      if (Blocked(n)) continue;
+      const bool diagonal = k >= 4;
+      // Cutting a corner would scrape whatever blocks the two cells beside the step.
+      if (diagonal && (Blocked(CellXY(x + kDx[k], y)) || Blocked(CellXY(x, y + kDy[k])))) continue;
+      const float step = diagonal ? kDiagonal : 1.0f;
+      const float length = length_[size_t(c)] + step;
+      if (deadline && !(length / speed < deadline[n])) continue;
+      const float price = e.price + step * (1 + cost_[size_t(n)]);
+      if (!(price < price_[size_t(n)])) continue;
+      price_[size_t(n)] = price;
+      length_[size_t(n)] = length;
+      parent_[size_t(n)] = int16_t(c);
+      if (heapSize_ < int(heap_.size())) Push({price, int16_t(n)});
+    }
+  }
+}
+
+int NavGrid::Route(int goal, int16_t* out, int max) const {
+  if (goal < 0 || price_[size_t(goal)] >= kUnreached || max <= 0) return 0;
+  int count = 0;
+  for (int c = goal; c >= 0; c = parent_[size_t(c)]) count++;
+  // Walk back from the goal, keeping only the cells that fit from the start onwards.
+  int index = count - 1;
+  for (int c = goal; c >= 0; c = parent_[size_t(c)], index--)
+    if (index < max) out[index] = int16_t(c);
+  return count < max ? count : max;
+}
+
+bool NavGrid::ClearDisc(Vec2 p, float radius) const {
+  const int x0 = int(std::floor(p.x - radius)), x1 = int(std::floor(p.x + radius));
+  const int y0 = int(std::floor(p.y - radius)), y1 = int(std::floor(p.y + radius));
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      if (!Blocked(CellXY(x, y))) continue;
+      // The nearest point of the cell's square to the disc's centre.
+      const float nx = std::fmax(float(x), std::fmin(p.x, float(x + 1)));
+      const float ny = std::fmax(float(y), std::fmin(p.y, float(y + 1)));
+      const float dx = p.x - nx, dy = p.y - ny;
+      if (dx * dx + dy * dy < radius * radius) return false;
+    }
+  return true;
+}
+
+bool NavGrid::ClearLine(Vec2 a, Vec2 b, float radius) const {
+  const float length = (b - a).Length();
+  const int steps = int(length / 0.25f) + 1;
+  for (int i = 0; i <= steps; i++)
+    if (!ClearDisc(a + (b - a) * (float(i) / float(steps)), radius)) return false;
+  return true;
+}
+
+}  // namespace lf

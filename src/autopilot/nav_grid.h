@@ -1,0 +1,87 @@
+#pragma once
+// The autopilot's map of the arena: one entry per floor cell of the 40 x 40 board, each
+// open, costly (a hot plate, an enemy's reach, a cell the coming layer will fill) or
+// blocked (a wall, a pit, outside the board), and a shortest-route search over it.
+//
+// The search is Dijkstra's from the vehicle's cell over the eight neighbours (no corner
+// cutting past a blocked cell, since the vehicle is nearly a cell wide), so one search
+// answers the way to every cell at once: the goal can be chosen afterwards by comparing
+// what each reachable cell offers against what getting there costs. Everything lives in
+// fixed arrays: a search allocates nothing.
+#include <array>
+#include <cstdint>
+
+#include "engine/math.h"
+
+namespace lf {
+
+class NavGrid {
+ public:
+  static constexpr int kSize = 40;
+  static constexpr int kHalf = 20;
+  static constexpr int kCells = kSize * kSize;
+  static constexpr float kUnreached = 1e30f;
+
+  /// The cell holding world point `p`, or -1 off the board. Cell (x, y) covers
+  /// [x, x + 1) x [y, y + 1) for x, y in -20..19.
+  static int CellAt(Vec2 p);
+  static int CellXY(int x, int y) {
+    if (x < -kHalf || y < -kHalf || x >= kHalf || y >= kHalf) return -1;
+    return (y + kHalf) * kSize + (x + kHalf);
+  }
+  static int X(int cell) { return cell % kSize - kHalf; }
+  static int Y(int cell) { return cell / kSize - kHalf; }
+  static Vec2 Centre(int cell) { return Vec2(float(X(cell)) + 0.5f, float(Y(cell)) + 0.5f); }
+
+  /// Every cell open and free of cost.
+  void Reset();
+  void Block(int cell) {
+    if (cell >= 0) blocked_[size_t(cell)] = 1;
+  }
+  /// Blocks every cell that the box [lo, hi] overlaps.
+  void BlockBox(Vec2 lo, Vec2 hi);
+  void AddCost(int cell, float cost) {
+    if (cell >= 0) cost_[size_t(cell)] += cost;
+  }
+  /// Adds `peak` at `centre`, falling linearly to 0 at `radius`, to every cell within it.
+  void AddCostDisc(Vec2 centre, float radius, float peak);
+  bool Blocked(int cell) const { return cell < 0 || blocked_[size_t(cell)] != 0; }
+  float Cost(int cell) const { return cell < 0 ? kUnreached : cost_[size_t(cell)]; }
+
+  /// Routes from `start` to every cell. A step's price is its length times (1 + the cost of
+  /// the cell entered). With `deadline`, a cell is entered only if the route's length over
+  /// `speed` is under deadline[cell] (seconds: when a chaser could be there first).
+  /// The start cell is always taken, blocked or not: the vehicle is already there.
+  void Search(int start, const float* deadline = nullptr, float speed = 1);
+  /// The price of the best route to `cell` from the last search's start, or kUnreached.
+  float Price(int cell) const { return cell < 0 ? kUnreached : price_[size_t(cell)]; }
+  /// The route's length in world units (kUnreached when unreached).
+  float Length(int cell) const { return cell < 0 ? kUnreached : length_[size_t(cell)]; }
+  /// The route to `goal` from the last search's start, start first, into `out`; returns how
+  /// many cells were written (0 when `goal` was not reached). Keeps the first `max` cells of
+  /// a longer route.
+  int Route(int goal, int16_t* out, int max) const;
+  /// Whether a disc of `radius` moved straight from `a` to `b` touches no blocked cell.
+  bool ClearLine(Vec2 a, Vec2 b, float radius) const;
+  /// Whether a disc of `radius` at `p` touches no blocked cell.
+  bool ClearDisc(Vec2 p, float radius) const;
+
+ private:
+  struct Entry {
+    float price;
+    int16_t cell;
+  };
+  void Push(Entry e);
+  Entry Pop();
+
+  std::array<uint8_t, kCells> blocked_{};
+  std::array<float, kCells> cost_{};
+  std::array<float, kCells> price_{};
+  std::array<float, kCells> length_{};
+  std::array<int16_t, kCells> parent_{};
+  // Each cell can be queued once per neighbour that improves it: eight times at most.
+  std::array<Entry, kCells * 8 + 1> heap_{};
+  int heapSize_ = 0;
+};
+
+}  // namespace lf
