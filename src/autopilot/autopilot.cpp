@@ -7,6 +7,7 @@
 #include "bosses/tank_boss.h"
 #include "core/types.h"
 #include "enemies/gnasty.h"
+#include "enemies/shotgunner.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
@@ -30,6 +31,8 @@ constexpr float kVehicleRadius = 0.42f;
 constexpr float kVehicleSpeed = 5;
 // The arena's whole board, for the plan's look at walls and floor hazards.
 constexpr float kBoard = float(NavGrid::kSize);
+// At or under this much health and armour together, hot plates are kept off altogether.
+constexpr int kFragile = 25;
 
 // How far a collider reaches from its centre (a box by its half diagonal: it may turn).
 float Reach(const Collider& c) {
@@ -98,6 +101,7 @@ Vec2 Autopilot::Lead(Vec2 from, Vec2 at, Vec2 velocity, float speed) {
 // Everything that moves or can be collected; walls and floor hazards are the plan's.
 void Autopilot::Look(Vec2 me) {
   threatCount_ = shotCount_ = prizeCount_ = 0;
+  timeOfLook_ = Time::time();
   PhysicsWorld* world = PhysicsWorld::current();
   if (!world) return;
   PlayerController* player = PlayerController::playerInstance;
@@ -153,6 +157,11 @@ void Autopilot::Look(Vec2 me) {
         t->shield = p->isDead || !p->hasMoved;
         t->danger = p->isDead ? 4 : 20;
         t->comfort = p->isDead ? 0.5f : 2.5f;
+        t->reward = 1000;
+      } else if (o.Get<DoomGuyController>()) {
+        // A cone of five heavy bullets every 5 s: kept at a distance and shot first.
+        t->danger = 14;
+        t->comfort = 5;
         t->reward = 1000;
       } else if (o.CompareTag(tags::kTurret)) {
         t->danger = 12;
@@ -222,6 +231,9 @@ float Autopilot::WarningLeft() const {
 void Autopilot::BuildGrid(Vec2 me) {
   grid_.Reset();
   walls_.fill(0);
+  plates_.fill(0);
+  const PlayerController* player = PlayerController::playerInstance;
+  const bool fragile = player && player->health + player->armor <= kFragile;
   marked_.fill(0);
   PhysicsWorld* world = PhysicsWorld::current();
   if (world) {
@@ -234,8 +246,11 @@ void Autopilot::BuildGrid(Vec2 me) {
       Vec2 half(Reach(*c), Reach(*c));
       if (auto* box = dynamic_cast<const BoxCollider*>(c)) half = box->size * (0.5f * std::fabs(o.lossyScale().x));
       if (o.Get<HotPlateController>()) {
-        // A burn of 1 every 0.3 s: worth crossing to get away, not worth standing on.
-        grid_.AddCost(NavGrid::CellAt(at), 4);
+        // A burn of 1 every 0.3 s: worth crossing to get away, not worth standing on,
+        // and not worth it at all on the last few points.
+        const int cell = NavGrid::CellAt(at);
+        grid_.AddCost(cell, fragile ? 40.0f : 4.0f);
+        if (cell >= 0) plates_[size_t(cell)] = 1;
       } else if (o.Get<PitController>()) {
         // A pit swallows the run: its cell is closed and its rim is costly.
         const int cell = NavGrid::CellAt(at);
@@ -333,6 +348,13 @@ void Autopilot::Plan(Vec2 me) {
     // the rim and the corners trap a vehicle under pressure.
     score -= std::fmax(c.Length() - 9, 0.0f) * 1.2f;
     score -= float(enclosed_[size_t(cell)]) * (deadly ? 3.0f : 0.4f);
+    if (plates_[size_t(cell)]) score -= 20;  // a place to cross, never to stay
+    if (deadly) {
+      const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
+      const int edge = std::min(std::min(x + NavGrid::kHalf, NavGrid::kHalf - 1 - x),
+                                std::min(y + NavGrid::kHalf, NavGrid::kHalf - 1 - y));
+      if (edge < 4) score -= float(4 - edge) * 4;
+    }
     // Room to spare before anything deadly could arrive, and distance from it.
     for (int i = 0; i < threatCount_; i++) {
       const Threat& t = threats_[size_t(i)];
@@ -365,6 +387,11 @@ void Autopilot::Plan(Vec2 me) {
 
 bool Autopilot::SafeAt(Vec2 p, float within) const {
   if (!grid_.ClearDisc(p, kVehicleRadius + 0.04f)) return false;
+  const PlayerController* player = PlayerController::playerInstance;
+  if (player && player->health + player->armor <= kFragile) {
+    const int cell = NavGrid::CellAt(p);
+    if (cell >= 0 && plates_[size_t(cell)]) return false;
+  }
   // In the warning's last moments the marked cells are as good as filled.
   if (warningLeft_ >= 0 && warningLeft_ - within < 1.2f) {
     const float r = kVehicleRadius + 0.1f;
@@ -404,22 +431,7 @@ Vec2 Autopilot::Steer(Vec2 me) {
     const Vec2 to = NavGrid::Centre(route_[size_t(carrot)]) - me;
     if (to.Length() > 0.12f) desired = to.Normalized();
   }
-  // Shots about to pass close: step across their line.
   Vec2 dodge;
-  const float alert = 0.3f + 0.7f * skill;
-  for (int i = 0; i < shotCount_; i++) {
-    const Shot& s = shots_[size_t(i)];
-    const Vec2 r = me - s.at;
-    const float v2 = Vec2::Dot(s.velocity, s.velocity);
-    if (v2 < 1e-4f) continue;
-    const float t = Vec2::Dot(r, s.velocity) / v2;
-    if (t < 0 || t > 0.9f) continue;
-    const Vec2 miss = r - s.velocity * t;
-    const float m = miss.Length();
-    if (m > 1.0f) continue;
-    Vec2 side = m > 1e-3f ? miss / m : Vec2(-s.velocity.y, s.velocity.x).Normalized();
-    dodge += side * ((1.1f - m) * 2.5f * alert);
-  }
   // A crowd close by: back off what bites.
   for (int i = 0; i < threatCount_; i++) {
     const Threat& t = threats_[size_t(i)];
@@ -429,27 +441,58 @@ Vec2 Autopilot::Steer(Vec2 me) {
     if (gap < close && away.Length() > 1e-3f) dodge += away.Normalized() * ((close - gap) * (t.deadly ? 2.0f : 1.0f));
   }
   Vec2 want = desired + dodge;
-  if (want.Length() < 0.05f) {
-    // Nothing to do here: hold still unless standing here is unsafe.
-    if (SafeAt(me, 0.2f)) return Vec2();
-    want = lastMove_.Length() > 0.1f ? lastMove_ : Vec2(1, 0);
-  }
-  want = want.Normalized();
-  // Never onto a pit, a wall, a deadly reach or a cell about to be filled: the closest
-  // safe heading to the one wanted.
+  const bool hold = want.Length() < 0.05f;
+  if (!hold) want = want.Normalized();
+  // Of the headings that keep off pits, walls, deadly reaches and cells about to be
+  // filled, the one closest to what is wanted that also gets out of the shots' way.
   auto safe = [&](Vec2 dir) {
     for (float t : {0.08f, 0.18f, 0.32f})
       if (!SafeAt(me + dir * (kVehicleSpeed * t), t)) return false;
     return true;
   };
-  if (safe(want)) return want;
-  for (int k = 1; k <= 8; k++)
-    for (float sign : {1.0f, -1.0f}) {
-      const Vec2 dir = Rotated(want, sign * 22.5f * float(k));
-      if (safe(dir)) return dir;
+  const float alert = 0.3f + 0.7f * skill;
+  Vec2 best;
+  float bestScore = -1e30f;
+  bool found = false;
+  for (int k = -1; k < 16; k++) {
+    const Vec2 dir = k < 0 ? want : Rotated(Vec2(1, 0), 22.5f * float(k));
+    if (k < 0 && hold) continue;
+    if (!safe(dir)) continue;
+    const float score = (hold ? -0.3f : Vec2::Dot(dir, want)) - ShotRisk(me, dir * kVehicleSpeed) * 6 * alert;
+    if (score > bestScore) {
+      bestScore = score;
+      best = dir;
+      found = true;
     }
-  if (SafeAt(me, 0.1f)) return Vec2();
+  }
+  if (SafeAt(me, 0.2f)) {
+    // Standing still: good when there is nothing to do, or when every way out is worse.
+    const float score = (hold ? 0.0f : -0.2f) - ShotRisk(me, Vec2()) * 6 * alert;
+    if (!found || score > bestScore) return Vec2();
+  }
+  if (found) return best;
   return desired.Length() > 0.1f ? desired : want;
+}
+
+// How badly the shots in flight would hit a vehicle driving at `velocity` over the next
+// moment: for each shot, how far inside the hit distance the two come closest.
+float Autopilot::ShotRisk(Vec2 me, Vec2 velocity) const {
+  constexpr float kHorizon = 0.7f;
+  constexpr float kHit = kVehicleRadius + 0.35f;
+  float risk = 0;
+  const float age = Time::time() - timeOfLook_;  // shots fly on between looks
+  for (int i = 0; i < shotCount_; i++) {
+    const Shot& s = shots_[size_t(i)];
+    const Vec2 r = me - (s.at + s.velocity * age);
+    if (r.Length() > 8) continue;
+    const Vec2 w = velocity - s.velocity;
+    const float w2 = Vec2::Dot(w, w);
+    float t = w2 > 1e-6f ? -Vec2::Dot(r, w) / w2 : 0;
+    t = std::fmin(std::fmax(t, 0.0f), kHorizon);
+    const float closest = (r + w * t).Length();
+    if (closest < kHit) risk += (kHit - closest) * (1.2f - t);
+  }
+  return risk;
 }
 
 Vec2 Autopilot::Aim(Vec2 me) {

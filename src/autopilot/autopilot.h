@@ -102,6 +102,7 @@ class Autopilot : public Component {
   Vec2 Steer(Vec2 me);
   Vec2 Aim(Vec2 me);
   bool SafeAt(Vec2 p, float within) const;
+  float ShotRisk(Vec2 me, Vec2 velocity) const;
   float WarningLeft() const;
 
   NavGrid grid_;
@@ -113,12 +114,14 @@ class Autopilot : public Component {
   std::array<float, NavGrid::kCells> deadline_{};
   std::array<uint8_t, NavGrid::kCells> marked_{};  // the coming layer's cells
   std::array<uint8_t, NavGrid::kCells> walls_{};   // cells whose walls stop shots
+  std::array<uint8_t, NavGrid::kCells> plates_{};  // hot plates
   std::array<uint8_t, NavGrid::kCells> enclosed_{};  // of 8 directions, how many are shut within a few cells
   std::array<int16_t, 160> route_{};
   int routeLength_ = 0, routeNext_ = 0;
   int goal_ = -1;
   int target_ = -1;           // index into threats_, or -1
   float warningLeft_ = -1;
+  float timeOfLook_ = 0;
   int framesToLook_ = 0, framesToPlan_ = 0;
   std::array<Vec2, 32> aimHistory_{};  // the aim of recent frames, for a reaction delay
   int aimHead_ = 0;

@@ -6,6 +6,7 @@
 #include "core/types.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_layers.h"
+#include "enemies/gnasty.h"
 #include "hazards/hazards.h"
 #include "pickups/pickup.h"
 #include "player/player_controller.h"
@@ -111,6 +112,65 @@ TEST_F(AutopilotTest, DrivesThroughTheInputOnly) {
   EXPECT_GT(p->leftStick.x, 0.5f);
   EXPECT_LT(p->rightStick.x, -0.5f);
   p->SetEnabled(false);
+}
+
+// Leading: the aim point is where the target will be when a shot fired now gets there.
+TEST(AutopilotLead, AimsWhereTheShotMeetsTheTarget) {
+  struct Case {
+    const char* name;
+    Vec2 at, velocity;
+    float speed;
+    bool leads;
+  };
+  const Case cases[] = {
+      {"still", {6, 0}, {0, 0}, 18, false},
+      {"crossing", {6, 0}, {0, 3}, 18, true},
+      {"coming", {8, 2}, {-4, 0}, 11, true},
+      {"beam", {6, 0}, {0, 3}, 0, false},
+      {"too fast to catch", {6, 0}, {30, 0}, 18, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec2 aim = Autopilot::Lead(Vec2(0, 0), c.at, c.velocity, c.speed);
+    if (!c.leads) {
+      EXPECT_EQ(aim, c.at);
+      continue;
+    }
+    // The target's time to the aim point equals the shot's.
+    const float t = (aim - c.at).Length() / c.velocity.Length();
+    EXPECT_NEAR(aim.Length() / c.speed, t, 1e-3f);
+    EXPECT_GT(Vec2::Dot(aim - c.at, c.velocity), 0);
+  }
+}
+
+// Gnasty kills at a touch and hunts the vehicle: the plan keeps to cells it can reach
+// first, the goal lies farther off than where the vehicle stands, and the first move is
+// away.
+TEST_F(AutopilotTest, RunsFromADeadlyHunterAndShootsAtIt) {
+  GameObject& gnasty = Thing("Enemy", "Enemy", Vec2(4, 0.5f));
+  gnasty.Get<CircleCollider>()->radius = 1.35f;
+  gnasty.Add<GnastyController>().SetEnabled(false);
+  const Vec2 me(0.5f, 0.5f);
+  const Autopilot::Decision d = pilot->Decide(me);
+  ASSERT_GE(pilot->goalCell(), 0);
+  EXPECT_GT((NavGrid::Centre(pilot->goalCell()) - Vec2(4, 0.5f)).Length(), 3.5f + 2);
+  EXPECT_LT(d.move.x, -0.3f);
+  EXPECT_GT(d.aim.x, 0.9f);
+}
+
+// A beginner's aim wanders by a few degrees; the best aims true.
+TEST_F(AutopilotTest, ABeginnersAimWandersAndTheBestAimsTrue) {
+  Thing("Enemy", "Enemy", Vec2(6, 0));
+  pilot->skill = 1;
+  EXPECT_NEAR(pilot->Decide(Vec2(0, 0)).aim.y, 0.0f, 1e-5f);
+  pilot->skill = 0;
+  float widest = 0;
+  for (int i = 0; i < 40; i++) {
+    Frame(30);  // the error is drawn anew every 0.4 s of game time
+    widest = std::fmax(widest, std::fabs(pilot->Decide(Vec2(0, 0)).aim.y));
+  }
+  EXPECT_GT(widest, 0.05f);
+  EXPECT_LT(widest, 0.3f);  // within 16 degrees
 }
 
 }  // namespace

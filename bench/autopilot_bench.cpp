@@ -1,0 +1,70 @@
+// The autopilot's cost per frame in a real game: it has to stay well under 0.05 ms on
+// average (a look every few frames, a plan a few times a second, steering every frame).
+// The game is played headless for a while to fill the arena, then the autopilot's frame
+// is timed on its own, with the game moving on between batches.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "autopilot/autopilot.h"
+#include "content/game_content.h"
+#include "core/launch_options.h"
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "player/player_controller.h"
+
+namespace lf {
+namespace {
+
+void BM_AutopilotFrame(benchmark::State& state) {
+  const float warmUpSeconds = float(state.range(0));
+  SetQuietLog(true);
+  Time::Reset();
+  Random::SeedAll(11);
+  Prefs::Reset();
+  Files::SetDataDir(LAYERFALL_DATA_DIR);
+  std::string error;
+  if (!content::LoadAssets(error) || !content::CheckData(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  content::RegisterGame();
+  LaunchOptions::current().bot = true;
+  EngineOptions o;
+  o.headless = true;
+  o.audio = false;
+  Engine engine(o);
+  engine.scene().LoadSceneNow("Main");
+  for (int f = 0; f < int(warmUpSeconds * 60); f++) engine.Frame(1.0f / 60.0f);
+  GameObject* holder = engine.scene().Find("Autopilot");
+  Autopilot* pilot = holder ? holder->Get<Autopilot>() : nullptr;
+  if (!pilot) {
+    state.SkipWithError("no autopilot in the scene");
+    return;
+  }
+  int frames = 0;
+  for (auto _ : state) {
+    PlayerController* player = PlayerController::playerInstance;
+    if (!player || player->isDead) {
+      state.SkipWithError("the vehicle died during the warm-up");
+      break;
+    }
+    pilot->OnUpdate();
+    if (++frames % 240 == 0) {
+      state.PauseTiming();
+      for (int f = 0; f < 30; f++) engine.Frame(1.0f / 60.0f);
+      state.ResumeTiming();
+    }
+  }
+  LaunchOptions::current().bot = false;
+  SetQuietLog(false);
+}
+BENCHMARK(BM_AutopilotFrame)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lf
