@@ -367,8 +367,24 @@ void Autopilot::Plan(Vec2 me) {
       // A firing position: far enough to be safe, near enough to hit, in the clear.
       const float d = (c - target->at).Length() - target->reach;
       const float lo = target->deadly ? 6.5f : target->comfort + 2.5f, hi = lo + 4;
-      if (d >= lo && d <= hi) score += 6;
-      else score -= (d < lo ? (lo - d) * 2.5f : (d - hi) * 0.6f);
+      if (d >= lo && d <= hi) {
+        score += 6;
+        // From here a shot must reach it: not through the snake's head or a wreck.
+        const Vec2 line = target->at - c;
+        const float length = line.Length();
+        for (int i = 0; i < threatCount_ && length > 1e-3f; i++) {
+          const Threat& s = threats_[size_t(i)];
+          if (!s.shield) continue;
+          const float along = Vec2::Dot(s.at - c, line) / length;
+          if (along < 0 || along > length) continue;
+          if (((s.at - c) - line * (along / length)).Length() < s.reach + 0.3f) {
+            score -= 8;
+            break;
+          }
+        }
+      } else {
+        score -= (d < lo ? (lo - d) * 2.5f : (d - hi) * 0.6f);
+      }
     }
     for (int i = 0; i < prizeCount_; i++)
       if (NavGrid::CellAt(prizes_[size_t(i)].at) == cell) score += prizes_[size_t(i)].value * (hurt ? 1.6f : 1.0f);
