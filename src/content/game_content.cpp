@@ -20,11 +20,13 @@
 #include "content/templates/weapons.h"
 #include "content/ui_kit.h"
 #include "core/comfort_options.h"
+#include "core/controller_glyphs.h"
 #include "core/input_actions.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "engine/ui/bindings_screen.h"
 #include "menus/first_game_hint.h"
 #include "score/score_controller.h"
 
@@ -41,6 +43,7 @@ void RegisterGame() {
   RegisterBossTemplates();
   RegisterSwarmTemplates();
   Input::SetTouchStickSprites("StickBase", "StickKnob");
+  BindingsScreen::SetGlyphNamer([](ControllerLayout layout, const InputSource& s) { return GlyphSprite(layout, s); });
   // Every scene starts with a fresh camera.
   auto scene = [](void (*build)(Scene&)) {
     return [build](Scene& s) {

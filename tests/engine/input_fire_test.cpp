@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "content/art/art.h"
+#include "core/controller_glyphs.h"
 #include "core/input_actions.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -310,9 +312,13 @@ TEST_F(FireTest, ScriptedHoldsGoThroughTheBindingsLikeRealOnes) {
 
 class ControllerFireTest : public FireTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { Attach(0, 0); }
+  /// A virtual controller; a USB vendor and product make SDL take it for that controller.
+  void Attach(Uint16 vendor, Uint16 product) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     SDL_VirtualJoystickDesc desc{};
+    desc.vendor_id = vendor;
+    desc.product_id = product;
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
@@ -373,6 +379,57 @@ TEST_F(ControllerFireTest, TheRightTriggerFiresAlongTheTurretAndAReboundButtonTa
   Frame();
   EXPECT_TRUE(input().GetButton(kFire));
   EXPECT_NEAR(RightStick().x, 1, 1e-4f);
+}
+
+// ---- Glyphs ----------------------------------------------------------------------------
+
+struct PadKind {
+  const char* name;
+  Uint16 vendor, product;
+  ControllerLayout layout;
+  const char* fireGlyph;
+};
+
+class ControllerGlyphs : public ControllerFireTest, public ::testing::WithParamInterface<PadKind> {
+ protected:
+  void SetUp() override { Attach(GetParam().vendor, GetParam().product); }
+};
+
+TEST_P(ControllerGlyphs, TheConnectedControllersTypeChoosesTheLayoutAndItsDrawnGlyphs) {
+  EXPECT_EQ(input().controllerLayout(), GetParam().layout);
+  EXPECT_STREQ(ControllerGlyph(input(), kFire), GetParam().fireGlyph);
+  EXPECT_NE(art::FindSheet(GetParam().fireGlyph), nullptr);
+  // Prompts show it while the controller is in use, and key names after a key.
+  Key("Space", true);
+  EXPECT_STREQ(PromptGlyph(input(), kFire), "");
+  SetButton(SDL_CONTROLLER_BUTTON_A, true);
+  Frame();
+  EXPECT_EQ(input().lastInput(), InputKind::Controller);
+  EXPECT_STREQ(PromptGlyph(input(), kFire), GetParam().fireGlyph);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControllerGlyphs,
+    ::testing::Values(PadKind{"Xbox", 0x045e, 0x02ea, ControllerLayout::Xbox, "GlyphXboxRightTrigger"},
+                      PadKind{"PlayStation4", 0x054c, 0x05c4, ControllerLayout::PlayStation,
+                              "GlyphPlayStationRightTrigger"},
+                      PadKind{"SwitchPro", 0x057e, 0x2009, ControllerLayout::Nintendo, "GlyphNintendoRightTrigger"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Glyphs, EveryControlOfEveryLayoutIsDrawn) {
+  for (int l = 0; l < kControllerLayoutCount; l++)
+    for (const char* control : GlyphControls()) {
+      const char* name = GlyphSprite(ControllerLayout(l), control);
+      const art::Sheet* sheet = art::FindSheet(name);
+      ASSERT_NE(sheet, nullptr) << name;
+      int inked = 0;
+      for (int y = 0; y < sheet->image.height; y++)
+        for (int x = 0; x < sheet->image.width; x++) inked += sheet->image.At(x, y).a > 0;
+      EXPECT_GT(inked, 40) << name;
+    }
+  EXPECT_STREQ(GlyphSprite(ControllerLayout::Nintendo, InputSource{InputSource::Kind::PadButton, 1, 1}),
+               "GlyphNintendoEast");
+  EXPECT_STREQ(GlyphSprite(ControllerLayout::Xbox, InputSource{InputSource::Kind::Key, 1, 44}), "");
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ void AddEffectSheets(std::vector<Sheet>& out);
 void AddPickupSheets(std::vector<Sheet>& out);
 void AddHudSheets(std::vector<Sheet>& out);
 void AddEnemySheets(std::vector<Sheet>& out);
+void AddGlyphSheets(std::vector<Sheet>& out);
 void AddBossSheets(std::vector<Sheet>& out);
 
 inline constexpr float kPi = 3.14159265f;

@@ -49,7 +49,7 @@ uint8_t BlobMask(int index) { return Blob().maskOfIndex[size_t(std::clamp(index,
 
 std::vector<Sheet> GenerateSheets() {
   std::vector<Sheet> out;
-  out.reserve(160);
+  out.reserve(220);
   AddArenaSheets(out);
   AddPlayerSheets(out);
   AddEffectSheets(out);
@@ -57,6 +57,7 @@ std::vector<Sheet> GenerateSheets() {
   AddHudSheets(out);
   AddEnemySheets(out);
   AddBossSheets(out);
+  AddGlyphSheets(out);
   return out;
 }
 

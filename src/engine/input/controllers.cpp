@@ -16,6 +16,22 @@ static_assert(SDL_CONTROLLER_AXIS_MAX <= 6, "pad axis array too small");
 
 namespace {
 
+ControllerLayout LayoutOf(SDL_GameController* gc) {
+  switch (SDL_GameControllerGetType(gc)) {
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4:
+    case SDL_CONTROLLER_TYPE_PS5:
+      return ControllerLayout::PlayStation;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR:
+      return ControllerLayout::Nintendo;
+    default:
+      return ControllerLayout::Xbox;
+  }
+}
+
 float AxisFromRaw(Sint16 v) { return v >= 0 ? float(v) / 32767.0f : float(v) / 32768.0f; }
 
 /// Radial dead zone: inside it the stick reads 0, beyond it the length is rescaled to 0..1.
@@ -56,6 +72,7 @@ void Input::RefreshControllers() {
     const char* name = SDL_GameControllerName(gc);
     LF_INFO("controller connected: %s", name ? name : "unknown");
   }
+  layout_ = pads_.empty() ? ControllerLayout::Xbox : LayoutOf(pads_[0]->controller);
 }
 
 void Input::PollControllers() {
@@ -95,14 +112,33 @@ void Input::PollControllers() {
   for (int b = 0; b < kPadButtons; b++)
     if (padHeld_.test(size_t(b)) && !padPrevHeld_.test(size_t(b))) {
       anyDown_ = true;
+      lastInput_ = InputKind::Controller;
       OfferCapture(PadButton(SDL_GameControllerButton(b)));
     }
+  for (int a = 0; a < kPadAxes; a++)
+    if (std::fabs(padAxis_[size_t(a)]) > kAxisPress && std::fabs(padPrevAxis_[size_t(a)]) <= kAxisPress)
+      lastInput_ = InputKind::Controller;
   if (capture_.state == CaptureState::Waiting)
     for (int a = 0; a < kPadAxes; a++) {
       float now = padAxis_[size_t(a)], before = padPrevAxis_[size_t(a)];
       if (std::fabs(now) > kAxisPress && std::fabs(before) <= kAxisPress)
         OfferCapture(Axis(SDL_GameControllerAxis(a), now > 0 ? 1 : -1));
     }
+}
+
+
+const char* Input::PadControlName(const InputSource& s) {
+  // In SDL's button order.
+  static constexpr const char* kButtons[] = {"South",     "East",         "West",          "North",  "Back",
+                                             "Guide",     "Start",        "LeftStick",     "RightStick",
+                                             "LeftShoulder", "RightShoulder", "DpadUp",    "DpadDown",
+                                             "DpadLeft",  "DpadRight"};
+  static constexpr const char* kAxes[] = {"LeftStick", "LeftStick", "RightStick", "RightStick", "LeftTrigger",
+                                          "RightTrigger"};
+  if (s.kind == InputSource::Kind::PadButton && s.code >= 0 && s.code < int(std::size(kButtons)))
+    return kButtons[s.code];
+  if (s.kind == InputSource::Kind::PadAxis && s.code >= 0 && s.code < int(std::size(kAxes))) return kAxes[s.code];
+  return "";
 }
 
 void Input::SetVibration(int motor, float level, float duration) {

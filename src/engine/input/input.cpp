@@ -193,6 +193,7 @@ void Input::HandleEvent(const SDL_Event& e) {
         keysDown_.set(size_t(e.key.keysym.scancode));
       }
       anyDown_ = true;
+      lastInput_ = InputKind::KeyboardMouse;
       OfferCapture(Key(e.key.keysym.scancode));
       break;
     case SDL_KEYUP:
@@ -215,6 +216,7 @@ void Input::HandleEvent(const SDL_Event& e) {
         mouseHeld_ |= uint8_t(1u << bit);
         mouseDown_ |= uint8_t(1u << bit);
         anyDown_ = true;
+        lastInput_ = InputKind::KeyboardMouse;
         if (bit == 0) pointerHeld_ = true, pointerPressed_ = true;
         OfferCapture({InputSource::Kind::MouseButton, 1, int16_t(e.button.button)});
       } else {
@@ -234,6 +236,7 @@ void Input::HandleEvent(const SDL_Event& e) {
       if (finger < 0) finger = -finger;  // keep -1 free as "no finger"
       if (e.type == SDL_FINGERDOWN) {
         anyDown_ = true;
+        lastInput_ = InputKind::Touch;
         if (uiFinger_ < 0 && uiHitTest_ && uiHitTest_(canvas)) {
           uiFinger_ = finger;
           pointer_ = windowPos;

@@ -48,6 +48,14 @@ inline constexpr int kMaxActions = 24;
 enum class InputDevice : uint8_t { KeyboardMouse, Controller };
 inline constexpr int kDeviceCount = 2;
 
+/// How a controller's buttons are labelled, from its type: the face buttons are named by
+/// position (SDL's A is the bottom one), so only the pictures differ.
+enum class ControllerLayout : uint8_t { Xbox, PlayStation, Nintendo };
+inline constexpr int kControllerLayoutCount = 3;
+
+/// What the player used last: prompts show that device's controls.
+enum class InputKind : uint8_t { KeyboardMouse, Controller, Touch };
+
 /// One physical input. `sign` turns it: on an axis action a key gives sign × 1 while held
 /// and a controller axis gives sign × its value; on a button action a controller axis is
 /// held when sign × value passes 0.5 (triggers, a stick pushed to one side).
@@ -197,6 +205,15 @@ class Input {
 
   // ---- Controllers --------------------------------------------------------------------
   int controllerCount() const { return int(pads_.size()); }
+  /// The layout of the first connected controller (Xbox when there is none).
+  ControllerLayout controllerLayout() const { return layout_; }
+  /// The device of the last key, button, stick or touch that went down.
+  InputKind lastInput() const { return lastInput_; }
+  /// A controller input by its place on the pad, the same on every layout: "South",
+  /// "East", "West", "North", "Back", "Guide", "Start", "LeftStick", "RightStick",
+  /// "LeftShoulder", "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight",
+  /// "LeftTrigger", "RightTrigger" (a stick's axes name the stick); "" for anything else.
+  static const char* PadControlName(const InputSource& s);
   /// Radial dead zone of both sticks: values inside it read 0, beyond it are rescaled to 0..1.
   void SetDeadZone(float dz) { deadZone_ = Clamp(dz, 0.0f, 0.95f); }
   float deadZone() const { return deadZone_; }
@@ -364,6 +381,8 @@ class Input {
   int knownJoysticks_ = -1;
   bool refreshPads_ = true;
   bool ownsControllerSubsystem_ = false;
+  ControllerLayout layout_ = ControllerLayout::Xbox;
+  InputKind lastInput_ = InputKind::KeyboardMouse;
   bool started_ = false;
   float deadZone_ = kDefaultDeadZone;
   // Combined controller state (any controller drives player 0).

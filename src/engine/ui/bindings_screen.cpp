@@ -6,12 +6,14 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/render/sprite.h"
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
 
 namespace lf {
 
 int BindingsScreen::openCount_ = 0;
+BindingsScreen::GlyphNamer BindingsScreen::glyphNamer_ = nullptr;
 
 void BindingsScreen::RegisterMessages(MessageTable<BindingsScreen>& m) {
   m.On("Open", &BindingsScreen::Open);
@@ -127,10 +129,40 @@ void BindingsScreen::Refresh() {
       for (int slot = 0; slot < kBindingSlots; slot++) {
         UIText* t = cellTexts[size_t(row)][Column(InputDevice(d), slot)].Get();
         if (!t) continue;
-        t->SetText(Input::DescribeBinding(in->GetBinding(a, InputDevice(d), slot), Input::Info(a).axis));
+        const ActionBinding& b = in->GetBinding(a, InputDevice(d), slot);
+        t->SetText(Input::DescribeBinding(b, Input::Info(a).axis));
+        if (InputDevice(d) == InputDevice::Controller) ShowGlyphs(row, slot, b);
         t->color = in->HasConflict(a, InputDevice(d)) ? UIStyle::current().warningText : UIStyle::current().text;
       }
   }
+}
+
+void BindingsScreen::ShowGlyphs(int row, int slot, const ActionBinding& b) {
+  auto& glyphs = cellGlyphs[size_t(row)][size_t(slot)];
+  UIText* text = cellTexts[size_t(row)][Column(InputDevice::Controller, slot)].Get();
+  const Sprite* sprites[2] = {nullptr, nullptr};
+  Input* in = Input::current();
+  if (glyphNamer_ && in && b.count >= 1 && b.count <= 2)
+    for (int i = 0; i < b.count; i++)
+      if (const char* name = glyphNamer_(in->controllerLayout(), b.sources[size_t(i)]); name && *name)
+        sprites[i] = SpriteLibrary::Find(name);
+  bool shown = sprites[0] && (b.count == 1 || sprites[1]);
+  // One input: its picture, and for a stick the axis beside it; a pair: both pictures.
+  const bool stickAxis = b.count == 1 && b.sources[0].kind == InputSource::Kind::PadAxis && b.sources[0].code < 4;
+  const float x0 = b.count == 2 ? -18.0f : stickAxis ? -8.0f : 0.0f;
+  for (int i = 0; i < 2; i++) {
+    UIImage* image = glyphs[size_t(i)].Get();
+    if (!image) continue;
+    bool on = shown && sprites[i];
+    image->gameObject().SetActive(on);
+    if (!on) continue;
+    image->sprite = sprites[i];
+    if (UIRect* r = image->gameObject().Get<UIRect>()) r->position = Vec2(i == 0 ? x0 : 18.0f, 0);
+  }
+  if (!shown || !text) return;
+  if (b.count == 2) text->SetText("/");
+  else if (stickAxis) text->SetText(b.sources[0].code % 2 == 0 ? "      X" : "      Y");
+  else text->SetText("");
 }
 
 void BindingsScreen::FinishCapture() {
@@ -281,6 +313,13 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
         auto device = InputDevice(d);
         cell.onClick = with([row, device, slot](BindingsScreen& s) { s.BeginRebind(row, device, slot); });
         screen.cells[size_t(row)][Column(device, slot)] = &cell;
+        if (device == InputDevice::Controller)
+          for (int g = 0; g < 2; g++) {
+            GameObject& glyph = window.scene().CreateObject("Glyph", &cell.gameObject());
+            glyph.Add<UIRect>().Anchor(centre, centre, {0, 0}, {16, 16});
+            screen.cellGlyphs[size_t(row)][size_t(slot)][size_t(g)] = &glyph.Add<UIImage>();
+            glyph.SetActive(false);
+          }
         screen.cellTexts[size_t(row)][Column(device, slot)] = text;
       }
     UIButton& reset = Button(window, "BindReset_" + action, "Reset", topLeft, topLeft, {kResetX, y}, {44, 26});

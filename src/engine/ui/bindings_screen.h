@@ -20,6 +20,7 @@ namespace lf {
 
 class GameObject;
 class UIButton;
+class UIImage;
 class UIText;
 
 class BindingsScreen : public Component {
@@ -55,6 +56,11 @@ class BindingsScreen : public Component {
   /// the BindingsScreen component to it. Name the root "BindingsScreen".
   static void BuildBindingsScreen(GameObject& root);
 
+  /// Names the glyph sprite of a controller input on a layout ("" for none); the game's
+  /// content gives it. Without one the controller cells show names only.
+  using GlyphNamer = const char* (*)(ControllerLayout layout, const InputSource& input);
+  static void SetGlyphNamer(GlyphNamer namer) { glyphNamer_ = namer; }
+
   /// The most rows the screen has room for.
   static constexpr int kRows = 8;
 
@@ -67,6 +73,8 @@ class BindingsScreen : public Component {
   std::array<std::array<Ref<UIText>, kColumns>, kRows> cellTexts;
   std::array<Ref<UIButton>, kRows> resetButtons;
   Ref<UIText> prompt;
+  /// The controller cells' glyph pictures (two: one per half of a pair) by row and slot.
+  std::array<std::array<std::array<Ref<UIImage>, 2>, kBindingSlots>, kRows> cellGlyphs;
   /// The action each row remaps; rowCount rows are in use.
   std::array<ActionId, kRows> rowActions{};
   int rowCount = 0;
@@ -76,7 +84,10 @@ class BindingsScreen : public Component {
   void SetPrompt(const char* text);
   void FinishCapture();
 
+  void ShowGlyphs(int row, int slot, const ActionBinding& b);
+
   static int openCount_;
+  static GlyphNamer glyphNamer_;
   bool open_ = false;
   bool capturing_ = false;
   int captureRow_ = -1;
