@@ -30,7 +30,7 @@ TEST(Art, GenerationIsDeterministicAndMatchesTheGoldenHash) {
   const uint64_t cached = HashSheets(AllSheets());
   EXPECT_EQ(HashSheets(GenerateSheets()), cached);
   // Changes whenever a sprite changes: update it deliberately after looking at the art.
-  EXPECT_EQ(cached, 0x8bb95de3c0bb06f5ull) << "golden hash 0x" << std::hex << cached;
+  EXPECT_EQ(cached, 0xdd8d46c2674a2741ull) << "golden hash 0x" << std::hex << cached;
 }
 
 std::vector<std::string> RequiredNames() {
