@@ -19,6 +19,7 @@
 #include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
 #include "content/ui_kit.h"
+#include "core/comfort_options.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
@@ -32,6 +33,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 #include "engine/ui/ui.h"
 #include "menus/demo_mode.h"
 #include "menus/first_game_hint.h"
@@ -60,22 +62,37 @@ class GiveWeaponOnStart : public Component {
 };
 
 /// Keeps a backing plate under a fading label: the plate comes up twice as fast as the
-/// text and goes with it, so whenever the words show they show on the plate.
+/// text and goes with it, so whenever the words show they show on the plate. With reduced
+/// flashing a steady copy of the words stands on a steady plate for the whole announcement
+/// (until the label has stayed out for a quarter of a second), so nothing blinks.
 class PlateUnderText : public Component {
   LF_COMPONENT(PlateUnderText)
 
  public:
   Ref<UIText> text;
   Ref<UIImage> image;
+  Ref<UIText> steadyCopy;  ///< drawn between the plate and the label
   Color plate = ui::kPlate;
   void OnUpdate() override {
     UIText* t = text.Get();
     UIImage* i = image.Get();
     if (!t || !i) return;
+    if (t->color.a > 0) sinceShown_ = 0;
+    else sinceShown_ += Time::unscaledDeltaTime();
+    float a = std::min(1.0f, 2 * t->color.a);
+    bool steady = ComfortOptions::reducedFlashing && sinceShown_ < 0.25f;
+    if (steady) a = 1;
     Color c = plate;
-    c.a = plate.a * std::min(1.0f, 2 * t->color.a);
+    c.a = plate.a * a;
     i->color = c;
+    if (UIText* copy = steadyCopy.Get()) {
+      copy->SetText(t->text());
+      copy->color.a = steady ? 1.0f : 0.0f;
+    }
   }
+
+ private:
+  float sinceShown_ = 1;
 };
 
 std::optional<PickupType> GunPickup(std::string_view name) {
@@ -327,6 +344,8 @@ void AddArena(Scene& scene, GameObject* hud) {
   // on a plate that comes up ahead of the name, so the name reads over any floor.
   UIImage& bannerPlate =
       *ui::Panel(*hud, "LevelTextPlate", ui::Centred({0.5f, 0.3f}, {0, 0}, {460, 52}), Color::Clear()).Get<UIImage>();
+  UIText& steadyName =
+      ui::Label(*hud, "LevelTextSteady", "", ui::Centred({0.5f, 0.3f}, {0, 0}, {420, 40}), 4, Color(1, 1, 1, 0));
   GameObject& banner = scene.CreateObject("LevelText", hud);
   banner.Add<UIRect>().Anchor({0.5f, 0.3f}, {0.5f, 0.5f}, {0, 0}, {420, 40});
   UIText& label = banner.Add<UIText>();
@@ -342,6 +361,7 @@ void AddArena(Scene& scene, GameObject* hud) {
   PlateUnderText& plate = bannerPlate.gameObject().Add<PlateUnderText>();
   plate.text = &label;
   plate.image = &bannerPlate;
+  plate.steadyCopy = &steadyName;
 }
 
 void BuildMainScene(Scene& scene) {
