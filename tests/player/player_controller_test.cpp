@@ -145,6 +145,36 @@ TEST_F(PlayerControllerTest, TheRightStickAimsAndFiresOnlyPastItsDeadZone) {
   EXPECT_EQ(recorder->starts + recorder->stops, 3);  // one message every frame
 }
 
+TEST_F(PlayerControllerTest, AHeldFireShootsAlongTheTurretAndOnlyTheBoundOneDoes) {
+  Input& in = engine->input();
+  Sticks({}, {0.5f, 0});  // aim right, then let go: the turret keeps that heading
+  Frame();
+  Sticks({}, {});
+  Frame();
+  ASSERT_FALSE(recorder->shooting);
+  // The pointer to the right of the vehicle, as the turret already faces.
+  in.InjectMouseMove(engine->camera().WorldToScreen(pc->gameObject().position2() + Vec2(5, 0)));
+  ASSERT_TRUE(in.InjectHold("MouseLeft", true));  // the default Fire
+  Frame();
+  EXPECT_TRUE(recorder->shooting);
+  EXPECT_NEAR(TurretHeading(), 90, 1e-3f);
+  ASSERT_TRUE(in.InjectHold("MouseLeft", false));
+  Frame();
+  EXPECT_FALSE(recorder->shooting);
+
+  ActionBinding space;
+  ASSERT_TRUE(Input::ParseBinding("+key:Space", space));
+  in.SetBinding(Input::Action("Fire"), InputDevice::KeyboardMouse, space);
+  ASSERT_TRUE(in.InjectHold("MouseLeft", true));
+  Frame();
+  EXPECT_FALSE(recorder->shooting) << "the old binding still fires";
+  ASSERT_TRUE(in.InjectHold("MouseLeft", false));
+  ASSERT_TRUE(in.InjectHold("Space", true));
+  Frame();
+  EXPECT_TRUE(recorder->shooting);
+  EXPECT_NEAR(TurretHeading(), 90, 1e-3f);
+}
+
 TEST_F(PlayerControllerTest, PauseFreezesTheControlsAndThePauseKeyFlipsIt) {
   Frame();
   engine->input().InjectPress("Pause");
