@@ -44,6 +44,12 @@ void ObjectPool::OnCreate() {
   current = this;
   pooledObjects.clear();
   pooledObjects.resize(objectPrefabs.size());
+  std::vector<std::pair<const Template*, int>> warm;
+  for (size_t i = 0; i < objectPrefabs.size() && i < prefill.size(); i++) {
+    warm.emplace_back(objectPrefabs[i], prefill[i]);
+    pooledObjects[i].reserve(size_t(prefill[i]));
+  }
+  if (!warm.empty()) gameObject().scene().WarmUp(warm);
 }
 
 void ObjectPool::OnDestroy() {

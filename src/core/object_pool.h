@@ -33,6 +33,9 @@ class ObjectPool : public Component {
 
   std::vector<const Template*> objectPrefabs;          ///< the name of template i is the key of list i
   std::vector<std::vector<ObjectHandle>> pooledObjects;  ///< every copy made of template i, oldest first
+  /// Copies of template i whose memory is made ready when the pool is created (a long
+  /// run's high-water mark), so that play never has to allocate for a new copy.
+  std::vector<int> prefill;
 
   /// An enabled copy of the template `objectType`: the oldest free copy, switched on, or
   /// a new one. Null when no template bears that name. Nothing is reset: the caller

@@ -191,6 +191,23 @@ GameObject* Scene::Instantiate(std::string_view templateName, GameObject* parent
   return Instantiate(*t, parent);
 }
 
+void Scene::WarmUp(const std::vector<std::pair<const Template*, int>>& copies) {
+  BeginBuild();
+  GameObject& holder = NewObject("warm-up", nullptr);
+  holder.activeSelf_ = false;
+  for (const auto& [t, count] : copies) {
+    if (!t) continue;
+    auto it = std::find_if(warmedUp_.begin(), warmedUp_.end(), [t = t](const auto& w) { return w.first == t; });
+    if (it == warmedUp_.end()) it = warmedUp_.insert(warmedUp_.end(), {t, 0});
+    for (; it->second < count; it->second++) Instantiate(*t, &holder);
+  }
+  EndBuild();
+  if (GameObject* h = Get(ObjectHandle{holder.handle_})) {
+    RemoveNow(*h);
+    std::erase_if(order_, [this](ObjectHandle o) { return Get(o) == nullptr; });
+  }
+}
+
 void Scene::Build(const std::function<void()>& fill) {
   BeginBuild();
   fill();

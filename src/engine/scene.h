@@ -63,6 +63,12 @@ class Scene {
   /// Runs `fill` with awakening held back, then wakes everything it made in order of
   /// creation (so components can refer to each other before any OnCreate runs).
   void Build(const std::function<void()>& fill);
+  /// Makes the memory of the given numbers of copies of templates ready for later, all at
+  /// once (as if every one were in play together): builds them under an inactive holder
+  /// (so no handler runs and no system sees them) and takes them apart at once; their
+  /// objects and components go to the recycling. Changes nothing in play. Copies warmed
+  /// up before (by an earlier load) are not made again.
+  void WarmUp(const std::vector<std::pair<const Template*, int>>& copies);
 
   GameObject* Get(ObjectHandle h) const;
   Component* Get(ComponentHandle h) const;
@@ -190,6 +196,7 @@ class Scene {
   std::vector<ObjectHandle> wakeBatches_[kWakeDepths];
   int wakeDepth_ = 0;
 
+  std::vector<std::pair<const Template*, int>> warmedUp_;  // copies' worth made ready so far
   std::vector<ObjectHandle> pendingRemoval_;
   bool removalBatch_ = false;              // inside EndOfFrame's removals
   std::vector<ObjectHandle> staleParents_;  // parents whose children lists still name removed ones

@@ -108,6 +108,7 @@ void AddPools(Scene& scene) {
   if (const Template* fodder = Templates::Find("EnemyFodder")) pool.objectPrefabs.push_back(fodder);
   for (const Template* t : SwarmPoolTemplates()) pool.objectPrefabs.push_back(t);
   for (const Template* t : EnemyPoolTemplates()) pool.objectPrefabs.push_back(t);
+  for (const Template* t : pool.objectPrefabs) pool.prefill.push_back(t ? PoolPrefill(t->name) : 0);
 
   GameObject& sounds = scene.CreateObject("SoundPool");
   sounds.Add<SoundPool>().objectPrefabs = SoundTemplates();
