@@ -9,6 +9,7 @@ packages=(
   libbox2d-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3
+  clang-format clang-tidy
 )
 
 missing=()

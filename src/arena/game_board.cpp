@@ -89,7 +89,7 @@ void GameBoard::FillFloorGrid(GameObject& o) {
 
 void GameBoard::OnCreate() {
   instance = this;
-  warningTiles.reserve(size_t(width * height));
+  warningTiles.reserve(size_t(width) * size_t(height));
   lastLevelName.reserve(32);
   const int requested = LaunchOptions::current().levelsBetweenBosses;
   if (requested != -1) levelsBetweenBosses = requested;

@@ -320,7 +320,8 @@ bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate&
       LayerItem item;
       item.line = g.number;
       item.column = c + 1;
-      Vec2 corner(float(c - kLayerGridSize / 2), float(kLayerGridSize / 2 - 1 - row));
+      constexpr int kHalfGrid = kLayerGridSize / 2;  // the grid's centre column and row
+      Vec2 corner(float(c - kHalfGrid), float(kHalfGrid - 1 - row));
       if (ch >= '1' && ch <= '9') {
         ListEntry& e = entries[ch - '0'];
         if (!e.defined)

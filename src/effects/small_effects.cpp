@@ -43,9 +43,11 @@ void RenameOnPosition::OnStart() {
   Vec3 p = gameObject().position();
   char buffer[48];
   char* end = buffer + sizeof buffer;
-  auto a = std::to_chars(buffer, end, (long long)std::trunc(p.x));
+  auto a = std::to_chars(buffer, end - 1, (long long)std::trunc(p.x));  // room left for the comma
+  if (a.ec != std::errc()) return;
   *a.ptr = ',';
   auto b = std::to_chars(a.ptr + 1, end, (long long)std::trunc(p.y));
+  if (b.ec != std::errc()) return;
   gameObject().SetName(std::string_view(buffer, size_t(b.ptr - buffer)));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #ifdef __EMSCRIPTEN__
@@ -131,7 +132,7 @@ void Engine::Run(double seconds, std::function<void()> finished) {
   finished_ = std::move(finished);
   if (options_.headless) {
     // Fixed frame time, as fast as the machine goes; unscaled time counts frames.
-    uint64_t frames = seconds > 0 ? uint64_t(seconds / double(dt) + 0.5) : UINT64_MAX;
+    uint64_t frames = seconds > 0 ? uint64_t(std::llround(seconds / double(dt))) : UINT64_MAX;
     for (uint64_t i = 0; i < frames && !quitRequested(); i++) Frame(dt);
     Draw(1.0f);
     if (finished_) finished_();

@@ -57,9 +57,10 @@ TEST(GoldenRun, SameSeedAndInputGiveTheSameTrace) {
   EXPECT_NE(first.find("\"event\":\"shot\""), std::string::npos) << "the scripted run fires";
   EXPECT_NE(first.find("\"event\":\"pause\""), std::string::npos);
   EXPECT_EQ(first, second);
-  if (kGoldenTraceHash != 0)
+  if (kGoldenTraceHash != 0) {
     EXPECT_EQ(Fnv(first), kGoldenTraceHash) << "behaviour changed; if meant, renew the hash: 0x" << std::hex
                                             << Fnv(first);
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -2,7 +2,9 @@
 
 namespace lf::art {
 namespace {
-uint8_t Clamp8(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+// Adding a half and cutting off is the rounding the art was drawn with (the art's golden
+// hash pins it); the value is never negative here.
+uint8_t Clamp8(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }  // NOLINT(bugprone-incorrect-roundings)
 }  // namespace
 
 Rgba8 Mix(Rgba8 a, Rgba8 b, float t) {

@@ -5,7 +5,7 @@
 namespace lf::art {
 namespace {
 
-constexpr Rgba8 kInk = Hex(0xf6f3ea), kInkShade = Hex(0x2a2030);
+constexpr Rgba8 kInk = Hex(0xf6f3ea);
 const Ramp kGold = RampOf(0xe0a526), kGreen = RampOf(0x3cc255), kBlue = RampOf(0x3a78e8), kViolet = RampOf(0x9a4ee0);
 
 enum class Icon { Cross, ShieldPlate, Saw, Tri, Laser, Bullets, Spear, Rocket, Flame, Bubble };

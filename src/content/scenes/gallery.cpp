@@ -38,7 +38,8 @@ void AddWallTiles(Scene& scene, float x, float y, float& width, float& height) {
     if (!sprite) continue;
     GameObject& o = scene.CreateObject("WallTile");
     const SpriteFrame& f = sprite->frames[0];
-    o.SetPosition(Vec2{x + float(i % kColumns) * 1.2f + f.pivotX, y - float(i / kColumns + 1) * 1.2f + (1 - f.pivotY)});
+    const int column = i % kColumns, row = i / kColumns;
+    o.SetPosition(Vec2{x + float(column) * 1.2f + f.pivotX, y - float(row + 1) * 1.2f + (1 - f.pivotY)});
     SpriteRenderer& sr = o.Add<SpriteRenderer>();
     sr.sprite = sprite;
     sr.SetSortingLayer(sorting::kActors);

@@ -39,7 +39,8 @@ class Buffer {
 
  private:
   void Reserve(int at, int frames) {
-    if (wrap_ == 0 && s_.size() < std::size_t(at + frames)) s_.resize(std::size_t(at + frames), 0.0f);
+    const std::size_t end = std::size_t(at) + std::size_t(frames);
+    if (wrap_ == 0 && s_.size() < end) s_.resize(end, 0.0f);
   }
   std::size_t Index(int i) const { return std::size_t(wrap_ != 0 && i >= wrap_ ? i % wrap_ : i); }
   int wrap_;

@@ -4,6 +4,9 @@
 
 namespace lf {
 
+// A shape key is compared bit for bit on purpose: any change of bits (-0 included)
+// rebuilds the shape, and a NaN never passes for unchanged.
+
 // ---- Before the step: the scene's placement and state into Box2D ---------------------------
 
 void PhysicsWorld::Impl::SyncBody(Rigidbody& rb) {
@@ -131,7 +134,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
     if (!c.fixture_) {
       CreateFixture(c, b, key);
       rb->massDirty_ = true;
-    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {
+    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
       UpdateShape(c, key);  // a child collider that moved on its body, or a new size
       rb->massDirty_ = true;
     }
@@ -143,7 +146,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
     if (!c.fixture_) {
       CreateFixture(c, ground, key);
       c.ownBody_ = ground;
-    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {
+    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
       UpdateShape(c, key);
       groundMoved = true;
     }
