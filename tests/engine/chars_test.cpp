@@ -56,13 +56,17 @@ TEST(PortableChars, ReadsWhatFromCharsReads) {
     auto pa = portable::FromChars(first, last, b);
     EXPECT_EQ(int(pa.ec), int(sa.ec)) << "float \"" << t << "\"";
     EXPECT_EQ(pa.ptr - first, sa.ptr - first) << "float \"" << t << "\"";
-    if (sa.ec == std::errc() && !std::isnan(a)) EXPECT_EQ(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)) << t;
+    if (sa.ec == std::errc() && !std::isnan(a)) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)) << t;
+    }
     double c = 42, d = 42;
     auto sd = std::from_chars(first, last, c);
     auto pd = portable::FromChars(first, last, d);
     EXPECT_EQ(int(pd.ec), int(sd.ec)) << "double \"" << t << "\"";
     EXPECT_EQ(pd.ptr - first, sd.ptr - first) << "double \"" << t << "\"";
-    if (sd.ec == std::errc() && !std::isnan(c)) EXPECT_EQ(c, d) << t;
+    if (sd.ec == std::errc() && !std::isnan(c)) {
+      EXPECT_EQ(c, d) << t;
+    }
   }
 }
 
