@@ -51,8 +51,18 @@ void BM_AutopilotFrame(benchmark::State& state) {
   for (auto _ : state) {
     PlayerController* player = PlayerController::playerInstance;
     if (!player || player->isDead) {
-      state.SkipWithError("the vehicle died during the warm-up");
-      break;
+      // The run ended: the autopilot restarts it from the game-over screen by itself.
+      state.PauseTiming();
+      for (int f = 0; f < 60 * 30 && !(PlayerController::playerInstance && !PlayerController::playerInstance->isDead);
+           f++)
+        engine.Frame(1.0f / 60.0f);
+      holder = engine.scene().Find("Autopilot");
+      pilot = holder ? holder->Get<Autopilot>() : nullptr;
+      state.ResumeTiming();
+      if (!pilot) {
+        state.SkipWithError("no autopilot after the restart");
+        break;
+      }
     }
     pilot->OnUpdate();
     if (++frames % 240 == 0) {
