@@ -234,6 +234,9 @@ void Autopilot::BuildGrid(Vec2 me) {
   plates_.fill(0);
   const PlayerController* player = PlayerController::playerInstance;
   const bool fragile = player && player->health + player->armor <= kFragile;
+  // With something deadly on the vehicle's heels, a burn or two is the lesser evil.
+  bool hunted = false;
+  for (int i = 0; i < threatCount_; i++) hunted = hunted || threats_[size_t(i)].deadly;
   marked_.fill(0);
   PhysicsWorld* world = PhysicsWorld::current();
   if (world) {
@@ -249,7 +252,7 @@ void Autopilot::BuildGrid(Vec2 me) {
         // A burn of 1 every 0.3 s: worth crossing to get away, not worth standing on,
         // and not worth it at all on the last few points.
         const int cell = NavGrid::CellAt(at);
-        grid_.AddCost(cell, fragile ? 40.0f : 4.0f);
+        grid_.AddCost(cell, fragile ? 40.0f : hunted ? 1.0f : 4.0f);
         if (cell >= 0) plates_[size_t(cell)] = 1;
       } else if (o.Get<PitController>()) {
         // A pit swallows the run: its cell is closed and its rim is costly.
@@ -282,6 +285,28 @@ void Autopilot::BuildGrid(Vec2 me) {
           break;
         }
     enclosed_[size_t(cell)] = uint8_t(shut);
+  }
+  // Room round each cell: a hunter that crosses pits (Gnasty) corners a vehicle in a
+  // narrow strip behind a row of them, however open the strip's own cells look.
+  constexpr int kSide = NavGrid::kSize + 1;
+  for (int y = 0; y <= NavGrid::kSize; y++)
+    for (int x = 0; x <= NavGrid::kSize; x++) {
+      if (x == 0 || y == 0) {
+        openSums_[size_t(y * kSide + x)] = 0;
+        continue;
+      }
+      const int open = grid_.Blocked(NavGrid::CellXY(x - 1 - NavGrid::kHalf, y - 1 - NavGrid::kHalf)) ? 0 : 1;
+      openSums_[size_t(y * kSide + x)] = uint16_t(open + openSums_[size_t((y - 1) * kSide + x)] +
+                                                  openSums_[size_t(y * kSide + x - 1)] -
+                                                  openSums_[size_t((y - 1) * kSide + x - 1)]);
+    }
+  for (int cell = 0; cell < NavGrid::kCells; cell++) {
+    const int x = NavGrid::X(cell) + NavGrid::kHalf, y = NavGrid::Y(cell) + NavGrid::kHalf;
+    const int x0 = std::max(x - 7, 0), x1 = std::min(x + 8, NavGrid::kSize);
+    const int y0 = std::max(y - 7, 0), y1 = std::min(y + 8, NavGrid::kSize);
+    const int open = openSums_[size_t(y1 * kSide + x1)] - openSums_[size_t(y0 * kSide + x1)] -
+                     openSums_[size_t(y1 * kSide + x0)] + openSums_[size_t(y0 * kSide + x0)];
+    room_[size_t(cell)] = uint8_t(open);  // at most 225; squares cut by the rim count the rim as shut
   }
   // The coming layer's cells: whatever stands on one when the layer arrives is removed.
   warningLeft_ = -1;
@@ -346,8 +371,9 @@ void Autopilot::Plan(Vec2 me) {
     if (marked_[size_t(cell)]) score -= 30;
     // Keep to the middle of the board, where there is room to go round whatever comes:
     // the rim and the corners trap a vehicle under pressure.
-    score -= std::fmax(c.Length() - 9, 0.0f) * 1.2f;
+    score -= std::fmax(c.Length() - 9, 0.0f) * (deadly ? 2.0f : 1.2f);
     score -= float(enclosed_[size_t(cell)]) * (deadly ? 3.0f : 0.4f);
+    if (deadly) score += float(room_[size_t(cell)]) * (20.0f / 225.0f);
     if (plates_[size_t(cell)]) score -= 20;  // a place to cross, never to stay
     if (deadly) {
       const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
@@ -466,7 +492,8 @@ Vec2 Autopilot::Steer(Vec2 me) {
       if (!SafeAt(me + dir * (kVehicleSpeed * t), t)) return false;
     return true;
   };
-  const float alert = 0.3f + 0.7f * skill;
+  // A beginner notices shots late and badly.
+  const float alert = 0.15f + 0.85f * skill * skill;
   Vec2 best;
   float bestScore = -1e30f;
   bool found = false;

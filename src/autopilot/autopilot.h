@@ -116,6 +116,8 @@ class Autopilot : public Component {
   std::array<uint8_t, NavGrid::kCells> walls_{};   // cells whose walls stop shots
   std::array<uint8_t, NavGrid::kCells> plates_{};  // hot plates
   std::array<uint8_t, NavGrid::kCells> enclosed_{};  // of 8 directions, how many are shut within a few cells
+  std::array<uint8_t, NavGrid::kCells> room_{};      // open cells in the 15 x 15 square round each
+  std::array<uint16_t, (NavGrid::kSize + 1) * (NavGrid::kSize + 1)> openSums_{};
   std::array<int16_t, 160> route_{};
   int routeLength_ = 0, routeNext_ = 0;
   int goal_ = -1;
