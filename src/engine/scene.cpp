@@ -121,6 +121,7 @@ GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
   // Room for a few components from the start: a reused object then takes a template's
   // components without growing its list.
   o.components_.reserve(4);
+  o.children_.reserve(2);  // likewise a parent of a few
   o.handle_ = ObjectHandle{index, objectGen_[index]};
   o.name_.assign(name);
   if (parent) {

@@ -1,6 +1,7 @@
 // The lifecycle, messages, routines and removal semantics that the game's timings rest on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -387,6 +388,27 @@ TEST_F(SceneTest, ChildrenRemovedInOneFrameLeaveTheRestInOrder) {
   scene().CreateObject("k8", &parent);
   EXPECT_EQ(parent.childCount(), 5u);
   EXPECT_EQ(parent.child(4)->name(), "k8");
+}
+
+TEST_F(SceneTest, WarmUpRunsNoHandlerAndLaterCopiesAllocateNothing) {
+  Template probe{"probe", [](GameObject& o) {
+                   o.Add<Probe>("w");
+                   o.scene().CreateObject("child", &o).Add<Probe>("wc");
+                 }};
+  Template quiet{"quiet", [](GameObject& o) {
+                   o.Add<OtherReceiver>();
+                   o.scene().CreateObject("child", &o).Add<OtherReceiver>();
+                 }};
+  size_t before = scene().objectCount();
+  scene().WarmUp({{&probe, 20}, {&quiet, 20}});
+  EXPECT_TRUE(log.empty());  // no handler ran
+  EXPECT_EQ(scene().objectCount(), before);
+  EXPECT_EQ(scene().FindIncludingInactive("probe"), nullptr);
+  scene().WarmUp({{&quiet, 20}});  // already warm: nothing is made again
+  Frame();
+  uint64_t allocations = AllocationCount();
+  for (int i = 0; i < 20; i++) ASSERT_NE(scene().Instantiate(quiet), nullptr);
+  EXPECT_EQ(AllocationCount(), allocations);
 }
 
 TEST_F(SceneTest, FrameStatsCountSlowFramesButNotSceneLoads) {
