@@ -1,13 +1,15 @@
 // The main menu scene as the game builds it: the time scale reset, the pulse, the logo
 // animation and the buttons' fade-in, the panels, the write of the volumes on closing
-// the options, and the demo mode after 30 idle seconds.
+// the options, the options' grid and labels, and the demo mode after 30 idle seconds.
 #include "menus/main_menu.h"
 
 #include "content/scenes/menu.h"
+#include "content/ui_kit.h"
 #include "core/launch_options.h"
 #include "core/sound_pool.h"
 #include "engine/input/input.h"
 #include "engine/render/animation.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "menu_fixture.h"
 
@@ -237,6 +239,32 @@ TEST_F(MainMenuTest, TheOptionsGridMovesByRowAndColumnAtEveryWindowSize) {
                   std::string_view(other) == s.focused)
             << other;
     }
+  }
+}
+
+// The window switches say what the window is, also after F11 changed it behind the
+// panel's back; the UI scale steps through auto, 1x, 2x, 3x at once and is stored.
+TEST_F(MainMenuTest, TheOptionsLabelsFollowTheWindowAndTheUiScaleAppliesAtOnce) {
+  Load();
+  PressAndWaitForButtons();
+  ASSERT_TRUE(Press("OptionsButton"));
+  UIText* full = ui::ButtonLabel(*Obj("FullscreenButton")->Get<UIButton>());
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->text(), "FULLSCREEN: OFF");
+  engine->renderer().SetFullscreen(true);  // what F11 does
+  Frame();
+  EXPECT_EQ(full->text(), "FULLSCREEN: ON");
+  engine->renderer().SetFullscreen(false);
+  Frame();
+  EXPECT_EQ(full->text(), "FULLSCREEN: OFF");
+
+  UIText* scale = ui::ButtonLabel(*Obj("UIScaleButton")->Get<UIButton>());
+  const char* labels[] = {"UI SCALE: 1X", "UI SCALE: 2X", "UI SCALE: 3X", "UI SCALE: AUTO"};
+  for (int i = 0; i < 4; i++) {
+    ASSERT_TRUE(Press("UIScaleButton"));
+    EXPECT_EQ(scale->text(), labels[i]);
+    EXPECT_EQ(engine->renderer().uiScaleChoice(), (i + 1) % 4);
+    EXPECT_EQ(Prefs::GetInt("UIScale", -1), (i + 1) % 4);
   }
 }
 
