@@ -332,7 +332,9 @@ class Input {
     return (size_t(a.index) * kDeviceCount + size_t(d)) * kBindingSlots + size_t(slot & 1);
   }
   /// The one place an action's value is made from the devices, the injected input and the
-  /// fire rule; every read goes through it.
+  /// fire rule; every read (GetAxis, GetButton, GetButtonDown) goes through it, so what it
+  /// returns once the frame's input is in (after BeginFrame and the frame's events) is
+  /// final for that frame: the place for a recorder to read and a replay to substitute.
   struct Mapped {
     float axis = 0;
     bool held = false, down = false;

@@ -4,7 +4,9 @@
 // binding and the alternate, each rebindable on its own. Pressing a cell waits for
 // the next key, button or stick (5 s, Escape cancels); the new binding is applied and
 // stored as soon as it is taken, so backing out keeps it. Bindings that share an input
-// with another action show in the UI style's warning colour.
+// with another action show in the UI style's warning colour. Controller cells show the
+// game's glyph pictures for the connected controller's layout (SetGlyphNamer). Each row's
+// reset button explains itself in the prompt when it takes the focus.
 //
 // Messages: "Open" (no argument) shows it and focuses the first row; "Close" (bool: also
 // write the preferences file now) hides it, abandoning a capture in progress.
