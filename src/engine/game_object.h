@@ -58,6 +58,8 @@ class GameObject {
 
   // Hierarchy.
   GameObject* parent() const;
+  /// The parent's handle (empty at the top level), without resolving it.
+  ObjectHandle parentHandle() const { return parent_; }
   size_t childCount() const { return children_.size(); }
   /// The i-th child, or null if there is none or it is gone.
   GameObject* child(size_t i) const;

@@ -99,8 +99,8 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
   if (c.attachEpoch_ != attachEpoch) {
     ResolveAttachment(c);
   } else {
-    GameObject* p = o.parent();
-    if ((p ? p->handle() : ObjectHandle{}) != c.attachParent_) ResolveAttachment(c);
+    // A live object's parent is live too: its handle tells without a look-up.
+    if (o.parentHandle() != c.attachParent_) ResolveAttachment(c);
   }
   bool live = !c.merged_ && !c.queryOnly && c.started() && c.isActiveAndEnabled() && !o.markedForRemoval();
   if (!live) {
