@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #ifdef __EMSCRIPTEN__
@@ -13,6 +15,7 @@
 #include "content/art/app_icon.h"
 #include "content/game_content.h"
 #include "core/launch_options.h"
+#include "core/version.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -25,6 +28,9 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/trace.h"
+#include "runs/daily.h"
+#include "runs/replay_file.h"
+#include "runs/runs.h"
 
 #ifndef LAYERFALL_DATA_DIR
 #define LAYERFALL_DATA_DIR "data"
@@ -74,6 +80,23 @@ double Short(float v) {
   return std::strtod(std::string(buffer, end).c_str(), nullptr);
 }
 
+// A replay file read and judged: another version's or a damaged one is refused with a message.
+std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error) {
+  auto bytes = Files::ReadFile(path, &error);
+  if (!bytes) return std::nullopt;
+  auto replay = ReplayFile::Decode(*bytes, error);
+  if (!replay) {
+    error = path + ": " + error;
+    return std::nullopt;
+  }
+  if (replay->version != kGameVersion) {
+    error = path + " was recorded by Layerfall " + replay->version + "; this is Layerfall " + kGameVersion +
+            ", which plays only its own replays";
+    return std::nullopt;
+  }
+  return replay;
+}
+
 nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSeconds) {
   nlohmann::json r;
   r["frames"] = stats.frames;
@@ -87,6 +110,17 @@ nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSecond
   r["scene_load_frame_ms"] = stats.loadFrameMaxMs;
   r["scene"] = engine.scene().activeSceneName();
   r["errors"] = LoggedErrorCount();
+  if (const ReplayFile* replay = Runs::replay()) {
+    // Whether the played-back game came out as the recorded one did, frame for frame.
+    r["replay"] = {{"frames", Runs::playedFrames()},
+                   {"recorded_frames", replay->summary.frames},
+                   {"recorded_score", replay->summary.score},
+                   {"finished", Runs::replayOver()},
+                   {"same", Runs::replayOver() && Runs::replaySame()}};
+  }
+  r["seed"] = Runs::gameSeed();
+  if (!Runs::gameDaily().empty()) r["daily"] = Runs::gameDaily();
+  if (!Runs::lastSaved().empty()) r["run_saved"] = Runs::lastSaved();
   return r;
 }
 
@@ -147,16 +181,32 @@ int RunApp(int argc, char** argv) {
     }
   }
 
+  std::optional<ReplayFile> replay;
+  if (!opt.replay.empty()) {
+    replay = ReadReplay(opt.replay, error);
+    if (!replay) {
+      std::fprintf(stderr, "layerfall: %s\n", error.c_str());
+      return 3;
+    }
+    opt.scene = "Main";
+    opt.dt = replay->frameTime;  // the recorded frame time, whatever --dt says
+  }
+  if (opt.daily) {
+    if (opt.dailyDate.empty()) opt.dailyDate = UtcDate(std::time(nullptr));
+    if (opt.scene.empty()) opt.scene = "Main";
+  }
+
   if (!opt.headless && !DisplayAvailable()) {
     opt.headless = true;
-    opt.bot = true;
+    opt.bot = !replay;
     if (opt.seconds <= 0) opt.seconds = 60;
     if (opt.scene.empty()) opt.scene = "Main";
     if (opt.report.empty()) opt.report = "-";
   }
 
   Files::SetDataDir(opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir);
-  Random::SeedAll(opt.seedGiven ? opt.seed : uint64_t(opt.headless ? 1 : platform::ClockSeed()));
+  const uint64_t seed = opt.seedGiven ? opt.seed : uint64_t(opt.headless ? 1 : platform::ClockSeed());
+  Random::SeedAll(seed);
   Prefs::Open(opt.prefsDir);
   LaunchOptions& launch = LaunchOptions::current();
   launch.bot = opt.bot;
@@ -164,6 +214,12 @@ int RunApp(int argc, char** argv) {
   launch.give = opt.give;
   launch.levelsBetweenBosses = opt.levelsBetweenBosses;
   launch.headless = opt.headless;
+  Runs::Setup runs;
+  runs.folder = std::filesystem::path(Prefs::path()).parent_path().string();
+  runs.seed = seed;
+  runs.daily = opt.daily ? opt.dailyDate : "";
+  Runs::Configure(runs);
+  if (replay) Runs::Watch(*replay, true);
 
   FILE* traceOut = OpenOutput(opt.trace);
   Trace::Open(traceOut);
@@ -181,6 +237,10 @@ int RunApp(int argc, char** argv) {
   eo.window.height = opt.height;
   eo.window.fullscreen = opt.fullscreen;
   Engine engine(eo);
+
+  // The replay's scene load happens at the recorded clock, as the original's did.
+  if (replay) ApplyReplayClock(*replay);
+  engine.SetAfterInput([&engine] { Runs::AfterInput(engine.input()); });
 
   const auto& scenes = Scene::sceneList();
   std::string first = opt.scene.empty() ? (scenes.empty() ? "" : scenes[0].name) : opt.scene;
@@ -208,9 +268,12 @@ int RunApp(int argc, char** argv) {
 #endif
   auto wallStart = std::chrono::steady_clock::now();
   // In a browser Run() hands the loop to the page and never comes back: the run's end is here.
-  auto finish = [&engine, opt, wallStart, traceOut] {
+  const bool watching = replay.has_value();
+  auto finish = [&engine, opt, wallStart, traceOut, watching] {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     FrameStats stats = engine.Stats();
+    // A game the player closed is saved; one cut by --seconds is not.
+    Runs::AppClosing(engine.quitRequested() && !watching);
     if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
       LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
     Prefs::Save();

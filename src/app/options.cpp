@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "runs/daily.h"
+
 namespace lf {
 
 const char* UsageText() {
@@ -26,7 +28,9 @@ const char* UsageText() {
          "  --give WEAPON         start with a weapon (BasicGun, Penetrator, RocketLauncher, Laser, MachineGun, Flamer)\n"
          "  --window WxH          window size\n"
          "  --fullscreen          start in fullscreen\n"
-         "  --write-icons DIR     write the game's icons (icon-SIZE.png) into DIR and stop\n";
+         "  --write-icons DIR     write the game's icons (icon-SIZE.png) into DIR and stop\n"
+         "  --replay FILE         play a recorded run back (runs/ in the data folder)\n"
+         "  --daily [YYYY-MM-DD]  the daily challenge of that UTC day (today by default)\n";
 }
 
 namespace {
@@ -76,6 +80,14 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
     else if (a == "--write-icons") {
       auto v = value("a folder"); if (!v) return std::nullopt;
       o.iconsDir = *v;
+    } else if (a == "--replay") { auto v = value("a replay file"); if (!v) return std::nullopt; o.replay = *v; }
+    else if (a == "--daily") {
+      o.daily = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        std::string_view v = argv[++i];
+        if (!IsDate(v)) return bad(v);
+        o.dailyDate = v;
+      }
     } else if (a == "--give") { auto v = value("a weapon name"); if (!v) return std::nullopt; o.give = *v; }
     else if (a == "--bot-skill") {
       auto v = value("a skill from 0 to 1"); if (!v) return std::nullopt;

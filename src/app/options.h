@@ -26,6 +26,9 @@ struct AppOptions {
   bool fullscreen = false;
   bool help = false;
   std::string iconsDir;         // --write-icons: write the game's icons there and stop
+  std::string replay;           // a recorded run to play back
+  bool daily = false;
+  std::string dailyDate;        // "YYYY-MM-DD"; empty: today (UTC)
 };
 
 /// Parses argv; on a bad command line returns nothing and sets `error`.

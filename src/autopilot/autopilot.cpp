@@ -606,8 +606,12 @@ void Autopilot::OnUpdate() {
   const int n = int(aimHistory_.size());
   const Vec2 aim = aimHistory_[size_t((aimHead_ - delay + n) % n)];
   aimHead_ = (aimHead_ + 1) % n;
-  in->InjectStick(0, move);
-  in->InjectStick(1, aim);
+  // In whole steps of a coarse stick, as an 8-bit controller would give them: a replay of
+  // ten minutes of autopilot stays small.
+  constexpr float kCoarse = 1.0f / 256.0f;
+  auto coarse = [](Vec2 v) { return Vec2(std::round(v.x / kCoarse) * kCoarse, std::round(v.y / kCoarse) * kCoarse); };
+  in->InjectStick(0, coarse(move));
+  in->InjectStick(1, coarse(aim));
 }
 
 }  // namespace lf

@@ -63,6 +63,7 @@ void Engine::Frame(float dt) {
   const uint64_t loadsBefore = scene_.loadCount();
   input_.BeginFrame();
   PumpEvents();
+  if (afterInput_) afterInput_();
   Time::BeginFrame(dt);
   scene_.RunStartPhase();
   if (Time::deltaTime() > 0) physics_->Step(Time::deltaTime());
@@ -77,6 +78,11 @@ void Engine::Frame(float dt) {
   audio_.Pump(dt);
   auto end = std::chrono::steady_clock::now();
   RecordFrame(std::chrono::duration<double, std::milli>(end - begin).count(), scene_.loadCount() != loadsBefore);
+}
+
+void Engine::ResetPhysics() {
+  physics_.reset();
+  physics_ = std::make_unique<PhysicsWorld>(scene_);
 }
 
 void Engine::Draw(float alpha) { renderer_.Draw(scene_, alpha); }

@@ -90,10 +90,18 @@ class Engine {
 
   /// Called at the top of every logic frame, before input is read (input scripts).
   void SetBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
+  /// Called in every logic frame right after input is read, before the start phase:
+  /// where replays record what the game is about to read, or hand a recorded frame back.
+  void SetAfterInput(std::function<void()> hook) { afterInput_ = std::move(hook); }
   bool quitRequested() const { return quit_ || scene_.quitRequested(); }
   void RequestQuit() { quit_ = true; }
 
   FrameStats Stats() const;
+
+  /// A new, empty physics world in place of the old one, so that a new game does not
+  /// depend on what the last one left in the broad phase's free lists. Only between
+  /// scenes: the scene must hold no body or collider.
+  void ResetPhysics();
 
  private:
   void PumpEvents();
@@ -114,6 +122,7 @@ class Engine {
   std::function<void()> beforeFrame_;
   std::function<void()> finished_;
   double runSeconds_ = 0, elapsed_ = 0, accumulator_ = 0, lastTick_ = 0;  // the real-time loop
+  std::function<void()> afterInput_;
   bool quit_ = false;
   bool sdlVideo_ = false;
   float allocBacktracesAt_ = -1;  // LAYERFALL_ALLOC_BACKTRACES

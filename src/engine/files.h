@@ -17,6 +17,10 @@ class Files {
   static std::optional<std::string> ReadData(std::string_view relative, std::string* error = nullptr);
   /// Any file by path, through the same layer.
   static std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
+  /// Writes `bytes` to `path` atomically (a temporary file beside it, flushed and synced,
+  /// then renamed over it), creating the folder if needed: a crash leaves the old file or
+  /// the new one, never half of one. False with `error` set if it could not.
+  static bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
   /// Names of the files in a data sub-folder with the given ending, sorted. Folders only
   /// exist on desktop systems; elsewhere an index file "<folder>/index.txt" lists them.
   static std::vector<std::string> ListData(std::string_view folder, std::string_view ending);

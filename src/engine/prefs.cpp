@@ -23,6 +23,7 @@ namespace {
 using Value = std::variant<int, float, std::string>;
 struct Store {
   std::string path;
+  bool held = false;
   std::map<std::string, Value, std::less<>> values;
 };
 Store& S() {
@@ -143,13 +144,18 @@ void Prefs::DeleteKey(std::string_view key) {
 }
 const std::string& Prefs::path() { return S().path; }
 void Prefs::Reset() {
+  S().held = false;
   S().values.clear();
   S().path.clear();
 }
 
+void Prefs::HoldWrites(bool hold) { S().held = hold; }
+bool Prefs::writesHeld() { return S().held; }
+
 bool Prefs::Save() {
   Store& s = S();
   if (s.path.empty()) return false;
+  if (s.held) return true;
   nlohmann::json j = {{"ints", nlohmann::json::object()},
                       {"floats", nlohmann::json::object()},
                       {"strings", nlohmann::json::object()}};

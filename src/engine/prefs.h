@@ -25,6 +25,10 @@ class Prefs {
   static void DeleteKey(std::string_view key);
   /// Writes the file now (atomically). Returns false and logs if it could not.
   static bool Save();
+  /// While held, Save() writes nothing (and says it did): a watched replay changes
+  /// values in memory as the recorded game did, but never the player's stored ones.
+  static void HoldWrites(bool hold);
+  static bool writesHeld();
   /// Path of the preferences file ("" before Open).
   static const std::string& path();
   /// Forgets everything in memory (tests).

@@ -35,13 +35,19 @@ class Time {
   /// Back to the state at application start (tests).
   static void Reset() { s() = State{}; }
 
- private:
+  /// The whole clock, as a value: a replay starts its game at the very clock the
+  /// recorded game started at, because timers compare 32-bit floats and the same sum
+  /// rounds differently at another time.
   struct State {
     float time = 0, deltaTime = 0, unscaledTime = 0, unscaledDeltaTime = 0;
     float scale = 1, pendingScale = 1;
     float fixedDelta = 1.0f / 60.0f;
     uint64_t frame = 0;
   };
+  static State Save() { return s(); }
+  static void Restore(const State& state) { s() = state; }
+
+ private:
   static State& s() {
     static State state;
     return state;

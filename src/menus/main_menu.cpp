@@ -10,6 +10,7 @@
 #include "engine/ui/ui.h"
 #include "menus/demo_mode.h"
 #include "menus/options_controller.h"
+#include "runs/runs.h"
 
 namespace lf {
 
@@ -25,7 +26,10 @@ void Show(ObjectHandle h, bool on) {
 
 // ---- MainMenuController ----------------------------------------------------------------
 
-void MainMenuController::OnStart() { Show(optionsPanel, false); }
+void MainMenuController::OnStart() {
+  Show(optionsPanel, false);
+  Runs::BackAtMenu();
+}
 
 void MainMenuController::Focus(UISelectable* s) {
   if (EventSystem* es = EventSystem::current(); es && s) es->SetSelected(s);

@@ -11,10 +11,12 @@
 
 namespace lf {
 
-int Pickup::NextId() {
-  static int next = 0;
-  return ++next;
+namespace {
+int nextPickupId = 0;
 }
+
+int Pickup::NextId() { return ++nextPickupId; }
+void Pickup::ResetIds() { nextPickupId = 0; }
 
 void Pickup::OnStart() { timeStarted = Time::time(); }
 

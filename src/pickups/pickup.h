@@ -36,6 +36,8 @@ class Pickup : public Component {
   /// Unique per pickup in a run (given by the dropper), for the trace.
   int id = 0;
   static int NextId();
+  /// Pickup ids count from 1 again (a new game).
+  static void ResetIds();
 
   void OnStart() override;
   void OnUpdate() override;

@@ -42,6 +42,8 @@
 #include "pickups/power_ups.h"
 #include "autopilot/autopilot.h"
 #include "player/health_controller.h"
+#include "runs/run_watcher.h"
+#include "runs/runs.h"
 #include "player/player_controller.h"
 #include "weapons/gun_controller.h"
 
@@ -366,6 +368,9 @@ void AddArena(Scene& scene, GameObject* hud) {
 }
 
 void BuildMainScene(Scene& scene) {
+  // Before anything in the scene draws a number: the seed and the recording start here.
+  Runs::BeginGame();
+  scene.CreateObject("RunWatcher").Add<RunWatcher>();
   GameObject* hud = nullptr;
   AddSpine(scene, &hud);
   AddArena(scene, hud);

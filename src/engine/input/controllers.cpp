@@ -97,8 +97,8 @@ void Input::PollControllers() {
     // Any controller drives player 0: per stick, the one pushed furthest wins.
     for (int stick = 0; stick < 2; stick++) {
       auto ax = SDL_GameControllerAxis(stick * 2), ay = SDL_GameControllerAxis(stick * 2 + 1);
-      Vec2 v = DeadZoned(Vec2(AxisFromRaw(SDL_GameControllerGetAxis(gc, ax)),
-                              AxisFromRaw(SDL_GameControllerGetAxis(gc, ay))), deadZone_);
+      Vec2 v = OnAxisSteps(DeadZoned(Vec2(AxisFromRaw(SDL_GameControllerGetAxis(gc, ax)),
+                                          AxisFromRaw(SDL_GameControllerGetAxis(gc, ay))), deadZone_));
       Vec2 old(padAxis_[size_t(ax)], padAxis_[size_t(ay)]);
       if (v.SqrLength() > old.SqrLength()) {
         padAxis_[size_t(ax)] = v.x;

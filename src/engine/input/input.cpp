@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/input/action_record.h"
 #include "engine/input/input_internal.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -304,7 +305,26 @@ Vec2 Input::WindowToCanvas(Vec2 window) const {
   return Vec2(window.x * canvas.x / std::max(1.0f, win.x), window.y * canvas.y / std::max(1.0f, win.y));
 }
 
-Vec2 Input::pointerCanvasPosition() const { return WindowToCanvas(pointer_); }
+Vec2 Input::pointerCanvasPosition() const { return playback_ ? playback_->pointer : WindowToCanvas(pointer_); }
+
+// Under playback these answer what the recorded game read.
+bool Input::AnyKeyOrButtonDown() const { return playback_ ? (playback_->flags & ActionFrame::kAnyDown) != 0 : anyDown_; }
+bool Input::focusLostThisFrame() const {
+  return playback_ ? (playback_->flags & ActionFrame::kFocusLost) != 0 : focusLost_;
+}
+int Input::controllerCount() const { return playback_ ? playback_->controllers : int(pads_.size()); }
+bool Input::touchActive() const {
+  if (playback_) return (playback_->flags & ActionFrame::kTouchActive) != 0;
+  return touch_[0].finger >= 0 || touch_[1].finger >= 0;
+}
+bool Input::pointerHeld() const { return playback_ ? (playback_->flags & ActionFrame::kPointerHeld) != 0 : pointerHeld_; }
+bool Input::pointerPressed() const {
+  return playback_ ? (playback_->flags & ActionFrame::kPointerPressed) != 0 : pointerPressed_;
+}
+bool Input::pointerReleased() const {
+  return playback_ ? (playback_->flags & ActionFrame::kPointerReleased) != 0 : pointerReleased_;
+}
+bool Input::pointerMoved() const { return playback_ ? (playback_->flags & ActionFrame::kPointerMoved) != 0 : pointerMoved_; }
 
 // ---- Reading actions -----------------------------------------------------------------
 
@@ -416,6 +436,19 @@ Vec2 Input::FireAim(int stick) const {
 }
 
 Input::Mapped Input::Map(ActionId a) const {
+  if (!playback_) return MapLive(a);
+  // A replay: what the recorded game read.
+  Mapped m;
+  if (!a.Valid() || a.index >= actionCount()) return m;
+  m.axis = playback_->axes[size_t(a.index)];
+  m.held = playback_->held >> a.index & 1u;
+  m.down = playback_->down >> a.index & 1u;
+  return m;
+}
+
+bool Input::LiveButtonDown(ActionId a) const { return MapLive(a).down; }
+
+Input::Mapped Input::MapLive(ActionId a) const {
   Mapped m;
   if (!a.Valid() || a.index >= actionCount()) return m;
   m.held = RawHeld(a.index);

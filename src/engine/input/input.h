@@ -15,6 +15,7 @@
 // SDL's types stay out of this header so that game code never sees them.
 #include <array>
 #include <bitset>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ namespace lf {
 
 class Input;
 class Renderer;
+struct ActionFrame;
 
 /// An action resolved once by name; -1 means no such action.
 struct ActionId {
@@ -143,6 +145,12 @@ class Input {
   static constexpr float kDefaultDeadZone = 0.15f;
   static constexpr float kCaptureTimeout = 5.0f;  // seconds of unscaled time
   static constexpr float kTouchStickRadius = 40.0f;  // canvas pixels of drag for a full stick
+  /// Controller sticks are read in steps of 1/kAxisSteps (finer than any stick's noise),
+  /// and the autopilot pushes its sticks in whole steps too: a replay stores a change of
+  /// such a value as a small whole number of steps (others as they are).
+  static constexpr int kAxisSteps = 4096;
+  static float OnAxisSteps(float v) { return std::round(v * float(kAxisSteps)) / float(kAxisSteps); }
+  static Vec2 OnAxisSteps(Vec2 v) { return {OnAxisSteps(v.x), OnAxisSteps(v.y)}; }
 
   /// Loads the stored bindings (Prefs must be open; defaults otherwise).
   Input();
@@ -183,9 +191,9 @@ class Input {
   bool GetButtonDown(ActionId a, int player = 0) const;
   /// Any key, mouse button, touch or controller button went down this frame (or anything
   /// was injected for this frame).
-  bool AnyKeyOrButtonDown() const { return anyDown_; }
+  bool AnyKeyOrButtonDown() const;
   /// The window lost the focus during this frame (the game pauses itself).
-  bool focusLostThisFrame() const { return focusLost_; }
+  bool focusLostThisFrame() const;
   /// The window loses the focus in the next frame (headless scripts, tests).
   void InjectFocusLost() { pendingFocusLost_ = true; }
   /// Rumble on every open controller; see InputPlayer::SetVibration.
@@ -204,7 +212,7 @@ class Input {
   Vec2 AimDirection() const;
 
   // ---- Controllers --------------------------------------------------------------------
-  int controllerCount() const { return int(pads_.size()); }
+  int controllerCount() const;
   /// The layout of the first connected controller (Xbox when there is none).
   ControllerLayout controllerLayout() const { return layout_; }
   /// The device of the last key, button, stick or touch that went down.
@@ -220,7 +228,7 @@ class Input {
 
   // ---- Touch --------------------------------------------------------------------------
   /// A virtual stick is held by a finger.
-  bool touchActive() const { return touch_[0].finger >= 0 || touch_[1].finger >= 0; }
+  bool touchActive() const;
   /// The UI's hit test for a finger going down (canvas pixels): a finger on a UI element
   /// is a pointer, not a stick.
   using UIHitTest = bool (*)(Vec2 canvasPoint);
@@ -231,10 +239,10 @@ class Input {
   Vec2 pointerPosition() const { return pointer_; }
   /// The same in UI canvas pixels.
   Vec2 pointerCanvasPosition() const;
-  bool pointerHeld() const { return pointerHeld_; }
-  bool pointerPressed() const { return pointerPressed_; }
-  bool pointerReleased() const { return pointerReleased_; }
-  bool pointerMoved() const { return pointerMoved_; }
+  bool pointerHeld() const;
+  bool pointerPressed() const;
+  bool pointerReleased() const;
+  bool pointerMoved() const;
   /// The window's size in window pixels (the output size until the window reports one).
   Vec2 windowSize() const;
 
@@ -259,6 +267,15 @@ class Input {
   /// Moves the pointer (window pixels) and sets the button; a change of the button is a
   /// press or release in the next frame.
   void InjectPointer(Vec2 windowPixels, bool held);
+
+  // ---- Playback (replays) -------------------------------------------------------------
+  /// While a frame is set, every read of actions, the pointer, the focus and the
+  /// controller count answers from it instead of the devices (null: the devices again).
+  /// Not owned. The Live reads below always see the devices.
+  void SetPlayback(const ActionFrame* frame) { playback_ = frame; }
+  bool playingBack() const { return playback_ != nullptr; }
+  bool LiveButtonDown(ActionId a) const;
+  bool LiveAnyKeyOrButtonDown() const { return anyDown_; }
 
   // ---- Bindings -----------------------------------------------------------------------
   /// `slot` 0 is the primary binding, 1 the alternate.
@@ -340,6 +357,7 @@ class Input {
     bool held = false, down = false;
   };
   Mapped Map(ActionId a) const;
+  Mapped MapLive(ActionId a) const;  // the devices, whatever a replay says
   float RawAxis(int action) const;
   Vec2 FireAim(int stick) const;
   float SourceValue(const InputSource& s, bool axis) const;
@@ -408,6 +426,7 @@ class Input {
   std::array<float, 4> navHeldFor_{};
   std::bitset<4> navRepeat_;
 
+  const ActionFrame* playback_ = nullptr;
   bool anyDown_ = false;
   bool focusLost_ = false, pendingFocusLost_ = false;
   Vec2 aimOrigin_;

@@ -1,0 +1,57 @@
+#pragma once
+// A recorded game: what it needs to be played again (the game's version, the seed, the
+// frame time, the clock at its start, the launch options that change the rules, the best
+// score it was measured against) and the input it read, one frame per logic frame, plus
+// what came of it (score, frames, time, layers, kills, weapon, what ended it), so that a
+// playback can tell whether it played the same game and the score table can list it.
+//
+// The file: the bytes "LFRUN" 0x1A, a format number, the fields, the input stream
+// (delta-encoded, then range-coded), and a CRC-32 of everything before it, so that a file
+// damaged or cut short anywhere is refused with a clear message.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/time.h"
+
+namespace lf {
+
+/// What came of a game.
+struct RunSummary {
+  int score = 0;
+  uint32_t frames = 0;      ///< logic frames recorded
+  float seconds = 0;        ///< game time survived
+  int layers = 0;           ///< layers that became active
+  int kills = 0;            ///< rewarded kills
+  std::string weapon;       ///< the weapon held at the end ("BasicGun", "Laser", ...)
+  std::string cause;        ///< the kind that dealt the killing damage ("Shotgunner", "Pit"); "" if none
+  bool died = false;        ///< false: the player left the game
+};
+
+struct ReplayFile {
+  static constexpr uint16_t kFormat = 1;
+
+  std::string version;      ///< the game's version that recorded it
+  uint64_t seed = 0;
+  float frameTime = 1.0f / 60.0f;
+  Time::State clock;        ///< the clock when the game scene was built
+  int levelsBetweenBosses = -1;
+  std::string give;         ///< the --give weapon, if any
+  std::string daily;        ///< "YYYY-MM-DD" for a daily challenge, else ""
+  std::string playedAt;     ///< UTC, "YYYY-MM-DD HH:MM"
+  bool hadBest = false;     ///< a best score was stored when the game started
+  int best = 0;             ///< and its value
+  RunSummary summary;
+  std::vector<uint32_t> layerFrames;  ///< the frame (from 0) at which each layer became active
+  std::vector<uint8_t> actions;       ///< the input stream (see ActionEncoder), uncompressed
+
+  /// The file's bytes.
+  std::string Encode() const;
+  /// Reads a file's bytes. A damaged or truncated file, or one of another format, gives
+  /// nothing and a message saying so; the version is read but not judged here.
+  static std::optional<ReplayFile> Decode(std::string_view bytes, std::string& error);
+};
+
+}  // namespace lf

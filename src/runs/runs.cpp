@@ -1,0 +1,427 @@
+#include "runs/runs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "core/launch_options.h"
+#include "core/version.h"
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/input/action_record.h"
+#include "engine/input/input.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/time.h"
+#include "engine/trace.h"
+#include "menus/demo_mode.h"
+#include "pickups/pickup.h"
+#include "runs/daily.h"
+#include "runs/run_watcher.h"
+#include "runs/score_table.h"
+
+namespace lf {
+
+namespace {
+
+constexpr const char* kBestKey = "HighScore";
+// Ten minutes of a busy stick fit without the stream growing mid-game.
+constexpr size_t kStreamReserve = 512 * 1024;
+
+uint64_t SplitMix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// What the game's own events say about the run so far, kept in fixed storage.
+struct Tally {
+  uint32_t frame = 0;  // logic frames begun in this game
+  int score = 0, kills = 0, layers = 0;
+  bool gameOver = false, died = false;
+  float deathTime = -1;
+  char weapon[32] = "BasicGun";
+  char cause[48] = "";
+  std::vector<uint32_t> layerFrames;
+};
+
+void Copy(char* to, size_t size, std::string_view s) {
+  size_t n = std::min(size - 1, s.size());
+  std::memcpy(to, s.data(), n);
+  to[n] = '\0';
+}
+
+struct State {
+  Runs::Setup setup;
+  uint64_t nextSeed = 1;
+  bool firstGame = true;
+  std::string daily;
+
+  bool inGame = false;
+  bool recording = false;
+  bool closing = false;
+  ReplayFile header;  // of the game being recorded (no actions)
+  ActionEncoder encoder;
+  Tally tally;
+  uint64_t gameSeed = 0;
+  std::string gameDaily;
+
+  std::optional<ReplayFile> pending;
+  bool pendingLeave = false;
+  std::unique_ptr<ReplayFile> playing;
+  std::unique_ptr<ActionDecoder> decoder;
+  bool leaveWhenDone = false;
+  ActionFrame frame, neutral;
+  uint32_t played = 0;
+  bool over = false, same = false;
+  // What a replay changed, put back when it ends.
+  LaunchOptions launch;
+  bool hadBest = false;
+  int best = 0;
+
+  int lastRank = 0, lastDailyRank = 0;
+  std::string lastSaved;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+void TallyEvent(const char* event, std::initializer_list<TraceField> fields) {
+  State& s = S();
+  if (!s.inGame) return;
+  Tally& t = s.tally;
+  auto field = [&fields](const char* key) -> const TraceField* {
+    for (const TraceField& f : fields)
+      if (std::strcmp(f.key, key) == 0) return &f;
+    return nullptr;
+  };
+  if (std::strcmp(event, "kill") == 0) {
+    const TraceField* reward = field("reward");
+    const TraceField* points = field("points");
+    if ((reward && reward->i) || (!reward && points && points->i > 0)) t.kills++;
+  } else if (std::strcmp(event, "score") == 0) {
+    if (const TraceField* f = field("score")) t.score = int(f->i);
+  } else if (std::strcmp(event, "layer_active") == 0) {
+    t.layers++;
+    if (t.layerFrames.size() < t.layerFrames.capacity()) t.layerFrames.push_back(t.frame > 0 ? t.frame - 1 : 0);
+  } else if (std::strcmp(event, "shot") == 0) {
+    if (const TraceField* f = field("weapon"); f && f->kind == TraceField::Kind::String)
+      Copy(t.weapon, sizeof t.weapon, f->s);
+  } else if (std::strcmp(event, "player_damage") == 0 || std::strcmp(event, "player_death") == 0) {
+    if (const TraceField* f = field("source"); f && f->kind == TraceField::Kind::String)
+      Copy(t.cause, sizeof t.cause, f->s);
+    if (std::strcmp(event, "player_death") == 0) {
+      t.died = true;
+      t.deathTime = Time::time();
+    }
+  } else if (std::strcmp(event, "game_over") == 0) {
+    t.gameOver = true;
+    if (const TraceField* f = field("score")) t.score = int(f->i);
+  }
+}
+
+std::string Hex(uint64_t v) {
+  char buffer[17];
+  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
+  return buffer;
+}
+
+void Prune() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path dir = Runs::RunsFolder();
+  struct Run {
+    fs::path path;
+    fs::file_time_type when;
+  };
+  std::vector<Run> runs;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.is_regular_file(ec) && e.path().extension() == ".lfr") runs.push_back({e.path(), e.last_write_time(ec)});
+  if (runs.size() <= size_t(Runs::kKeptRuns)) return;
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+    return a.when != b.when ? a.when > b.when : a.path > b.path;
+  });
+  std::vector<std::string> keep = ScoreTable::Load(Runs::TablePath()).Replays();
+  for (size_t i = size_t(Runs::kKeptRuns); i < runs.size(); i++) {
+    std::string name = runs[i].path.filename().string();
+    if (std::find(keep.begin(), keep.end(), name) == keep.end()) fs::remove(runs[i].path, ec);
+  }
+}
+
+void SaveRun() {
+  State& s = S();
+  s.recording = false;
+  const Tally& t = s.tally;
+  ReplayFile r = s.header;
+  r.summary.score = t.score;
+  r.summary.frames = s.encoder.frames();
+  r.summary.seconds = (t.deathTime >= 0 ? t.deathTime : Time::time()) - r.clock.time;
+  r.summary.layers = t.layers;
+  r.summary.kills = t.kills;
+  r.summary.weapon = t.weapon;
+  r.summary.cause = t.cause;
+  r.summary.died = t.died;
+  r.layerFrames = t.layerFrames;
+  r.actions = s.encoder.bytes();
+  // Named by what was played, so that the same game gets the same name (and the trace
+  // the same line) on every machine; led by the frame it began at, so that the games of
+  // one session list in the order they were played.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    for (int i = 0; i < 8; i++) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+  };
+  mix(r.seed);
+  mix(r.clock.frame);
+  for (uint8_t b : r.actions) h = (h ^ b) * 1099511628211ull;
+  char name[64];
+  std::snprintf(name, sizeof name, "run-%010llu-%s.lfr", static_cast<unsigned long long>(r.clock.frame),
+                Hex(h).substr(0, 12).c_str());
+  std::string relative = std::string("runs/") + name;
+  std::string fileName = name;
+  std::string error;
+  if (!Files::WriteAtomic(Runs::RunsFolder() + "/" + fileName, r.Encode(), &error)) {
+    LF_ERROR("the run could not be saved: %s", error.c_str());
+    fileName.clear();
+  } else {
+    s.lastSaved = relative;
+    Trace::Event("run_saved", {{"path", std::string_view(relative)}, {"frames", uint64_t(r.summary.frames)}});
+  }
+
+  ScoreEntry e;
+  e.score = r.summary.score;
+  e.date = r.playedAt;
+  e.seed = r.seed;
+  e.seconds = r.summary.seconds;
+  e.layers = r.summary.layers;
+  e.kills = r.summary.kills;
+  e.weapon = r.summary.weapon;
+  e.cause = r.summary.cause;
+  e.replay = fileName;
+  ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  s.lastDailyRank = 0;
+  s.lastRank = table.Insert(e, r.daily, &s.lastDailyRank);
+  table.Save(Runs::TablePath());
+  if (!fileName.empty()) Prune();
+}
+
+void EndPlayback() {
+  State& s = S();
+  if (!s.playing) return;
+  if (!s.over) {
+    s.over = true;
+    const RunSummary& want = s.playing->summary;
+    const Tally& t = s.tally;
+    s.same = s.played == want.frames && t.score == want.score && t.kills == want.kills && t.layers == want.layers &&
+             t.died == want.died;
+    Trace::Event("replay_end", {{"frames", uint64_t(s.played)}, {"same", s.same}});
+    if (!s.same)
+      LF_WARN("the replay came out differently: score %d (recorded %d), kills %d (%d), layers %d (%d)", t.score,
+              want.score, t.kills, want.kills, t.layers, want.layers);
+  }
+  if (Input* in = Input::current()) in->SetPlayback(&s.neutral);
+}
+
+}  // namespace
+
+void RunWatcher::OnDestroy() { Runs::GameLeft(); }
+
+void ApplyReplayClock(const ReplayFile& r) {
+  Time::Restore(r.clock);
+  Random::SeedAll(r.seed);
+  LaunchOptions& launch = LaunchOptions::current();
+  launch.levelsBetweenBosses = r.levelsBetweenBosses;
+  launch.give = r.give;
+  launch.bot = false;  // the recorded input drives the vehicle
+}
+
+void Runs::Configure(const Setup& setup) {
+  Reset();
+  State& s = S();
+  s.setup = setup;
+  s.nextSeed = setup.seed;
+  s.firstGame = true;
+  s.daily = setup.daily;
+  s.encoder.Reserve(kStreamReserve);
+  s.tally.layerFrames.reserve(256);
+  Trace::SetWatcher(&TallyEvent);
+}
+
+void Runs::Watch(ReplayFile replay, bool leaveWhenDone) {
+  S().pending = std::move(replay);
+  S().pendingLeave = leaveWhenDone;
+}
+
+void Runs::StartDaily(const std::string& date) { S().daily = date; }
+
+void Runs::BackAtMenu() {
+  State& s = S();
+  s.daily.clear();
+  s.pending.reset();
+}
+
+void Runs::BeginGame() {
+  State& s = S();
+  s.closing = false;
+  s.inGame = true;
+  Tally fresh;
+  std::swap(fresh.layerFrames, s.tally.layerFrames);
+  fresh.layerFrames.clear();
+  s.tally = std::move(fresh);
+  Pickup::ResetIds();
+  // A fresh physics world, so that a game never depends on the games before it.
+  if (Engine* e = Engine::current()) e->ResetPhysics();
+
+  if (s.pending) {
+    s.playing = std::make_unique<ReplayFile>(std::move(*s.pending));
+    s.pending.reset();
+    s.leaveWhenDone = s.pendingLeave;
+    s.launch = LaunchOptions::current();
+    s.hadBest = Prefs::HasKey(kBestKey);
+    s.best = Prefs::GetInt(kBestKey, 0);
+    ApplyReplayClock(*s.playing);
+    // The game is judged against the best score it was played against; nothing stored changes.
+    Prefs::HoldWrites(true);
+    if (s.playing->hadBest) Prefs::SetInt(kBestKey, s.playing->best);
+    else Prefs::DeleteKey(kBestKey);
+    s.decoder = std::make_unique<ActionDecoder>(s.playing->actions.data(), s.playing->actions.size());
+    s.played = 0;
+    s.over = s.same = false;
+    s.recording = false;
+    s.gameSeed = s.playing->seed;
+    s.gameDaily = s.playing->daily;
+    return;
+  }
+
+  uint64_t seed;
+  if (!s.daily.empty()) seed = DailySeed(s.daily);
+  else if (s.firstGame) seed = s.nextSeed;
+  else seed = s.nextSeed = SplitMix(s.nextSeed);
+  s.firstGame = false;
+  Random::SeedAll(seed);
+  s.gameSeed = seed;
+  s.gameDaily = s.daily;
+
+  ReplayFile& h = s.header;
+  h = ReplayFile{};
+  h.version = kGameVersion;
+  h.seed = seed;
+  h.frameTime = Time::fixedFrameTime();
+  h.clock = Time::Save();
+  const LaunchOptions& launch = LaunchOptions::current();
+  h.levelsBetweenBosses = launch.levelsBetweenBosses;
+  h.give = launch.give;
+  h.daily = s.daily;
+  h.playedAt = UtcDateTime(std::time(nullptr));
+  h.hadBest = Prefs::HasKey(kBestKey);
+  h.best = Prefs::GetInt(kBestKey, 0);
+  s.encoder.Clear();
+  // The autopilot's demo plays for show, and a game without a data folder has nowhere to go.
+  s.recording = s.setup.save && !DemoMode::active();
+}
+
+void Runs::AfterInput(Input& input) {
+  State& s = S();
+  if (!s.inGame) {
+    if (input.playingBack()) input.SetPlayback(nullptr);
+    return;
+  }
+  if (s.playing) {
+    if (!s.over && s.played < s.playing->summary.frames && s.decoder->Next(s.frame)) {
+      input.SetPlayback(&s.frame);
+      s.played++;
+    } else {
+      EndPlayback();
+      if (s.leaveWhenDone && Engine::current() && Engine::current()->options().headless)
+        Engine::current()->RequestQuit();
+    }
+  }
+  if (s.recording) {
+    if (s.tally.gameOver) SaveRun();
+  }
+  if (s.recording) {
+    // The game reads the recorded frame itself, so that what it read and what was
+    // recorded cannot differ (a pointer aimed from where the vehicle was a moment ago).
+    input.SetPlayback(nullptr);
+    s.frame = ActionFrame::Capture(input);
+    s.encoder.Append(s.frame);
+    input.SetPlayback(&s.frame);
+  } else if (!s.playing) {
+    input.SetPlayback(nullptr);
+  }
+  s.tally.frame++;
+}
+
+void Runs::GameLeft() {
+  State& s = S();
+  if (!s.inGame) return;
+  if (s.closing) return;
+  s.inGame = false;
+  if (s.playing) {
+    EndPlayback();
+    if (Input* in = Input::current()) in->SetPlayback(nullptr);
+    Prefs::HoldWrites(false);
+    if (s.hadBest) Prefs::SetInt(kBestKey, s.best);
+    else Prefs::DeleteKey(kBestKey);
+    LaunchOptions::current() = s.launch;
+    bool leave = s.leaveWhenDone;
+    s.playing.reset();
+    s.decoder.reset();
+    if (leave)
+      if (Engine* e = Engine::current()) e->RequestQuit();
+    return;
+  }
+  if (s.recording) SaveRun();
+}
+
+void Runs::AppClosing(bool byPlayer) {
+  State& s = S();
+  if (!s.inGame) return;
+  if (s.playing) {
+    if (s.played >= s.playing->summary.frames) EndPlayback();
+  } else if (s.recording) {
+    if (byPlayer) SaveRun();
+    else s.recording = false;  // cut by a time limit: not a game anybody finished
+  }
+  s.closing = true;
+}
+
+bool Runs::recording() { return S().recording; }
+bool Runs::playingBack() { return S().playing != nullptr; }
+uint32_t Runs::playedFrames() { return S().played; }
+const ReplayFile* Runs::replay() { return S().playing.get(); }
+bool Runs::replayOver() { return S().over; }
+bool Runs::replaySame() { return S().same; }
+bool Runs::leaveWhenDone() { return S().leaveWhenDone; }
+uint64_t Runs::gameSeed() { return S().gameSeed; }
+const std::string& Runs::gameDaily() { return S().gameDaily; }
+int Runs::lastRank() { return S().lastRank; }
+int Runs::lastDailyRank() { return S().lastDailyRank; }
+const std::string& Runs::lastSaved() { return S().lastSaved; }
+
+std::string Runs::RunsFolder() {
+  std::string dir = S().setup.folder;
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir + "/runs";
+}
+std::string Runs::TablePath() { return ScoreTable::PathIn(S().setup.folder); }
+
+void Runs::Reset() {
+  State& s = S();
+  Prefs::HoldWrites(false);
+  if (Input* in = Input::current()) in->SetPlayback(nullptr);
+  s.playing.reset();
+  s.decoder.reset();
+  s.pending.reset();
+  s.inGame = s.recording = s.closing = false;
+  s.daily.clear();
+  s.firstGame = true;
+  s.lastRank = s.lastDailyRank = 0;
+  s.lastSaved.clear();
+}
+
+}  // namespace lf

@@ -1,0 +1,152 @@
+#include "runs/score_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace lf {
+
+namespace {
+
+using nlohmann::json;
+
+json ToJson(const ScoreEntry& e) {
+  return {{"score", e.score},   {"date", e.date},     {"seed", e.seed},     {"seconds", e.seconds},
+          {"layers", e.layers}, {"kills", e.kills},   {"weapon", e.weapon}, {"cause", e.cause},
+          {"replay", e.replay}};
+}
+
+// Throws (nlohmann's type errors) on a malformed entry: the whole file is then corrupt.
+ScoreEntry FromJson(const json& j) {
+  ScoreEntry e;
+  e.score = j.at("score").get<int>();
+  e.date = j.at("date").get<std::string>();
+  e.seed = j.at("seed").get<uint64_t>();
+  e.seconds = j.at("seconds").get<float>();
+  e.layers = j.at("layers").get<int>();
+  e.kills = j.at("kills").get<int>();
+  e.weapon = j.at("weapon").get<std::string>();
+  e.cause = j.at("cause").get<std::string>();
+  e.replay = j.at("replay").get<std::string>();
+  return e;
+}
+
+std::vector<ScoreEntry> ListFromJson(const json& j) {
+  std::vector<ScoreEntry> list;
+  for (const json& e : j.at("entries")) list.push_back(FromJson(e));
+  std::stable_sort(list.begin(), list.end(), [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
+  if (list.size() > ScoreTable::kKept) list.resize(ScoreTable::kKept);
+  return list;
+}
+
+json ListToJson(const std::vector<ScoreEntry>& list) {
+  json entries = json::array();
+  for (const ScoreEntry& e : list) entries.push_back(ToJson(e));
+  return {{"entries", entries}};
+}
+
+int Place(std::vector<ScoreEntry>& list, const ScoreEntry& entry) {
+  auto at = std::upper_bound(list.begin(), list.end(), entry.score,
+                             [](int score, const ScoreEntry& e) { return score > e.score; });
+  size_t index = size_t(at - list.begin());
+  if (index >= ScoreTable::kKept) return 0;
+  list.insert(at, entry);
+  if (list.size() > ScoreTable::kKept) list.resize(ScoreTable::kKept);
+  return int(index) + 1;
+}
+
+}  // namespace
+
+std::string ScoreTable::PathIn(const std::string& folder) {
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir + "scores.json";
+}
+
+ScoreTable ScoreTable::Load(const std::string& path) {
+  ScoreTable t;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return t;  // no games yet
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string why;
+  try {
+    json j = json::parse(text.str());
+    t.best = ListFromJson(j.at("best"));
+    for (const auto& [day, list] : j.at("daily").items()) t.daily[day] = ListFromJson(list);
+    return t;
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  std::string aside = path + ".corrupt";
+  std::rename(path.c_str(), aside.c_str());
+  LF_WARN("scores: %s is corrupt (%s); set aside as %s, starting an empty table", path.c_str(), why.c_str(),
+          aside.c_str());
+  return ScoreTable{};
+}
+
+bool ScoreTable::Save(const std::string& path) const {
+  json daily = json::object();
+  for (const auto& [day, list] : this->daily) daily[day] = ListToJson(list);
+  json j = {{"best", ListToJson(best)}, {"daily", daily}};
+  std::string error;
+  if (Files::WriteAtomic(path, j.dump(2) + "\n", &error)) return true;
+  LF_ERROR("scores: %s", error.c_str());
+  return false;
+}
+
+int ScoreTable::Insert(const ScoreEntry& entry, std::string_view dailyDate, int* dailyRank) {
+  int rank = Place(best, entry);
+  if (!dailyDate.empty()) {
+    int r = Place(daily[std::string(dailyDate)], entry);
+    if (dailyRank) *dailyRank = r;
+    // Dates in ISO form sort by age: keep the newest days.
+    while (daily.size() > kDailyDays) daily.erase(daily.begin());
+  }
+  return rank;
+}
+
+std::vector<std::string> ScoreTable::Replays() const {
+  std::vector<std::string> names;
+  auto add = [&names](const std::vector<ScoreEntry>& list) {
+    for (const ScoreEntry& e : list)
+      if (!e.replay.empty()) names.push_back(e.replay);
+  };
+  add(best);
+  for (const auto& [day, list] : daily) add(list);
+  return names;
+}
+
+std::string CauseText(std::string_view kind) {
+  static const std::pair<std::string_view, std::string_view> kWords[] = {
+      {"DoomGuyController", "a shotgunner's blast"},
+      {"Shotgunner", "a shotgunner's blast"},
+      {"Pit", "a pit"},
+      {"HotPlate", "a hot plate"},
+      {"LayerActivation", "a layer coming down"},
+      {"TankBossController", "the tank"},
+      {"TankBoss", "the tank"},
+      {"SnakeBossController", "the snake"},
+      {"SnakeBossPiece", "the snake"},
+      {"GnastyController", "Gnasty"},
+      {"EnemyFodderController", "a crawler"},
+      {"Mouther", "a mouther"},
+      {"Swarm", "a swarm"},
+      {"BoidFlock", "a flock"},
+      {"EnemyBullet", "an enemy bullet"},
+      {"Fireball", "a fireball"},
+      {"Turret", "a turret"},
+      {"TurretController", "a turret"},
+  };
+  if (kind.empty()) return "";
+  for (const auto& [k, words] : kWords)
+    if (k == kind) return std::string(words);
+  return std::string(kind);
+}
+
+}  // namespace lf

@@ -1,0 +1,55 @@
+#pragma once
+// The local score table: the ten best games, and for the daily challenge ten best per day
+// (the last 30 days kept). Stored as JSON in "scores.json" next to the preferences,
+// written atomically; a corrupt file is set aside with a clear log line and an empty
+// table is used, as the preferences do. The preferences' "HighScore" stays the best score.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lf {
+
+struct ScoreEntry {
+  int score = 0;
+  std::string date;         ///< when it was played, UTC "YYYY-MM-DD HH:MM"
+  uint64_t seed = 0;
+  float seconds = 0;        ///< time survived
+  int layers = 0;           ///< layers reached
+  int kills = 0;
+  std::string weapon;       ///< the weapon held at the end
+  std::string cause;        ///< the kind that dealt the killing damage ("" if the player left)
+  std::string replay;       ///< the replay's file name in runs/ ("" if it could not be saved)
+};
+
+class ScoreTable {
+ public:
+  static constexpr size_t kKept = 10;
+  static constexpr size_t kDailyDays = 30;
+
+  std::vector<ScoreEntry> best;                            ///< highest first
+  std::map<std::string, std::vector<ScoreEntry>> daily;    ///< by "YYYY-MM-DD", highest first
+
+  /// Reads the table at `path`; a missing file is an empty table, a corrupt one is renamed
+  /// to "<path>.corrupt" with one log line and gives an empty table.
+  static ScoreTable Load(const std::string& path);
+  /// Writes the table atomically. False (and a log line) if it could not.
+  bool Save(const std::string& path) const;
+
+  /// Puts a game in its place among the ten best (and among that day's ten, for a daily
+  /// challenge). Returns its rank, 1 for the best, or 0 if it did not make the ten; a game
+  /// that ties an older one ranks below it. The daily rank goes to `dailyRank`.
+  int Insert(const ScoreEntry& entry, std::string_view dailyDate = {}, int* dailyRank = nullptr);
+  /// The replay files that some entry refers to.
+  std::vector<std::string> Replays() const;
+
+  /// The table's file in a preferences folder.
+  static std::string PathIn(const std::string& folder);
+};
+
+/// How a run ended, in words: the kind that dealt the killing damage ("DoomGuyController",
+/// "Pit", "TankBossController") as "a shotgunner's blast", "a pit", "the tank".
+std::string CauseText(std::string_view kind);
+
+}  // namespace lf

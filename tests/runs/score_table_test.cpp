@@ -1,0 +1,146 @@
+// The score table keeps the ten best games in order, a day's table beside it for the
+// daily challenge, and survives a corrupt file the way the preferences do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "runs/score_table.h"
+
+namespace lf {
+namespace {
+
+ScoreEntry Game(int score, const char* replay = "") {
+  ScoreEntry e;
+  e.score = score;
+  e.replay = replay;
+  e.date = "2026-01-05 10:00";
+  return e;
+}
+
+std::filesystem::path Dir(const char* name) {
+  auto dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(ScoreTable, KeepsTheTenBestHighestFirst) {
+  ScoreTable t;
+  const int scores[] = {500, 100, 1200, 700, 50, 900, 300, 1100, 800, 200, 1000, 600, 400};
+  for (int s : scores) t.Insert(Game(s));
+  ASSERT_EQ(t.best.size(), ScoreTable::kKept);
+  const int expected[] = {1200, 1100, 1000, 900, 800, 700, 600, 500, 400, 300};
+  for (size_t i = 0; i < ScoreTable::kKept; i++) EXPECT_EQ(t.best[i].score, expected[i]) << i;
+}
+
+TEST(ScoreTable, TheRankSaysWhereTheNewGameWentAndZeroOutsideTheTen) {
+  ScoreTable t;
+  for (int s = 1000; s >= 100; s -= 100) t.Insert(Game(s));  // full: 1000 .. 100
+  struct Case {
+    int score;
+    int rank;
+  };
+  for (Case c : {Case{5000, 1}, Case{950, 2}, Case{150, 10}, Case{50, 0}}) {
+    ScoreTable fresh = t;
+    EXPECT_EQ(fresh.Insert(Game(c.score)), c.rank) << c.score;
+  }
+  // A tie ranks below the older game with the same score.
+  ScoreTable tie = t;
+  EXPECT_EQ(tie.Insert(Game(700, "new.lfr")), 5);
+  EXPECT_EQ(tie.best[4].replay, "new.lfr");
+  EXPECT_EQ(tie.best[3].score, 700);
+  EXPECT_EQ(tie.best[3].replay, "");
+}
+
+TEST(ScoreTable, ADailyGameGoesInItsDaysTableTooAndOnlyThirtyDaysAreKept) {
+  ScoreTable t;
+  int dailyRank = -1;
+  EXPECT_EQ(t.Insert(Game(300), "2026-01-05", &dailyRank), 1);
+  EXPECT_EQ(dailyRank, 1);
+  t.Insert(Game(400), "2026-01-05", &dailyRank);
+  EXPECT_EQ(dailyRank, 1);
+  EXPECT_EQ(t.daily["2026-01-05"].size(), 2u);
+  for (int d = 1; d <= 31; d++) {
+    char date[16];
+    std::snprintf(date, sizeof date, "2026-02-%02d", d > 28 ? 28 : d);
+    if (d > 28) std::snprintf(date, sizeof date, "2026-03-%02d", d - 28);
+    t.Insert(Game(d), date);
+  }
+  EXPECT_EQ(t.daily.size(), ScoreTable::kDailyDays);
+  EXPECT_EQ(t.daily.count("2026-01-05"), 0u) << "the oldest day goes first";
+  EXPECT_EQ(t.daily.count("2026-03-03"), 1u);
+}
+
+TEST(ScoreTable, SavesAndLoadsEveryField) {
+  auto dir = Dir("layerfall-scores-roundtrip");
+  std::string path = ScoreTable::PathIn(dir.string());
+  ScoreTable t;
+  ScoreEntry e = Game(4321, "run-0000000000-abcdef012345.lfr");
+  e.seed = 987654321012345ull;
+  e.seconds = 61.5f;
+  e.layers = 3;
+  e.kills = 44;
+  e.weapon = "Laser";
+  e.cause = "Pit";
+  t.Insert(e, "2026-01-05");
+  ASSERT_TRUE(t.Save(path));
+  ScoreTable back = ScoreTable::Load(path);
+  ASSERT_EQ(back.best.size(), 1u);
+  const ScoreEntry& b = back.best[0];
+  EXPECT_EQ(b.score, 4321);
+  EXPECT_EQ(b.seed, e.seed);
+  EXPECT_EQ(b.seconds, 61.5f);
+  EXPECT_EQ(b.layers, 3);
+  EXPECT_EQ(b.kills, 44);
+  EXPECT_EQ(b.weapon, "Laser");
+  EXPECT_EQ(b.cause, "Pit");
+  EXPECT_EQ(b.replay, e.replay);
+  EXPECT_EQ(b.date, e.date);
+  ASSERT_EQ(back.daily["2026-01-05"].size(), 1u);
+  EXPECT_EQ(back.Replays(), (std::vector<std::string>{e.replay, e.replay}));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  std::filesystem::remove_all(dir);
+}
+
+class CorruptScores : public testing::TestWithParam<const char*> {};
+
+TEST_P(CorruptScores, AreSetAsideAndAnEmptyTableUsed) {
+  // One folder per case: the cases may run at once in separate processes.
+  std::string name = "layerfall-scores-corrupt-" + std::to_string(std::hash<std::string>{}(GetParam()));
+  auto dir = Dir(name.c_str());
+  std::string path = ScoreTable::PathIn(dir.string());
+  std::ofstream(path) << GetParam();
+  ScoreTable t = ScoreTable::Load(path);
+  EXPECT_TRUE(t.best.empty());
+  EXPECT_TRUE(t.daily.empty());
+  EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // The next game is stored as usual.
+  t.Insert(Game(10));
+  ASSERT_TRUE(t.Save(path));
+  EXPECT_EQ(ScoreTable::Load(path).best.size(), 1u);
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorruptScores,
+                         testing::Values("", "{", "[1, 2, 3]", "{\"best\": {\"entries\": [{\"score\": \"lots\"}]}}",
+                                         "{\"best\": {\"entries\": []}}", "\xff\xfe garbage"));
+
+TEST(ScoreTable, AMissingFileIsAnEmptyTable) {
+  auto dir = Dir("layerfall-scores-missing");
+  ScoreTable t = ScoreTable::Load(ScoreTable::PathIn(dir.string()));
+  EXPECT_TRUE(t.best.empty());
+  EXPECT_FALSE(std::filesystem::exists(ScoreTable::PathIn(dir.string()) + ".corrupt"));
+}
+
+TEST(ScoreTable, WhatEndedARunReadsAsWords) {
+  EXPECT_EQ(CauseText("DoomGuyController"), "a shotgunner's blast");
+  EXPECT_EQ(CauseText("Pit"), "a pit");
+  EXPECT_EQ(CauseText("TankBossController"), "the tank");
+  EXPECT_EQ(CauseText(""), "");
+  EXPECT_EQ(CauseText("SomethingNew"), "SomethingNew");
+}
+
+}  // namespace
+}  // namespace lf
