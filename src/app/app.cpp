@@ -268,12 +268,10 @@ int RunApp(int argc, char** argv) {
 #endif
   auto wallStart = std::chrono::steady_clock::now();
   // In a browser Run() hands the loop to the page and never comes back: the run's end is here.
-  const bool watching = replay.has_value();
-  auto finish = [&engine, opt, wallStart, traceOut, watching] {
+  auto finish = [&engine, opt, wallStart, traceOut] {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     FrameStats stats = engine.Stats();
-    // A game the player closed is saved; one cut by --seconds is not.
-    Runs::AppClosing(engine.quitRequested() && !watching);
+    Runs::AppClosing();
     if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
       LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
     Prefs::Save();

@@ -378,14 +378,13 @@ void Runs::GameLeft() {
   if (s.recording) SaveRun();
 }
 
-void Runs::AppClosing(bool byPlayer) {
+void Runs::AppClosing() {
   State& s = S();
   if (!s.inGame) return;
   if (s.playing) {
     if (s.played >= s.playing->summary.frames) EndPlayback();
   } else if (s.recording) {
-    if (byPlayer) SaveRun();
-    else s.recording = false;  // cut by a time limit: not a game anybody finished
+    SaveRun();
   }
   s.closing = true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Every game remembered. A game is recorded from the moment the game scene is built:
 // the clock, the seed and the input the game read each logic frame. When it ends (the
-// player dies, leaves to the menu or closes the game) it is written to "runs/" in the
+// player dies, leaves to the menu or closes the game, or --seconds ends it) it is written to "runs/" in the
 // user's data folder, put in the score table, and old runs are dropped (the last 50 are
 // kept, and every run the table refers to).
 //
@@ -49,9 +49,9 @@ class Runs {
   static void AfterInput(Input& input);
   /// The game scene is being taken down (RunWatcher).
   static void GameLeft();
-  /// The application is closing: a game closed by the player is saved as left, one cut
-  /// by a time limit (--seconds) is not.
-  static void AppClosing(bool byPlayer);
+  /// The application is closing: a game in progress is saved as left (closed by the
+  /// player, or cut by --seconds: a headless run's game can be watched afterwards too).
+  static void AppClosing();
 
   // ---- What the game and the viewer show ----------------------------------------------
   static bool recording();

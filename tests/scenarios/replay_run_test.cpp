@@ -111,12 +111,14 @@ TEST_F(ReplayRun, AScriptedGameLeftFromThePauseMenuPlaysBackEventForEvent) {
   EXPECT_FALSE(fs::exists(dir / "watch" / "scores.json"));
 }
 
-TEST_F(ReplayRun, TheAutopilotsGamesPlayBackToTheirGameOverEachOfThem) {
-  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--seed", "4", "--seconds", "200", "--prefs",
+// A beginner's autopilot dies within the first 100 s; the next game is cut by --seconds,
+// and is saved all the same.
+TEST_F(ReplayRun, AGameOverAndAGameCutShortBothPlayBackEventForEvent) {
+  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--bot-skill", "0", "--seed", "4", "--seconds", "200", "--prefs",
                  (dir / "prefs").string(), "--trace", (dir / "original.jsonl").string()}),
             0);
   std::vector<fs::path> runs = RunFiles(dir / "prefs");
-  ASSERT_GE(runs.size(), 2u) << "the autopilot's first two games end within 200 s";
+  ASSERT_EQ(runs.size(), 2u);
   std::vector<std::string> trace = Lines(dir / "original.jsonl");
   // The n-th game of the session: from its scene load to its run_saved line.
   auto nth = [&trace](size_t n) {
@@ -137,9 +139,10 @@ TEST_F(ReplayRun, TheAutopilotsGamesPlayBackToTheirGameOverEachOfThem) {
     SCOPED_TRACE("game " + std::to_string(i + 1));
     std::vector<std::string> original = nth(i);
     ASSERT_FALSE(original.empty());
-    EXPECT_TRUE(std::any_of(original.begin(), original.end(), [](const std::string& l) {
+    bool over = std::any_of(original.begin(), original.end(), [](const std::string& l) {
       return l.find("\"event\":\"game_over\"") != std::string::npos;
-    })) << "the run is saved when its game ends";
+    });
+    EXPECT_EQ(over, i == 0) << "the first game ends, the second is cut";
     nlohmann::json report = Replay(runs[i], dir / "replay.jsonl");
     EXPECT_EQ(Game(Lines(dir / "replay.jsonl"), "\"event\":\"replay_end\""), original);
     EXPECT_TRUE(report["replay"]["same"].get<bool>());
@@ -151,7 +154,7 @@ TEST_F(ReplayRun, TheAutopilotsGamesPlayBackToTheirGameOverEachOfThem) {
 }
 
 TEST_F(ReplayRun, AnotherVersionsReplayIsRefusedAndSaysSo) {
-  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--seed", "4", "--seconds", "120", "--prefs",
+  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--seed", "4", "--seconds", "20", "--prefs",
                  (dir / "prefs").string()}),
             0);
   std::vector<fs::path> runs = RunFiles(dir / "prefs");
