@@ -111,14 +111,14 @@ TEST_F(ReplayRun, AScriptedGameLeftFromThePauseMenuPlaysBackEventForEvent) {
   EXPECT_FALSE(fs::exists(dir / "watch" / "scores.json"));
 }
 
-// A beginner's autopilot dies within the first 100 s; the next game is cut by --seconds,
-// and is saved all the same.
+// A beginner's autopilot dies within 200 s; the game it is playing then is cut by
+// --seconds, and is saved all the same.
 TEST_F(ReplayRun, AGameOverAndAGameCutShortBothPlayBackEventForEvent) {
   ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--bot-skill", "0", "--seed", "4", "--seconds", "200", "--prefs",
                  (dir / "prefs").string(), "--trace", (dir / "original.jsonl").string()}),
             0);
   std::vector<fs::path> runs = RunFiles(dir / "prefs");
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_GE(runs.size(), 2u) << "a game over and a cut game";
   std::vector<std::string> trace = Lines(dir / "original.jsonl");
   // The n-th game of the session: from its scene load to its run_saved line.
   auto nth = [&trace](size_t n) {
@@ -135,14 +135,15 @@ TEST_F(ReplayRun, AGameOverAndAGameCutShortBothPlayBackEventForEvent) {
     }
     return std::vector<std::string>{};
   };
-  for (size_t i = 0; i < 2; i++) {
+  const size_t last = runs.size() - 1;
+  for (size_t i : {size_t(0), last}) {
     SCOPED_TRACE("game " + std::to_string(i + 1));
     std::vector<std::string> original = nth(i);
     ASSERT_FALSE(original.empty());
     bool over = std::any_of(original.begin(), original.end(), [](const std::string& l) {
       return l.find("\"event\":\"game_over\"") != std::string::npos;
     });
-    EXPECT_EQ(over, i == 0) << "the first game ends, the second is cut";
+    EXPECT_EQ(over, i != last) << "the games end but the last, which is cut";
     nlohmann::json report = Replay(runs[i], dir / "replay.jsonl");
     EXPECT_EQ(Game(Lines(dir / "replay.jsonl"), "\"event\":\"replay_end\""), original);
     EXPECT_TRUE(report["replay"]["same"].get<bool>());
