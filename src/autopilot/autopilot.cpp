@@ -192,7 +192,9 @@ void Autopilot::ChooseTarget(Vec2 me) {
     if (!t.hurtable) continue;
     const Vec2 delta = t.at - me;
     const float dist = delta.Length();
-    if (dist > aimRange || dist < 0.05f) continue;
+    // Farther than the aim's range a target is still worth driving to a firing position for
+    // (a turret shoots from across the board); it is fired at once in range.
+    if (dist > 1.6f * aimRange || dist < 0.05f) continue;
     const Vec2 dir = delta / dist;
     bool clear = true;
     for (int k = 0; k < threatCount_ && clear; k++) {
