@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "engine/chars.h"
@@ -9,13 +10,15 @@
 namespace lf {
 
 namespace {
+// The whole word as one finite number: a NaN time would run at once and a NaN stick
+// value would reach the vehicle's motion.
 bool Number(const std::string& s, double& out) {
   auto r = FromChars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 bool Number(const std::string& s, float& out) {
   auto r = FromChars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 }  // namespace
 

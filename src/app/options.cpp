@@ -2,8 +2,10 @@
 #include "engine/chars.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "runs/daily.h"
 
@@ -34,10 +36,14 @@ const char* UsageText() {
 }
 
 namespace {
+// The whole text as one number; a floating-point value must be finite ("nan" and "inf"
+// are refused like any other bad value).
 template <class T>
 bool ParseNumber(std::string_view s, T& out) {
   auto r = FromChars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
+  return true;
 }
 }  // namespace
 
