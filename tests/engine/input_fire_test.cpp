@@ -304,6 +304,7 @@ TEST_F(FireTest, ScriptedHoldsGoThroughTheBindingsLikeRealOnes) {
   Frame();
   EXPECT_TRUE(input().GetButtonDown(kPause));
   EXPECT_FALSE(input().InjectHold("NoSuchKey", true));
+  EXPECT_TRUE(input().InjectKey("LeftShift"));  // one-frame presses take the same names
   EXPECT_FALSE(Input::IsHoldName("MouseSide"));
   EXPECT_TRUE(Input::IsHoldName("RightAlt"));
 }

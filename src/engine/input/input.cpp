@@ -510,17 +510,6 @@ void Input::InjectPress(ActionId a) {
   if (a.Valid() && a.index < actionCount()) pendingPress_.set(size_t(a.index));
 }
 
-bool Input::InjectKey(std::string_view keyName) {
-  std::string name(keyName);
-  SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
-  if (sc == SDL_SCANCODE_UNKNOWN) sc = SDL_GetScancodeFromKey(SDL_GetKeyFromName(name.c_str()));
-  if (sc == SDL_SCANCODE_UNKNOWN || int(sc) >= kKeys) {
-    LF_WARN("injected key \"%s\" is not a key name", name.c_str());
-    return false;
-  }
-  pendingKeys_.set(size_t(sc));
-  return true;
-}
 
 namespace {
 
@@ -555,6 +544,18 @@ int MouseButtonNamed(std::string_view name) {
 }
 
 }  // namespace
+
+bool Input::InjectKey(std::string_view keyName) {
+  std::string name(keyName);
+  SDL_Scancode sc = ScancodeNamed(name);
+  if (sc == SDL_SCANCODE_UNKNOWN) sc = SDL_GetScancodeFromKey(SDL_GetKeyFromName(name.c_str()));
+  if (sc == SDL_SCANCODE_UNKNOWN || int(sc) >= kKeys) {
+    LF_WARN("injected key \"%s\" is not a key name", name.c_str());
+    return false;
+  }
+  pendingKeys_.set(size_t(sc));
+  return true;
+}
 
 bool Input::IsHoldName(std::string_view name) {
   if (MouseButtonNamed(name)) return true;
