@@ -169,15 +169,16 @@ GameObject& AddHud(Scene& scene) {
   hud.Add<UICanvas>().sortOrder = 0;
   hud.Add<UIRect>().Stretch();
 
-  // Each number with its name before it, so neither colour alone says which is which.
-  GameObject& health = ui::Panel(hud, "HealthHud", ui::Pinned({0, 0}, {12, 12}, {190, 52}), ui::kPlate);
+  // Each number with its name before it, so neither colour alone says which is which. The
+  // corners start under the layer timer, which has the top edge to itself on every canvas.
+  GameObject& health = ui::Panel(hud, "HealthHud", ui::Pinned({0, 0}, {12, 28}, {190, 52}), ui::kPlate);
   health.Add<HealthController>();
   ui::Label(health, "HealthCaption", "HEALTH", ui::Pinned({0, 0}, {8, 4}, {70, 22}), 1, ui::kDim, TextAlign::Left);
   ui::Label(health, "HealthText", "100", ui::Pinned({0, 0}, {78, 4}, {104, 22}), 2, ui::kHealth, TextAlign::Left);
   ui::Label(health, "ArmorCaption", "ARMOR", ui::Pinned({0, 0}, {8, 27}, {70, 22}), 1, ui::kDim, TextAlign::Left);
   ui::Label(health, "ArmorText", "0", ui::Pinned({0, 0}, {78, 27}, {104, 22}), 2, ui::kArmor, TextAlign::Left);
 
-  UIButton& b = ui::Button(hud, "PauseButton", "II", ui::Pinned({1, 0}, {-12, 64}, {44, 44}), nullptr, 3);
+  UIButton& b = ui::Button(hud, "PauseButton", "II", ui::Pinned({1, 0}, {-12, 84}, {44, 44}), nullptr, 3);
   b.navigable = false;  // for fingers and the mouse: the keys have their own pause
   PauseButton& pause = b.gameObject().Add<PauseButton>();
   Ref<PauseButton> ref(&pause);
@@ -243,7 +244,7 @@ void AddLoop(Scene& scene, GameObject* hud, bool bot) {
   scene.Instantiate("PickupDropper");
   scene.Instantiate("Shield");
   // The score and combo sit on a plate: the wall's hazard stripe runs behind that corner.
-  ui::Panel(*hud, "ScoreHudPlate", ui::Pinned({1, 0}, {-60, 6}, {280, 68}), ui::kPlate);
+  ui::Panel(*hud, "ScoreHudPlate", ui::Pinned({1, 0}, {-60, 26}, {284, 68}), ui::kPlate);
   scene.Instantiate("ScoreHud", hud);
   GameObject* hub = scene.Instantiate("PowerUpHub", hud);
   scene.Instantiate("GameOverOverlay", hud);

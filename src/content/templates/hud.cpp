@@ -26,7 +26,7 @@ UIText& AddText(GameObject& o, int scale, TextAlign align, Color color = Color::
 
 void BuildScoreHud(GameObject& o) {
   // Top-right: the score, the "x" number under it and the combo's name beside that.
-  o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-68, 12}, {260, 30});
+  o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-68, 32}, {220, 30});
   AddText(o, 4, TextAlign::Right).SetText("0");
   ScoreController& s = o.Add<ScoreController>();
   s.multiplierNames = ScoreController::LoadMultiplierNames();
@@ -63,7 +63,7 @@ void BuildPowerUpTimer(GameObject& o) {
 
 void BuildPowerUpHub(GameObject& o) {
   // Under the score and combo, one bar per running power-up.
-  o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-68, 92}, {150, 200});
+  o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-68, 112}, {150, 200});
   PowerUpTimerControllerHub& hub = o.Add<PowerUpTimerControllerHub>();
   hub.powerUpTimer = Templates::Find("PowerUpTimer");
   hub.barSpacing = 30;
