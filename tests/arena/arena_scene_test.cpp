@@ -1,6 +1,6 @@
 // The arena as the Main scene builds it: the shipped layers on the real board, floor,
 // warning tiles and HUD, run headless at the fixed frame time.
-#include "arena_fixture.h"
+#include "support/arena_fixture.h"
 #include "arena/layer_file.h"
 #include "arena/level_text_controller.h"
 #include "content/scenes/main.h"

@@ -2,7 +2,7 @@
 // building and changing layers costs per frame.
 #include <cmath>
 
-#include "arena_fixture.h"
+#include "support/arena_fixture.h"
 #include "arena/level_text_controller.h"
 
 namespace lf::testing {

@@ -1,6 +1,6 @@
 // Staging, activation and retirement of a running layer, on a board whose own cycle is
 // held still so that the layer's messages can be sent by hand.
-#include "arena_fixture.h"
+#include "support/arena_fixture.h"
 #include "engine/tilemap/wall_tile.h"
 
 namespace lf::testing {

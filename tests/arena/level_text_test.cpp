@@ -1,6 +1,6 @@
 // The banner: three flashes with a warning sound at each peak, the boss sign for boss
 // layers, clamped fades and a standstill while paused.
-#include "arena_fixture.h"
+#include "support/arena_fixture.h"
 #include "arena/level_text_controller.h"
 #include "core/sound_pool.h"
 #include "engine/ui/ui.h"

@@ -2,7 +2,7 @@
 // keep off hazards, go for pickups when it is safe, and restart after a game over.
 #include "autopilot/autopilot.h"
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "core/types.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_layers.h"

@@ -3,7 +3,7 @@
 // exploding) and keeps its distance from the tank's edge, not from its centre.
 #include "autopilot/autopilot.h"
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "bosses/snake_boss.h"
 #include "bosses/tank_boss.h"
 #include "engine/physics/collider.h"

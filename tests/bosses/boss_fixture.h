@@ -2,7 +2,8 @@
 // A headless scene with what the bosses reach: the object pool (splats, hit sparks, a
 // projectile that counts its launches), the sound pool, the score, the pickup dropper
 // and a still player whose position the bosses read; the trace is captured.
-#include "../core/test_sounds.h"
+#include "support/damage_counter.h"
+#include "support/test_sounds.h"
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -27,25 +28,6 @@
 #include "score/score_controller.h"
 
 namespace lf::testing {
-
-/// Adds up the "TakeDamage" an object receives.
-// Each test fixture keeps its own counter class: one name in one namespace across the
-// test binary would be one class to the linker.
-namespace boss_fixture {
-class DamageCounter : public Component {
-  LF_COMPONENT(DamageCounter)
-
- public:
-  static void RegisterMessages(MessageTable<DamageCounter>& m) { m.On("TakeDamage", &DamageCounter::TakeDamage); }
-  void TakeDamage(int amount) {
-    total += amount;
-    hits++;
-    last = amount;
-  }
-  int total = 0, hits = 0, last = 0;
-};
-}  // namespace boss_fixture
-using boss_fixture::DamageCounter;
 
 /// A projectile stand-in: counts its launches and gives itself back to the pool a frame
 /// after each, as a bullet does on its first contact.

@@ -1,7 +1,7 @@
 // The controls screen shows the controller's bindings as the game's glyph pictures.
 #include <gtest/gtest.h>
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "content/assets.h"
 #include "content/game_content.h"
 #include "core/input_actions.h"

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "content/templates/weapons.h"
 #include "content/assets.h"
 #include "content/scenes/main.h"

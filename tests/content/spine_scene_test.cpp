@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "content/assets.h"
 #include "content/layer_setup.h"
 #include "content/scenes/main.h"

@@ -1,7 +1,7 @@
 // The object pool's reuse order, what counts as free, and copies removed behind its back.
 #include "core/object_pool.h"
 
-#include "game_fixture.h"
+#include "support/game_fixture.h"
 
 namespace lf::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/sound_pool.h"
 
 #include "engine/audio/audio_source.h"
-#include "game_fixture.h"
+#include "support/game_fixture.h"
 
 namespace lf::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The small self-disabling and decorating components that pooled effects rely on.
 #include "effects/small_effects.h"
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "engine/render/particles.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"

@@ -2,7 +2,7 @@
 // start of every life, the 80-second fade and the reset for reuse.
 #include "effects/splatter.h"
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 

@@ -118,7 +118,7 @@ TEST_F(BoidFlockTest, ABiteHurtsTheVehicleOrASplitterAndLeavesTheFlockUnpaid) {
   Touch(*members[0], Target("Wall").gameObject());
   EXPECT_TRUE(members[0]->gameObject().activeSelf());
   Touch(*members[0], player->gameObject());
-  testing::DamageTally& tower = Target("Tower");
+  testing::DamageCounter& tower = Target("Tower");
   Touch(*members[1], tower.gameObject());
   EXPECT_EQ(playerHits->total, 20);
   EXPECT_EQ(tower.total, 20);

@@ -2,11 +2,12 @@
 // The game's physics layers, the enemy templates as the game registers them, and the
 // scene services the shooters and spawners reach: pools with the effects and sounds they
 // ask for (sounds show in the trace), the score, the dropper and a standing "player".
-#include "../core/test_sounds.h"
+#include "support/damage_counter.h"
+#include "support/test_sounds.h"
 #include <string>
 #include <string_view>
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "content/layer_setup.h"
 #include "content/assets.h"
 #include "content/scenes/main.h"
@@ -21,25 +22,6 @@
 #include "score/score_controller.h"
 
 namespace lf::testing {
-
-/// Adds up the "TakeDamage" amounts it receives.
-// Each test fixture keeps its own counter class: one name in one namespace across the
-// test binary would be one class to the linker.
-namespace enemies_fixture {
-class DamageCounter : public Component {
-  LF_COMPONENT(DamageCounter)
-
- public:
-  static void RegisterMessages(MessageTable<DamageCounter>& m) { m.On("TakeDamage", &DamageCounter::TakeDamage); }
-  void TakeDamage(int amount) {
-    total += amount;
-    hits++;
-  }
-  int total = 0;
-  int hits = 0;
-};
-}  // namespace enemies_fixture
-using enemies_fixture::DamageCounter;
 
 class EnemiesFixture : public LoopFixture {
  protected:

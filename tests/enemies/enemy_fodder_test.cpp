@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "../score/loop_fixture.h"
+#include "support/damage_counter.h"
+#include "support/loop_fixture.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/ui.h"
 #include "pickups/pickup.h"
@@ -14,6 +15,8 @@
 
 namespace lf {
 namespace {
+
+using testing::DamageCounter;
 
 struct Heading {
   const char* name;
@@ -64,26 +67,19 @@ class EnemyFodderTest : public testing::LoopFixture {
     vehicle.SetPosition(Vec2(10, 10));
     player = &vehicle.Add<PlayerController>();
     player->SetEnabled(false);  // stands still; only its position is read
-    hits = &vehicle.Add<HitCounter>();
+    hits = &vehicle.Add<DamageCounter>();
     GameObject& f = scene().CreateObject("EnemyFodder");
     f.SetTag("Enemy");
     body = &f.Add<Rigidbody>();
     fodder = &f.Add<EnemyFodderController>();
     Frame();
   }
-  class HitCounter : public Component {
-    LF_COMPONENT(HitCounter)
-   public:
-    static void RegisterMessages(MessageTable<HitCounter>& m) { m.On("TakeDamage", &HitCounter::TakeDamage); }
-    void TakeDamage(int amount) { total += amount; }
-    int total = 0;
-  };
 
   ScoreController* score = nullptr;
   Template pickupTemplate;
   PickupDropper* dropper = nullptr;
   PlayerController* player = nullptr;
-  HitCounter* hits = nullptr;
+  DamageCounter* hits = nullptr;
   Rigidbody* body = nullptr;
   EnemyFodderController* fodder = nullptr;
 };
@@ -138,7 +134,7 @@ TEST_F(EnemyFodderTest, TouchingTheVehicleOrASplitterHurtsItAndEndsTheFodderWith
     fodder->gameObject().SetActive(true);
     GameObject& other = scene().CreateObject(c.tag);
     other.SetTag(c.tag);
-    HitCounter& counter = other.Add<HitCounter>();
+    DamageCounter& counter = other.Add<DamageCounter>();
     Collision contact;
     contact.other = &other;
     fodder->OnCollisionEnter(contact);

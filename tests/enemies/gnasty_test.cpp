@@ -63,7 +63,7 @@ class GnastyTest : public testing::SwarmsFixture {
     return n;
   }
   /// A body on `layer` tagged `tag` that counts its damage, at `at`.
-  testing::DamageTally& Body(const char* tag, const char* layer, Vec2 at, bool trigger = false) {
+  testing::DamageCounter& Body(const char* tag, const char* layer, Vec2 at, bool trigger = false) {
     GameObject& o = scene().CreateObject(tag);
     o.SetTag(tag);
     o.SetLayer(PhysicsLayers::IndexOf(layer));
@@ -73,7 +73,7 @@ class GnastyTest : public testing::SwarmsFixture {
     shape.radius = 0.4f;
     shape.isTrigger = trigger;
     o.Add<CircleCollider>(shape);
-    return o.Add<testing::DamageTally>();
+    return o.Add<testing::DamageCounter>();
   }
 
   GnastyController* gnasty = nullptr;
@@ -206,9 +206,9 @@ TEST_F(GnastyTest, ItsContactAreaRemovesTheVehicleButNotTheGnatsItThrowsUp) {
       m->Get<Rigidbody>()->SetVelocity(Vec2());
       m->SetPosition(at + Vec2(1.5f, 0).Rotated(angle += 36));
     }
-  testing::DamageTally& vehicle = Body("Player", "Player", at + Vec2(1.3f, 0));
-  testing::DamageTally& creature = Body("Enemy", "Enemy", at + Vec2(-1.3f, 0.6f));
-  testing::DamageTally& plate = Body("Hazard", "Hazard", at + Vec2(0, 1.0f), true);
+  testing::DamageCounter& vehicle = Body("Player", "Player", at + Vec2(1.3f, 0));
+  testing::DamageCounter& creature = Body("Enemy", "Enemy", at + Vec2(-1.3f, 0.6f));
+  testing::DamageCounter& plate = Body("Hazard", "Hazard", at + Vec2(0, 1.0f), true);
   Frame(5);
   EXPECT_EQ(vehicle.hits, 1) << "once, on entering";
   EXPECT_EQ(vehicle.total, 9999);

@@ -155,7 +155,7 @@ TEST_F(SwarmTest, TouchingAnythingButTheVehicleOrASplitterDoesNothing) {
   Mouther* m = Members(s).front();
   for (const char* tag : {"Wall", "Enemy", ""}) Touch(*m, Target(tag).gameObject());
   EXPECT_TRUE(m->gameObject().activeSelf());
-  testing::DamageTally& tower = Target("Tower");
+  testing::DamageCounter& tower = Target("Tower");
   Touch(*m, tower.gameObject());
   EXPECT_EQ(tower.total, 10);
   EXPECT_FALSE(m->gameObject().activeSelf());

@@ -2,12 +2,13 @@
 // The swarming creatures as the game builds them: the game's physics layers, the swarm,
 // flock and Gnasty templates, and the services they reach (pools holding their members
 // and splats, the score, the dropper and a standing "player").
-#include "../core/test_sounds.h"
+#include "support/damage_counter.h"
+#include "support/test_sounds.h"
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "content/layer_setup.h"
 #include "content/assets.h"
 #include "content/scenes/main.h"
@@ -23,19 +24,6 @@
 
 namespace lf::testing {
 
-/// Adds up the "TakeDamage" amounts it receives.
-class DamageTally : public Component {
-  LF_COMPONENT(DamageTally)
-
- public:
-  static void RegisterMessages(MessageTable<DamageTally>& m) { m.On("TakeDamage", &DamageTally::TakeDamage); }
-  void TakeDamage(int amount) {
-    total += amount;
-    hits++;
-  }
-  int total = 0;
-  int hits = 0;
-};
 
 class SwarmsFixture : public LoopFixture {
  protected:
@@ -68,7 +56,7 @@ class SwarmsFixture : public LoopFixture {
     vehicle.SetPosition(Vec2(0, -8));
     player = &vehicle.Add<PlayerController>();
     player->SetEnabled(false);  // stands still; only its position is read
-    playerHits = &vehicle.Add<DamageTally>();
+    playerHits = &vehicle.Add<DamageCounter>();
     Frame();  // the score registers at its first run
   }
   void TearDown() override {
@@ -84,10 +72,10 @@ class SwarmsFixture : public LoopFixture {
     c.OnCollisionEnter(contact);
   }
   /// A thing tagged `tag` that counts the damage it takes.
-  DamageTally& Target(const char* tag) {
+  DamageCounter& Target(const char* tag) {
     GameObject& o = scene().CreateObject(tag);
     o.SetTag(tag);
-    return o.Add<DamageTally>();
+    return o.Add<DamageCounter>();
   }
   /// What `steps` multiplier steps paying `points` each add up to, from a multiplier of 1.
   static int PaidFor(int steps, int points) {
@@ -105,7 +93,7 @@ class SwarmsFixture : public LoopFixture {
   ScoreController* score = nullptr;
   PickupDropper* dropper = nullptr;
   PlayerController* player = nullptr;
-  DamageTally* playerHits = nullptr;
+  DamageCounter* playerHits = nullptr;
 };
 
 }  // namespace lf::testing

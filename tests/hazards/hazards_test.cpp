@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "../arena/arena_fixture.h"
+#include "support/arena_fixture.h"
 #include "content/templates/arena.h"
 #include "effects/flash_for_damage.h"
 #include "engine/physics/rigidbody.h"

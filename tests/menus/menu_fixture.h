@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "content/assets.h"
 #include "engine/prefs.h"
 #include "menus/demo_mode.h"

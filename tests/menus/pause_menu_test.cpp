@@ -2,7 +2,7 @@
 // pause with the game and the music plays on.
 #include "menus/pause_menu.h"
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "engine/routine.h"
 
 namespace lf::testing {

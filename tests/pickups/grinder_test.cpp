@@ -2,20 +2,15 @@
 // enemies, turrets and walls, gore for the living only, and lists that survive removal.
 #include "pickups/grinder.h"
 
-#include "../score/loop_fixture.h"
+#include "support/damage_counter.h"
+#include "support/loop_fixture.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
 namespace lf {
 namespace {
 
-class DamageCounter : public Component {
-  LF_COMPONENT(DamageCounter)
- public:
-  static void RegisterMessages(MessageTable<DamageCounter>& m) { m.On("TakeDamage", &DamageCounter::TakeDamage); }
-  void TakeDamage(int amount) { total += amount; }
-  int total = 0;
-};
+using testing::DamageCounter;
 
 class GrinderTest : public testing::LoopFixture {
  protected:

@@ -1,7 +1,7 @@
 // The dropper's chance: how it grows, what a roll needs, and what resets it.
 #include "pickups/pickup_dropper.h"
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "pickups/pickup.h"
 
 namespace lf {

@@ -1,7 +1,7 @@
 // A pickup's blink-out timing and its collection: only by the vehicle, also while hidden.
 #include "pickups/pickup.h"
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 

@@ -2,7 +2,7 @@
 // weapon bar shown, and the effect switched off through the player when a bar runs out.
 #include "pickups/power_ups.h"
 
-#include "../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui.h"

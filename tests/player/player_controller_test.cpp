@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"

@@ -1,7 +1,7 @@
 // The vehicle's health, armour, damage and death, and the power-ups it applies.
 #include <string>
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "core/damage.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/ui/ui.h"
-#include "loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "score/score_controller.h"
 
 namespace lf {

@@ -4,7 +4,7 @@
 
 #include "engine/files.h"
 #include "engine/ui/ui.h"
-#include "loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "player/player_controller.h"
 
 namespace lf {

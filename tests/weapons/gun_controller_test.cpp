@@ -2,7 +2,7 @@
 // and the muzzle flash.
 #include "weapons/gun_controller.h"
 
-#include "../core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "engine/render/sprite.h"
 
 namespace lf::testing {

@@ -2,7 +2,8 @@
 // Targets, walls and projectiles in a real physics world, for the projectile tests.
 #include <string>
 
-#include "../core/game_fixture.h"
+#include "support/damage_counter.h"
+#include "support/game_fixture.h"
 #include "core/types.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -12,23 +13,6 @@
 #include "weapons/projectiles.h"
 
 namespace lf::testing {
-
-/// Counts the damage it is sent.
-// Each test fixture keeps its own counter class: one name in one namespace across the
-// test binary would be one class to the linker.
-namespace weapons_fixture {
-class DamageCounter : public Component {
-  LF_COMPONENT(DamageCounter)
- public:
-  static void RegisterMessages(MessageTable<DamageCounter>& m) { m.On("TakeDamage", &DamageCounter::TakeDamage); }
-  void TakeDamage(int amount) {
-    hits++;
-    total += amount;
-  }
-  int hits = 0, total = 0;
-};
-}  // namespace weapons_fixture
-using weapons_fixture::DamageCounter;
 
 class WeaponsTest : public GameTest {
  protected:

@@ -1,7 +1,7 @@
 // The HUD's templates as data.
 #include "content/templates/hud.h"
 
-#include "../../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "../../score/loop_fixture.h"
+#include "support/loop_fixture.h"
 #include "engine/log.h"
 #include "engine/render/particles.h"
 #include "engine/render/sprite_renderer.h"

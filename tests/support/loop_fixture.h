@@ -1,7 +1,7 @@
 #pragma once
 // A headless engine with the game scene's services that the loop's components reach:
 // an object pool holding the effect templates they ask for, and the trace captured.
-#include "../core/test_sounds.h"
+#include "support/test_sounds.h"
 #include <gtest/gtest.h>
 
 #include <memory>
