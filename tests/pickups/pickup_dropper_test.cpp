@@ -32,6 +32,7 @@ TEST_F(PickupDropperTest, ChanceGrowsOnePointPerSecondOfGameTimeAndStandsStillWh
 }
 
 struct ChanceCase {
+  const char* name;
   float chance;
   bool alwaysDrops;
   bool neverDrops;
@@ -64,10 +65,11 @@ TEST_P(ChanceTable, RollAgainstTheChance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chances, ChanceTable,
-                         ::testing::Values(ChanceCase{0.0f, false, true},      // no roll is below 0
-                                           ChanceCase{50.2f, false, false},    // 51 of 100 rolls pass
-                                           ChanceCase{99.01f, true, false},    // above the highest roll, 99
-                                           ChanceCase{150.0f, true, false}));
+                         ::testing::Values(ChanceCase{"Zero", 0.0f, false, true},  // no roll is below 0
+                                           ChanceCase{"Half", 50.2f, false, false},  // 51 of 100 rolls pass
+                                           ChanceCase{"AboveTheHighestRoll", 99.01f, true, false},  // 99
+                                           ChanceCase{"OverAHundred", 150.0f, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PickupDropperTest, ThreeCallsInOneFrameAtFullChanceGiveOnePickup) {
   dropper->powerUpChancePercent = 100;
