@@ -15,7 +15,6 @@
 #include "content/art/app_icon.h"
 #include "content/game_content.h"
 #include "core/launch_options.h"
-#include "core/version.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -78,23 +77,6 @@ double Short(float v) {
   char buffer[32];
   char* end = FormatFloat(buffer, buffer + sizeof buffer, v);
   return std::strtod(std::string(buffer, end).c_str(), nullptr);
-}
-
-// A replay file read and judged: another version's or a damaged one is refused with a message.
-std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error) {
-  auto bytes = Files::ReadFile(path, &error);
-  if (!bytes) return std::nullopt;
-  auto replay = ReplayFile::Decode(*bytes, error);
-  if (!replay) {
-    error = path + ": " + error;
-    return std::nullopt;
-  }
-  if (replay->version != kGameVersion) {
-    error = path + " was recorded by Layerfall " + replay->version + "; this is Layerfall " + kGameVersion +
-            ", which plays only its own replays";
-    return std::nullopt;
-  }
-  return replay;
 }
 
 nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSeconds) {
@@ -183,7 +165,7 @@ int RunApp(int argc, char** argv) {
 
   std::optional<ReplayFile> replay;
   if (!opt.replay.empty()) {
-    replay = ReadReplay(opt.replay, error);
+    replay = Runs::Load(opt.replay, error);
     if (!replay) {
       std::fprintf(stderr, "layerfall: %s\n", error.c_str());
       return 3;

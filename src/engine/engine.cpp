@@ -64,6 +64,7 @@ void Engine::Frame(float dt) {
   input_.BeginFrame();
   PumpEvents();
   if (afterInput_) afterInput_();
+  if (held_) return;
   Time::BeginFrame(dt);
   scene_.RunStartPhase();
   if (Time::deltaTime() > 0) physics_->Step(Time::deltaTime());
@@ -173,16 +174,16 @@ double Engine::NowSeconds() {
 bool Engine::Tick() {
   const float dt = options_.frameTime;
   double now = NowSeconds();
-  accumulator_ += now - lastTick_;
+  accumulator_ += (now - lastTick_) * speed_;
   lastTick_ = now;
   int steps = 0;
-  while (accumulator_ >= dt && steps < options_.maxCatchUpFrames) {
+  while (accumulator_ >= dt && steps < options_.maxCatchUpFrames * speed_) {
     Frame(dt);
     elapsed_ += dt;
     accumulator_ -= dt;
     steps++;
   }
-  if (steps == options_.maxCatchUpFrames && accumulator_ >= dt) accumulator_ = 0;  // drop the rest of a stall
+  if (steps == options_.maxCatchUpFrames * speed_ && accumulator_ >= dt) accumulator_ = 0;  // drop the rest of a stall
   Draw(float(accumulator_ / dt));
   return !quitRequested() && (runSeconds_ <= 0 || elapsed_ < runSeconds_);
 }

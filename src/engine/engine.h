@@ -93,6 +93,15 @@ class Engine {
   /// Called in every logic frame right after input is read, before the start phase:
   /// where replays record what the game is about to read, or hand a recorded frame back.
   void SetAfterInput(std::function<void()> hook) { afterInput_ = std::move(hook); }
+  /// While held, a logic frame reads input (and runs the after-input hook) and stops
+  /// there: the game stands still on its frame, the view is drawn, and whoever holds it
+  /// can still read keys (watching a replay: pause and single steps).
+  void SetHeld(bool held) { held_ = held; }
+  bool held() const { return held_; }
+  /// Logic frames per frame of real time in windowed runs (1 normally; 2 or 4 to watch a
+  /// replay faster). Headless runs go as fast as they can anyway.
+  void SetSpeed(int framesPerFrame) { speed_ = framesPerFrame < 1 ? 1 : framesPerFrame; }
+  int speed() const { return speed_; }
   bool quitRequested() const { return quit_ || scene_.quitRequested(); }
   void RequestQuit() { quit_ = true; }
 
@@ -123,6 +132,8 @@ class Engine {
   std::function<void()> finished_;
   double runSeconds_ = 0, elapsed_ = 0, accumulator_ = 0, lastTick_ = 0;  // the real-time loop
   std::function<void()> afterInput_;
+  bool held_ = false;
+  int speed_ = 1;
   bool quit_ = false;
   bool sdlVideo_ = false;
   float allocBacktracesAt_ = -1;  // LAYERFALL_ALLOC_BACKTRACES

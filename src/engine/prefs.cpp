@@ -110,6 +110,12 @@ void Prefs::Open(const std::string& dir) {
 
 bool Prefs::HasKey(std::string_view key) { return S().values.find(key) != S().values.end(); }
 
+int Prefs::KindOf(std::string_view key) {
+  auto it = S().values.find(key);
+  if (it == S().values.end()) return 0;
+  return int(it->second.index()) + 1;
+}
+
 int Prefs::GetInt(std::string_view key, int fallback) {
   auto it = S().values.find(key);
   if (it == S().values.end()) return fallback;

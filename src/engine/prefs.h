@@ -16,6 +16,8 @@ class Prefs {
   /// folder for Layerfall.
   static void Open(const std::string& dir);
   static bool HasKey(std::string_view key);
+  /// What a key holds: 0 nothing, 1 an int, 2 a float, 3 a string.
+  static int KindOf(std::string_view key);
   static int GetInt(std::string_view key, int fallback = 0);
   static float GetFloat(std::string_view key, float fallback = 0);
   static std::string GetString(std::string_view key, std::string_view fallback = {});

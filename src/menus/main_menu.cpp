@@ -1,5 +1,7 @@
 #include "menus/main_menu.h"
 
+#include <ctime>
+
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
@@ -10,6 +12,8 @@
 #include "engine/ui/ui.h"
 #include "menus/demo_mode.h"
 #include "menus/options_controller.h"
+#include "menus/scores_panel.h"
+#include "runs/daily.h"
 #include "runs/runs.h"
 
 namespace lf {
@@ -28,6 +32,7 @@ void Show(ObjectHandle h, bool on) {
 
 void MainMenuController::OnStart() {
   Show(optionsPanel, false);
+  Show(scoresPanel, false);
   Runs::BackAtMenu();
 }
 
@@ -45,6 +50,34 @@ void MainMenuController::LogoAnimationFinished() {
 void MainMenuController::StartSoloGame() {
   MenuIdleWatcher::NoteActivity();
   gameObject().scene().LoadScene("Main");
+}
+
+void MainMenuController::StartDailyGame() {
+  MenuIdleWatcher::NoteActivity();
+  Runs::StartDaily(UtcDate(std::time(nullptr)));
+  gameObject().scene().LoadScene("Main");
+}
+
+void MainMenuController::OpenScores() {
+  MenuIdleWatcher::NoteActivity();
+  GameObject* panel = scoresPanel.Get();
+  if (!panel) return;
+  Show(mainPanel, false);
+  panel->SetActive(true);
+  if (ScoresPanel* scores = panel->Get<ScoresPanel>()) {
+    scores->Refresh();
+    // The best run's WATCH first, or BACK on an empty table.
+    UISelectable* first = scores->watch[0].Get();
+    if (first && first->gameObject().activeInHierarchy()) Focus(first);
+    else if (GameObject* back = panel->FindChild("ScoresBackButton")) Focus(back->Get<UIButton>());
+  }
+}
+
+void MainMenuController::CloseScores() {
+  MenuIdleWatcher::NoteActivity();
+  Show(scoresPanel, false);
+  Show(mainPanel, true);
+  Focus(playButton.Get());
 }
 
 void MainMenuController::OpenOptionsPanel() {

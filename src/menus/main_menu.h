@@ -34,6 +34,9 @@ class MainMenuController : public Component {
   static void RegisterMessages(MessageTable<MainMenuController>& m) {
     m.On("LogoAnimationFinished", &MainMenuController::LogoAnimationFinished);
     m.On("StartSoloGame", &MainMenuController::StartSoloGame);
+    m.On("StartDailyGame", &MainMenuController::StartDailyGame);
+    m.On("OpenScores", &MainMenuController::OpenScores);
+    m.On("CloseScores", &MainMenuController::CloseScores);
     m.On("OpenOptionsPanel", &MainMenuController::OpenOptionsPanel);
     m.On("GoBackToMainPanel", &MainMenuController::GoBackToMainPanel);
     m.On("QuitGame", &MainMenuController::QuitGame);
@@ -48,8 +51,14 @@ class MainMenuController : public Component {
   /// The first control of the options panel, focused when it opens (optional).
   Ref<UISelectable> optionsFirst;
 
+  ObjectHandle scoresPanel;   ///< carries ScoresPanel
+
   void LogoAnimationFinished();
   void StartSoloGame();
+  /// Today's daily challenge (UTC).
+  void StartDailyGame();
+  void OpenScores();
+  void CloseScores();
   void OpenOptionsPanel();
   void GoBackToMainPanel();
   void QuitGame();

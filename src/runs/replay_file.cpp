@@ -1,5 +1,6 @@
 #include "runs/replay_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -128,6 +129,13 @@ std::string ReplayFile::Encode() const {
   w.Text(playedAt);
   w.U8(hadBest);
   w.I32(best);
+  w.U8(uint8_t(std::min<size_t>(settings.size(), 32)));
+  for (size_t i = 0; i < settings.size() && i < 32; i++) {
+    w.Text(settings[i].key);
+    w.U8(settings[i].kind);
+    if (settings[i].kind == 1) w.I32(settings[i].i);
+    if (settings[i].kind == 2) w.F32(settings[i].f);
+  }
   w.I32(summary.score);
   w.U32(summary.frames);
   w.F32(summary.seconds);
@@ -184,6 +192,18 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
   in.Text(r.playedAt);
   in.Bool(r.hadBest);
   in.I32(r.best);
+  uint8_t settingCount = 0;
+  in.U8(settingCount);
+  if (settingCount > 32) in.ok = false;
+  for (uint8_t i = 0; i < settingCount && in.ok; i++) {
+    ReplayFile::Setting st;
+    in.Text(st.key);
+    in.U8(st.kind);
+    if (st.kind == 1) in.I32(st.i);
+    else if (st.kind == 2) in.F32(st.f);
+    else if (st.kind != 0) in.ok = false;
+    r.settings.push_back(std::move(st));
+  }
   in.I32(r.summary.score);
   in.U32(r.summary.frames);
   in.F32(r.summary.seconds);

@@ -43,6 +43,15 @@ struct ReplayFile {
   std::string playedAt;     ///< UTC, "YYYY-MM-DD HH:MM"
   bool hadBest = false;     ///< a best score was stored when the game started
   int best = 0;             ///< and its value
+  /// The settings that change what a game shows or does (screen shake, reduced flashing,
+  /// ...), as they were: kind 0 unset, 1 int, 2 float.
+  struct Setting {
+    std::string key;
+    uint8_t kind = 0;
+    int i = 0;
+    float f = 0;
+  };
+  std::vector<Setting> settings;
   RunSummary summary;
   std::vector<uint32_t> layerFrames;  ///< the frame (from 0) at which each layer became active
   std::vector<uint8_t> actions;       ///< the input stream (see ActionEncoder), uncompressed

@@ -18,7 +18,9 @@
 #include "engine/trace.h"
 #include "menus/demo_mode.h"
 #include "pickups/pickup.h"
+#include "engine/scene.h"
 #include "runs/daily.h"
+#include "runs/replay_bar.h"
 #include "runs/run_watcher.h"
 #include "runs/score_table.h"
 
@@ -27,6 +29,32 @@ namespace lf {
 namespace {
 
 constexpr const char* kBestKey = "HighScore";
+// The settings a game reads that change what it shows or does: a replay plays with the
+// recorded ones (and puts the watcher's back afterwards).
+constexpr const char* kGameSettings[] = {"ScreenShake", "ReducedFlashing", "ColourSafeShots", "UIScale",
+                                         "ControlsHintSeen"};
+
+std::vector<ReplayFile::Setting> ReadSettings() {
+  std::vector<ReplayFile::Setting> list;
+  for (const char* key : kGameSettings) {
+    ReplayFile::Setting st;
+    st.key = key;
+    int kind = Prefs::KindOf(key);
+    st.kind = uint8_t(kind == 1 || kind == 2 ? kind : 0);
+    if (st.kind == 1) st.i = Prefs::GetInt(key);
+    if (st.kind == 2) st.f = Prefs::GetFloat(key);
+    list.push_back(st);
+  }
+  return list;
+}
+
+void ApplySettings(const std::vector<ReplayFile::Setting>& list) {
+  for (const ReplayFile::Setting& st : list) {
+    if (st.kind == 1) Prefs::SetInt(st.key, st.i);
+    else if (st.kind == 2) Prefs::SetFloat(st.key, st.f);
+    else Prefs::DeleteKey(st.key);
+  }
+}
 // Ten minutes of a busy stick fit without the stream growing mid-game.
 constexpr size_t kStreamReserve = 512 * 1024;
 
@@ -79,11 +107,15 @@ struct State {
   bool over = false, same = false;
   // What a replay changed, put back when it ends.
   LaunchOptions launch;
+  std::vector<ReplayFile::Setting> watcherSettings;
   bool hadBest = false;
   int best = 0;
 
   int lastRank = 0, lastDailyRank = 0;
   std::string lastSaved;
+  // The viewer's controls (windowed playback).
+  bool viewerPaused = false;
+  int viewerSpeed = 1;
 };
 
 State& S() {
@@ -164,7 +196,7 @@ void SaveRun() {
   r.summary.layers = t.layers;
   r.summary.kills = t.kills;
   r.summary.weapon = t.weapon;
-  r.summary.cause = t.cause;
+  r.summary.cause = t.died ? t.cause : "";  // a game left was not ended by anything
   r.summary.died = t.died;
   r.layerFrames = t.layerFrames;
   r.actions = s.encoder.bytes();
@@ -288,9 +320,13 @@ void Runs::BeginGame() {
     Prefs::HoldWrites(true);
     if (s.playing->hadBest) Prefs::SetInt(kBestKey, s.playing->best);
     else Prefs::DeleteKey(kBestKey);
+    s.watcherSettings = ReadSettings();
+    ApplySettings(s.playing->settings);
     s.decoder = std::make_unique<ActionDecoder>(s.playing->actions.data(), s.playing->actions.size());
     s.played = 0;
     s.over = s.same = false;
+    s.viewerPaused = false;
+    s.viewerSpeed = 1;
     s.recording = false;
     s.gameSeed = s.playing->seed;
     s.gameDaily = s.playing->daily;
@@ -319,10 +355,44 @@ void Runs::BeginGame() {
   h.playedAt = UtcDateTime(std::time(nullptr));
   h.hadBest = Prefs::HasKey(kBestKey);
   h.best = Prefs::GetInt(kBestKey, 0);
+  h.settings = ReadSettings();
   s.encoder.Clear();
   // The autopilot's demo plays for show, and a game without a data folder has nowhere to go.
   s.recording = s.setup.save && !DemoMode::active();
 }
+
+namespace {
+
+// Watching in a window: Enter (or A) pauses and resumes, Right steps one frame while
+// paused, Up and Down change the speed (1x, 2x, 4x), Escape goes back; once the replay is
+// over any key goes back. These read the devices, not the recorded game. True while the
+// game stands still this frame.
+bool Viewer(Input& input) {
+  State& s = S();
+  Engine* engine = Engine::current();
+  if (!engine || engine->options().headless) return false;
+  auto down = [&input](UIAction a) { return input.LiveButtonDown(Input::UI(a)); };
+  bool leave = down(UIAction::Cancel) || input.LiveButtonDown(Input::Action("Pause")) ||
+               (s.over && input.LiveAnyKeyOrButtonDown());
+  if (leave) {
+    engine->SetHeld(false);
+    engine->SetSpeed(1);
+    if (Scene* scene = Scene::current()) scene->LoadScene(0);
+    return false;
+  }
+  if (down(UIAction::Submit)) s.viewerPaused = !s.viewerPaused;
+  if (down(UIAction::Up)) s.viewerSpeed = s.viewerSpeed >= 2 ? 4 : 2;
+  if (down(UIAction::Down)) s.viewerSpeed = s.viewerSpeed <= 2 ? 1 : 2;
+  bool step = s.viewerPaused && down(UIAction::Right);
+  bool held = (s.viewerPaused && !step) || s.over;
+  engine->SetHeld(held);
+  engine->SetSpeed(s.viewerSpeed);
+  if (ReplayBar* bar = ReplayBar::current)
+    bar->Refresh(s.played, s.playing->summary.frames, s.playing->frameTime, s.viewerSpeed, s.viewerPaused, s.over);
+  return held;
+}
+
+}  // namespace
 
 void Runs::AfterInput(Input& input) {
   State& s = S();
@@ -330,14 +400,20 @@ void Runs::AfterInput(Input& input) {
     if (input.playingBack()) input.SetPlayback(nullptr);
     return;
   }
+  if (s.playing && Viewer(input)) return;
   if (s.playing) {
     if (!s.over && s.played < s.playing->summary.frames && s.decoder->Next(s.frame)) {
       input.SetPlayback(&s.frame);
       s.played++;
     } else {
       EndPlayback();
-      if (s.leaveWhenDone && Engine::current() && Engine::current()->options().headless)
-        Engine::current()->RequestQuit();
+      // Headless, nobody watches the end: the run stops on the last recorded frame (held,
+      // so that a screenshot shows that frame, as the recorded run's last one did).
+      if (Engine* e = Engine::current(); e && e->options().headless) {
+        e->SetHeld(true);
+        e->RequestQuit();
+        return;
+      }
     }
   }
   if (s.recording) {
@@ -364,9 +440,11 @@ void Runs::GameLeft() {
   if (s.playing) {
     EndPlayback();
     if (Input* in = Input::current()) in->SetPlayback(nullptr);
+    if (Engine* e = Engine::current()) e->SetHeld(false), e->SetSpeed(1);
     Prefs::HoldWrites(false);
     if (s.hadBest) Prefs::SetInt(kBestKey, s.best);
     else Prefs::DeleteKey(kBestKey);
+    ApplySettings(s.watcherSettings);
     LaunchOptions::current() = s.launch;
     bool leave = s.leaveWhenDone;
     s.playing.reset();
@@ -401,6 +479,46 @@ const std::string& Runs::gameDaily() { return S().gameDaily; }
 int Runs::lastRank() { return S().lastRank; }
 int Runs::lastDailyRank() { return S().lastDailyRank; }
 const std::string& Runs::lastSaved() { return S().lastSaved; }
+
+std::optional<ReplayFile> Runs::Load(const std::string& path, std::string& error, float frameTime) {
+  auto bytes = Files::ReadFile(path, &error);
+  if (!bytes) return std::nullopt;
+  auto replay = ReplayFile::Decode(*bytes, error);
+  if (!replay) {
+    error = path + ": " + error;
+    return std::nullopt;
+  }
+  if (replay->version != kGameVersion) {
+    error = path + " was recorded by Layerfall " + replay->version + "; this is Layerfall " + kGameVersion +
+            ", which plays only its own replays";
+    return std::nullopt;
+  }
+  if (frameTime > 0 && replay->frameTime != frameTime) {
+    error = path + " was recorded at another frame time (" + std::to_string(replay->frameTime) + " s)";
+    return std::nullopt;
+  }
+  return replay;
+}
+
+namespace {
+std::string Ordinal(int n) {
+  const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "TH" : n % 10 == 1 ? "ST" : n % 10 == 2 ? "ND" : n % 10 == 3 ? "RD" : "TH";
+  return std::to_string(n) + suffix;
+}
+}  // namespace
+
+std::string Runs::StandingText() {
+  State& s = S();
+  if (!s.gameDaily.empty() && s.lastDailyRank > 0) return Ordinal(s.lastDailyRank) + " TODAY";
+  if (s.lastRank > 0) return Ordinal(s.lastRank) + " OF YOUR BEST " + std::to_string(ScoreTable::kKept);
+  return "";
+}
+
+std::string Runs::ChallengeText() {
+  State& s = S();
+  if (s.gameDaily.empty()) return "";
+  return "DAILY " + s.gameDaily + "   SEED " + std::to_string(s.gameSeed);
+}
 
 std::string Runs::RunsFolder() {
   std::string dir = S().setup.folder;

@@ -72,6 +72,15 @@ class Runs {
   static int lastDailyRank();
   /// Path of the last run written ("" if none), relative to the data folder.
   static const std::string& lastSaved();
+  /// A replay file read and judged: a damaged one, another version's or one recorded at
+  /// another frame time is refused with a message saying so.
+  static std::optional<ReplayFile> Load(const std::string& path, std::string& error, float frameTime = 0);
+  /// Where the last saved game stands, for the game-over overlay ("3RD OF YOUR BEST TEN");
+  /// "" when it did not make the table.
+  static std::string StandingText();
+  /// The daily challenge's date and seed, for the overlay ("DAILY 2026-01-05  SEED 123"); ""
+  /// for another game.
+  static std::string ChallengeText();
   /// Where runs and the score table live.
   static std::string RunsFolder();
   static std::string TablePath();

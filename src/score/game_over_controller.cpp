@@ -59,7 +59,10 @@ void GameOverController::GameOver() {
     int seconds = int(timeSurvived);
     std::snprintf(runText_, sizeof runText_, "TIME %d:%02d   LAYERS %d   KILLS %d", seconds / 60, seconds % 60, layers,
                   kills);
-    t->SetText(runText_);
+    std::string line = runText_;
+    if (challenge)
+      if (std::string daily = challenge(); !daily.empty()) line += "   " + daily;
+    t->SetText(line);
   }
   Trace::Event("game_over", {{"score", finalScore}, {"best", bestScore}, {"new_best", newBest}});
   StartRoutine("StartEndGame", StartEndGame());
@@ -101,6 +104,8 @@ Routine GameOverController::ShowScores() {
   SetChildText(3, finalScore);
   co_await WaitSeconds(timeBetweenDisplays);
   ShowChild(4);
+  if (UIText* caption = bestCaption.Get(); caption && standing)
+    if (std::string where = standing(); !where.empty()) caption->SetText("BEST      THIS RUN: " + where);
   co_await WaitSeconds(timeBetweenDisplays);
   ShowChild(5);
   SetChildText(5, bestScore);

@@ -170,9 +170,13 @@ TEST_F(MainMenuTest, KeysControllerAndTouchAllFindTheirWay) {
   Frame();
   EventSystem* events = EventSystem::current();
   ASSERT_EQ(events->selected(), menu->playButton.Get());
-  engine->input().InjectKey("Down");
-  Frame();
-  EXPECT_EQ(events->selected(), menu->optionsOpenButton.Get());
+  // Down past DAILY and SCORES to OPTIONS.
+  for (const char* name : {"DailyButton", "ScoresButton", "OptionsButton"}) {
+    engine->input().InjectKey("Down");
+    Frame();
+    EXPECT_EQ(events->selected(), Obj(name)->Get<UIButton>()) << name;
+  }
+  ASSERT_EQ(events->selected(), menu->optionsOpenButton.Get());
   engine->input().InjectPress("UISubmit");  // the controller's confirm
   Frame();
   ASSERT_TRUE(Obj("OptionsPanel")->activeSelf());

@@ -42,6 +42,7 @@
 #include "pickups/power_ups.h"
 #include "autopilot/autopilot.h"
 #include "player/health_controller.h"
+#include "runs/replay_bar.h"
 #include "runs/run_watcher.h"
 #include "runs/runs.h"
 #include "player/player_controller.h"
@@ -368,10 +369,33 @@ void AddArena(Scene& scene, GameObject* hud) {
   plate.steadyCopy = &steadyName;
 }
 
+namespace {
+void AddReplayBar(Scene& scene) {
+  GameObject& root = ui::Canvas("ReplayBar", nullptr, 70, false);
+  ReplayBar& bar = root.Add<ReplayBar>();
+  bar.width = 420;
+  GameObject& plate = ui::Panel(root, "ReplayBarPlate", ui::Centred({0.5f, 1}, {0, -28}, {440, 44}));
+  GameObject& track = ui::Panel(plate, "ReplayTrack", ui::Centred({0.5f, 0}, {0, 12}, {420, 6}), ui::kDim);
+  GameObject& fill = ui::Panel(track, "ReplayFill", ui::Pinned({0, 0.5f}, {0, 0}, {0, 6}), ui::kAccent);
+  bar.fill = fill.Get<UIRect>();
+  for (int i = 0; i < ReplayBar::kMarks; i++) {
+    GameObject& mark = ui::Panel(track, "LayerMark" + std::to_string(i), ui::Centred({0, 0.5f}, {0, 0}, {2, 12}),
+                                 ui::kGold);
+    mark.SetActive(false);
+    bar.marks[size_t(i)] = mark.Get<UIRect>();
+  }
+  bar.label = &ui::Label(plate, "ReplayText", "", ui::Centred({0.5f, 1}, {0, -12}, {430, 10}), 1, ui::kText);
+  (void)scene;
+}
+}  // namespace
+
 void BuildMainScene(Scene& scene) {
   // Before anything in the scene draws a number: the seed and the recording start here.
   Runs::BeginGame();
   scene.CreateObject("RunWatcher").Add<RunWatcher>();
+  // Watching in a window: the replay's bar over the game (never headless, where a frame
+  // saved as a picture must be the recorded game's own).
+  if (Runs::playingBack() && !LaunchOptions::current().headless) AddReplayBar(scene);
   GameObject* hud = nullptr;
   AddSpine(scene, &hud);
   AddArena(scene, hud);

@@ -21,6 +21,7 @@
 #include "menus/options_controller.h"
 #include "menus/pause_guard.h"
 #include "menus/pause_menu.h"
+#include "menus/scores_panel.h"
 
 namespace lf::content {
 
@@ -229,7 +230,7 @@ void BuildMenuScene(Scene& scene) {
   fader.logoAnimator = &animator;
   menu.flashingText = plate.handle();
 
-  GameObject& main = ui::Element(root, "MainPanel", Centred({0.5f, 0.64f}, {0, 0}, {260, 150}));
+  GameObject& main = ui::Element(root, "MainPanel", Centred({0.5f, 0.67f}, {0, 0}, {260, 200}));
   main.Add<UICanvasGroup>();
   MainPanelFadeIn& fade = main.Add<MainPanelFadeIn>();
   menu.mainPanel = main.handle();
@@ -239,24 +240,46 @@ void BuildMenuScene(Scene& scene) {
     const char* message;
   };
   const Entry entries[] = {{"PlayButton", "PLAY", "StartSoloGame"},
+                           {"DailyButton", "DAILY", "StartDailyGame"},
+                           {"ScoresButton", "SCORES", "OpenScores"},
                            {"OptionsButton", "OPTIONS", "OpenOptionsPanel"},
                            {"QuitButton", "QUIT", "QuitGame"}};
 #ifdef __EMSCRIPTEN__
-  const int shown = 2;  // a page is left by closing its tab: no QUIT
+  const int shown = 4;  // a page is left by closing its tab: no QUIT
 #else
-  const int shown = 3;
+  const int shown = 5;
 #endif
   for (int i = 0; i < shown; i++) {
-    MenuButton b = Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, -50.0f + 50.0f * float(i)},
-                          {240, 40}, Message(root, entries[i].message));
+    MenuButton b = Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, -76.0f + 38.0f * float(i)},
+                          {240, 32}, Message(root, entries[i].message));
     fade.buttons.push_back(b.image);
     FadeWithImage& f = b.label->gameObject().Add<FadeWithImage>();
     f.image = b.image;
     f.text = b.label;
     b.label->color.a = 0;
     if (i == 0) menu.playButton = b.button;
-    if (i == 1) menu.optionsOpenButton = b.button;
+    if (i == 3) menu.optionsOpenButton = b.button;
   }
+
+  // The score table, in place of the buttons: a row per run, each with its WATCH.
+  GameObject& scores = ui::Panel(root, "ScoresPanel", Centred({0.5f, 0.5f}, {0, 0}, {620, 330}));
+  ScoresPanel& table = scores.Add<ScoresPanel>();
+  ui::Label(scores, "ScoresTitle", "BEST RUNS", Centred({0.5f, 0}, {0, 18}, {600, 20}), 2, ui::kGold);
+  for (int i = 0; i < ScoresPanel::kRows; i++) {
+    float y = 48 + 24.0f * float(i);
+    std::string n = std::to_string(i + 1);
+    UIText& row = ui::Label(scores, "ScoreRow" + n, "", ui::Pinned({0, 0}, {12, y}, {520, 16}), 1, ui::kText);
+    row.align = TextAlign::Left;
+    table.rows[size_t(i)] = &row;
+    table.watch[size_t(i)] = Button(scores, ("WatchButton" + n).c_str(), "WATCH", {1, 0}, {-44, y + 8}, {72, 20},
+                                    [ref = Ref<ScoresPanel>(&table), i] {
+                                      if (ScoresPanel* p = ref.Get()) p->Watch(i);
+                                    }).button;
+  }
+  table.status = &ui::Label(scores, "ScoresStatus", "", Centred({0.5f, 1}, {0, -50}, {600, 16}), 1, ui::kDim);
+  Button(scores, "ScoresBackButton", "BACK", {0.5f, 1}, {0, -22}, {160, 28}, Message(root, "CloseScores"),
+         UISounds::Cue::Back);
+  menu.scoresPanel = scores.handle();
 
   GameObject& optionsPanel = AddOptionsPanel(root, options, Call(menu, &MainMenuController::GoBackToMainPanel),
                                              Call(menu, &MainMenuController::OpenControls));

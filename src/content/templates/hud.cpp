@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
 #include "pickups/power_ups.h"
+#include "runs/runs.h"
 #include "score/game_over_controller.h"
 #include "score/score_controller.h"
 
@@ -79,6 +80,8 @@ void BuildGameOverOverlay(GameObject& o) {
   o.Add<UIImage>().color = Color(0.02f, 0.03f, 0.05f, 0.88f);  // the arena barely shows: every line reads
   GameOverController& over = o.Add<GameOverController>();
   over.layersReached = [] { return int(GameBoard::ActivatedLayerNames().size()); };
+  over.standing = [] { return Runs::StandingText(); };
+  over.challenge = [] { return Runs::ChallengeText(); };
   struct Line {
     const char* name;
     const char* text;
@@ -102,6 +105,7 @@ void BuildGameOverOverlay(GameObject& o) {
                           l.scale, l.color);
     if (l.name == std::string_view("RunStats")) over.runText = &t;
     if (l.name == std::string_view("PressAnyKey")) over.restartText = &t;
+    if (l.name == std::string_view("BestCaption")) over.bestCaption = &t;
   }
   // The callout under the best score, on a plate of its own so it stands out from it.
   GameObject* best = o.FindChild("BestScore");
