@@ -37,9 +37,20 @@ constexpr int kFragile = 25;
 // How far a collider reaches from its centre (a box by its half diagonal: it may turn).
 float Reach(const Collider& c) {
   const float scale = std::fabs(c.gameObject().lossyScale().x);
-  if (auto* circle = dynamic_cast<const CircleCollider*>(&c)) return circle->radius * scale;
-  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) return 0.5f * box->size.Length() * scale;
+  // By the shape's tag rather than dynamic_cast: this runs for every collider of every plan.
+  if (c.shape() == Collider::Shape::Circle) return static_cast<const CircleCollider&>(c).radius * scale;
+  if (c.shape() == Collider::Shape::Box) return 0.5f * static_cast<const BoxCollider&>(c).size.Length() * scale;
   return 0.5f;
+}
+
+// The component of exactly type T on `o`, found by comparing type records: the engine's
+// Get<T> casts each component in turn, which is too dear for every collider of every look.
+template <class T>
+T* Find(const GameObject& o) {
+  const ComponentType& type = T::StaticType();
+  for (Component* c : o.components())
+    if (&c->Type() == &type) return static_cast<T*>(c);
+  return nullptr;
 }
 
 Vec2 Rotated(Vec2 v, float degrees) {
@@ -54,10 +65,10 @@ void Autopilot::OnCreate() { seen_.reserve(4096); }
 bool Autopilot::Hurtable(const GameObject& o) {
   // What a player sees: the snake's head shrugs off shots, a wreck or a segment still
   // piled on the head too, and a tank or Gnasty already bursting is done for.
-  if (o.Get<SnakeBossController>()) return false;
-  if (const SnakeBossPiece* p = o.Get<SnakeBossPiece>()) return p->hasMoved && !p->isDead;
-  if (const TankBossController* t = o.Get<TankBossController>()) return !t->isDead;
-  if (const GnastyController* g = o.Get<GnastyController>()) return !g->isDead;
+  if (Find<SnakeBossController>(o)) return false;
+  if (const SnakeBossPiece* p = Find<SnakeBossPiece>(o)) return p->hasMoved && !p->isDead;
+  if (const TankBossController* t = Find<TankBossController>(o)) return !t->isDead;
+  if (const GnastyController* g = Find<GnastyController>(o)) return !g->isDead;
   return true;
 }
 
@@ -106,14 +117,16 @@ void Autopilot::Look(Vec2 me) {
   if (!world) return;
   PlayerController* player = PlayerController::playerInstance;
   const int enemyShotLayer = PhysicsLayers::IndexOf(layers::kEnemyShot);
-  const uint32_t mask = kDefaultQueryMask & ~PhysicsLayers::Mask({layers::kWall, layers::kHazard});
+  // Only what can hurt or be collected: effects, particles and the player's own shots
+  // would cost a lot to list and mean nothing here.
+  const uint32_t mask = PhysicsLayers::Mask({layers::kEnemy, layers::kEnemyShot, layers::kPickup, layers::kSplitter});
   world->OverlapBox(Vec2(0, 0), Vec2(kBoard + 2, kBoard + 2), 0, seen_, mask);
   for (Collider* c : seen_) {
     GameObject& o = c->bodyObject();
     if (player && &o == &player->gameObject()) continue;
     if (!o.activeInHierarchy()) continue;
     const Vec2 at = c->gameObject().TransformPoint(c->offset);
-    const Rigidbody* body = o.Get<Rigidbody>();
+    const Rigidbody* body = Find<Rigidbody>(o);
     const Vec2 velocity = body ? body->velocity() : Vec2();
     if (o.CompareTag(tags::kEnemy) || o.CompareTag(tags::kTurret)) {
       // One entry per creature, however many colliders it has (Gnasty's body and reach).
@@ -136,29 +149,29 @@ void Autopilot::Look(Vec2 me) {
       t->danger = 8;
       t->comfort = 2.5f;
       t->reward = 100;
-      if (const GnastyController* g = o.Get<GnastyController>()) {
+      if (const GnastyController* g = Find<GnastyController>(o)) {
         t->deadly = !g->isDead;
         t->chase = g->isDead ? 0 : g->moveSpeed;
         t->danger = 60;
         t->comfort = 5;
         t->reward = 8000;
-      } else if (o.Get<TankBossController>()) {
+      } else if (Find<TankBossController>(o)) {
         t->deadly = true;
         t->chase = 1.2f;
         t->danger = 60;
         t->comfort = 3;
         t->reward = 5000;
-      } else if (o.Get<SnakeBossController>()) {
+      } else if (Find<SnakeBossController>(o)) {
         t->shield = !c->isTrigger;
         t->danger = 30;
         t->comfort = 3.5f;
-      } else if (const SnakeBossPiece* p = o.Get<SnakeBossPiece>()) {
+      } else if (const SnakeBossPiece* p = Find<SnakeBossPiece>(o)) {
         // Each segment carries two flame throwers: their fire reaches a few units.
         t->shield = p->isDead || !p->hasMoved;
         t->danger = p->isDead ? 4 : 20;
         t->comfort = p->isDead ? 0.5f : 2.5f;
         t->reward = 1000;
-      } else if (o.Get<DoomGuyController>()) {
+      } else if (Find<DoomGuyController>(o)) {
         // A cone of five heavy bullets every 5 s: kept at a distance and shot first.
         t->danger = 14;
         t->comfort = 5;
@@ -170,7 +183,7 @@ void Autopilot::Look(Vec2 me) {
       }
     } else if (o.layer() == enemyShotLayer) {
       if (shotCount_ < int(shots_.size())) shots_[size_t(shotCount_++)] = {at, velocity};
-    } else if (const Pickup* pickup = o.Get<Pickup>()) {
+    } else if (const Pickup* pickup = Find<Pickup>(o)) {
       if (!player || !Wanted(*pickup, *player) || prizeCount_ >= int(prizes_.size())) continue;
       float value = 10;
       const int type = int(pickup->type);
@@ -249,14 +262,15 @@ void Autopilot::BuildGrid(Vec2 me) {
       if (!o.activeInHierarchy()) continue;
       const Vec2 at = c->gameObject().TransformPoint(c->offset);
       Vec2 half(Reach(*c), Reach(*c));
-      if (auto* box = dynamic_cast<const BoxCollider*>(c)) half = box->size * (0.5f * std::fabs(o.lossyScale().x));
-      if (o.Get<HotPlateController>()) {
+      if (c->shape() == Collider::Shape::Box)
+        half = static_cast<const BoxCollider*>(c)->size * (0.5f * std::fabs(o.lossyScale().x));
+      if (Find<HotPlateController>(o)) {
         // A burn of 1 every 0.3 s: worth crossing to get away, not worth standing on,
         // and not worth it at all on the last few points.
         const int cell = NavGrid::CellAt(at);
         grid_.AddCost(cell, fragile ? 40.0f : hunted ? 1.0f : 4.0f);
         if (cell >= 0) plates_[size_t(cell)] = 1;
-      } else if (o.Get<PitController>()) {
+      } else if (Find<PitController>(o)) {
         // A pit swallows the run: its cell is closed and its rim is costly.
         const int cell = NavGrid::CellAt(at);
         grid_.Block(cell);
