@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "engine/font/pixel_font.h"
@@ -79,12 +80,14 @@ struct Renderer::Backend {
 
   // One textured quad: `src` of texture `t` onto `dst`, turned by `angle` degrees
   // (clockwise on screen) about `center` (relative to dst), mirrored by `flip`.
+  // `opaque`: the source pixels all cover (1), some do not (0), or as the whole texture (-1).
   void Quad(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
-            SDL_FPoint center, int flip, Color color, Blend blend) {
+            SDL_FPoint center, int flip, Color color, Blend blend, int opaque) {
     const TextureInfo& info = InfoOf(t);
+    bool covers = opaque < 0 ? info.opaque : opaque > 0;
     SDL_BlendMode mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
-                         : (info.opaque && color.a >= 1.0f) ? SDL_BLENDMODE_NONE
-                                                            : SDL_BLENDMODE_BLEND;
+                         : (covers && color.a >= 1.0f) ? SDL_BLENDMODE_NONE
+                                                       : SDL_BLENDMODE_BLEND;
     if (t != batchTexture || mode != batchBlend) {
       Flush(r);
       batchTexture = t;
@@ -141,6 +144,25 @@ struct Renderer::Backend {
     return t;
   }
 
+  // Per sprite, whether each frame's pixels all cover (a floor tile does; a shot does not).
+  std::unordered_map<const Sprite*, std::vector<uint8_t>> frameOpaque;
+
+  int FrameOpaque(const Sprite& s, int frame) {
+    auto it = frameOpaque.find(&s);
+    if (it == frameOpaque.end() || it->second.size() != s.frames.size()) {
+      std::vector<uint8_t> flags(s.frames.size(), 0);
+      for (size_t i = 0; i < s.frames.size() && s.image; i++) {
+        const SpriteFrame& f = s.frames[i];
+        bool all = f.x >= 0 && f.y >= 0 && f.x + f.w <= s.image->width && f.y + f.h <= s.image->height;
+        for (int y = f.y; all && y < f.y + f.h; y++)
+          for (int x = f.x; all && x < f.x + f.w; x++) all = s.image->At(x, y).a == 255;
+        flags[i] = all ? 1 : 0;
+      }
+      it = frameOpaque.insert_or_assign(&s, std::move(flags)).first;
+    }
+    return frame >= 0 && size_t(frame) < it->second.size() ? it->second[size_t(frame)] : 0;
+  }
+
   SDL_Texture* TextureFor(const Sprite& s) {
     if (s.texture < 0 || !s.image || s.image->Empty()) return nullptr;
     size_t slot = size_t(s.texture);
@@ -182,6 +204,7 @@ struct Renderer::Backend {
     textures.clear();
     textureImages.clear();
     infos.clear();
+    frameOpaque.clear();
     vertices.clear();
     indices.clear();
     batchTexture = nullptr;
@@ -468,16 +491,17 @@ void Renderer::RenderCommand(const DrawCommand& c) {
     SDL_SetTextureBlendMode(t, c.blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
   };
   // A plain or a turned copy: straight to SDL, or into the batch.
+  int opaque = -1;  // how far the source covers: set below for sprites
   auto copy = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst) {
     if (b.batch)
-      b.Quad(r, t, src, dst, 0, SDL_FPoint{0, 0}, 0, c.color, c.blend);
+      b.Quad(r, t, src, dst, 0, SDL_FPoint{0, 0}, 0, c.color, c.blend, opaque);
     else
       SDL_RenderCopyF(r, t, src, &dst);
   };
   auto copyEx = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, SDL_FPoint center,
                     int flip) {
     if (b.batch)
-      b.Quad(r, t, src, dst, angle, center, flip, c.color, c.blend);
+      b.Quad(r, t, src, dst, angle, center, flip, c.color, c.blend, opaque);
     else
       SDL_RenderCopyExF(r, t, src, &dst, angle, &center, SDL_RendererFlip(flip));
   };
@@ -489,6 +513,7 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       const SpriteFrame& f = s.frames[size_t(std::clamp(c.frame, 0, int(s.frames.size()) - 1))];
       SDL_Texture* t = b.TextureFor(s);
       if (!t) return;
+      if (b.batch) opaque = b.FrameOpaque(s, std::clamp(c.frame, 0, int(s.frames.size()) - 1));
       float unit = world ? 1.0f / f.pixelsPerUnit : 1.0f;  // image pixels to world units / canvas pixels
       float w = f.w * unit * c.scale.x * k, h = f.h * unit * c.scale.y * k;
       bool fx = c.flipX != (w < 0), fy = c.flipY != (h < 0);
