@@ -7,6 +7,7 @@
 #include "arena/level_text_controller.h"
 #include "core/camera_shake.h"
 #include "core/launch_options.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -147,7 +148,7 @@ Routine GameBoard::LevelCycleController() {
         timeOfLevelStart = Time::time();
         if (GameObject* active = ActiveLevel.Get()) {
           RecordActivation(active->name());
-          Send(active, "BecomeActive", {}, Receiver::Required);
+          Send(active, msg::kBecomeActive, {}, Receiver::Required);
         }
         ShakeCamera(shake::kStandard);
         StartRoutine("LoadNextLevel", LoadNextLevel());
@@ -196,11 +197,11 @@ Routine GameBoard::TriggerLevelWarning() {
   ShakeCamera(shake::kStandard);
   if (GameObject* active = ActiveLevel.Get()) {
     LastLevel = ActiveLevel;
-    Send(active, "BecomeInactive", {}, Receiver::Required);
+    Send(active, msg::kBecomeInactive, {}, Receiver::Required);
   }
   ActiveLevel = NextLevel;
   GameObject* staged = ActiveLevel.Get();
-  Send(staged, "StageForActivation", {}, Receiver::Required);
+  Send(staged, msg::kStageForActivation, {}, Receiver::Required);
   if (LevelTextController::current && staged) LevelTextController::current->ChangeLevelText(staged->name(), isBossLayer);
   for (;;) {
     if (Time::time() < timeOfAlertStart + timeToWaitBetweenNewLayers) {

@@ -4,6 +4,7 @@
 
 #include "arena/game_board.h"
 #include "core/damage.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -117,7 +118,7 @@ Routine LayerController::DisableItems() {
       GameObject* child = layer.child(k);
       if (!child || child->name() != "Pits(Clone)") continue;
       SpawnDebris(child->position());
-      Send(child, "DestroyTile");
+      Send(child, msg::kDestroyTile);
     }
     // Removed children leave at the end of the frame: within a step the count does not
     // fall, and the same child may be picked twice (each pick makes its own debris).
@@ -127,7 +128,7 @@ Routine LayerController::DisableItems() {
       if (!child) continue;
       SpawnDebris(child->position());
       // A tile that cannot hear the message (switched off) would never leave: remove it.
-      if (WallTile::IsTile(*child) && child->activeInHierarchy()) Send(child, "DestroyTile");
+      if (WallTile::IsTile(*child) && child->activeInHierarchy()) Send(child, msg::kDestroyTile);
       else child->Destroy();
     }
     co_await NextFrame();

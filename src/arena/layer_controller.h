@@ -5,6 +5,7 @@
 // and parks the tiles, and "BecomeInactive" takes the layer apart, at most 10 items per
 // frame, each with a small burst of debris, and finally removes the layer object.
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/routine.h"
 
 namespace lf {
@@ -24,9 +25,9 @@ class LayerController : public Component {
   static constexpr int kMaxClearedColliders = 5000;
 
   static void RegisterMessages(MessageTable<LayerController>& m) {
-    m.On("StageForActivation", &LayerController::StageForActivation);
-    m.On("BecomeActive", &LayerController::BecomeActive);
-    m.On("BecomeInactive", &LayerController::BecomeInactive);
+    m.On(msg::kStageForActivation, &LayerController::StageForActivation);
+    m.On(msg::kBecomeActive, &LayerController::BecomeActive);
+    m.On(msg::kBecomeInactive, &LayerController::BecomeInactive);
   }
 
   /// Marks the cells of the layer's items with the board's warning tiles 0..n-1.

@@ -6,6 +6,7 @@
 #include "core/camera_shake.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -31,8 +32,6 @@ namespace {
 
 const MessageId kDie{"Die"};
 const MessageId kExplosionEffects{"ExplosionEffects"};
-const MessageId kStartFiring{"StartFiring"};
-const MessageId kStopFiring{"StopFiring"};
 
 void PlaySound(const char* name, Vec3 at) {
   if (SoundPool* sounds = SoundPool::current) sounds->Instantiate(name, at);
@@ -177,7 +176,7 @@ void SnakeBossPiece::OnUpdate() {
       hasMoved = true;
       if (!isTail) {
         if (AudioSource* a = audio_.Get()) a->Play();
-        SendToFlames(gameObject(), kStartFiring);
+        SendToFlames(gameObject(), msg::kStartFiring);
       }
     }
     if (Rigidbody* body = rb.Get()) body->SetVelocity(d.Normalized() * speedMultiplier);
@@ -200,7 +199,7 @@ void SnakeBossPiece::TakeDamage(int amount) {
   PayKill(kPieceReward, at, true);
   if (SnakeBossController* snakeHead = head.Get()) snakeHead->KillSegment();
   if (AudioSource* a = audio_.Get()) a->Stop();
-  SendToFlames(gameObject(), kStopFiring);
+  SendToFlames(gameObject(), msg::kStopFiring);
   StopFlashForDamage(*this);
   if (SpriteRenderer* s = sr.Get()) {
     s->color = Color::White();

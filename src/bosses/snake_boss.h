@@ -16,6 +16,7 @@
 #include <cstddef>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -80,7 +81,7 @@ class SnakeBossPiece : public Component {
   LF_COMPONENT(SnakeBossPiece)
 
  public:
-  static void RegisterMessages(MessageTable<SnakeBossPiece>& m) { m.On("TakeDamage", &SnakeBossPiece::TakeDamage); }
+  static void RegisterMessages(MessageTable<SnakeBossPiece>& m) { m.On(msg::kTakeDamage, &SnakeBossPiece::TakeDamage); }
 
   int health = 21;
   ObjectHandle target;                 ///< what it follows: the head, or the segment ahead

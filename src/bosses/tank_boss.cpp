@@ -6,6 +6,7 @@
 #include "core/camera_shake.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -30,8 +31,6 @@ constexpr KillReward kReward{"TankBossController"};
 namespace {
 
 const MessageId kExplosionEffects{"ExplosionEffects"};
-const MessageId kShoot{"Shoot"};
-const MessageId kEnableBullet{"EnableBullet"};
 
 SpriteRenderer* SpriteAt(GameObject& root, std::initializer_list<const char*> path) {
   GameObject* o = &root;
@@ -153,7 +152,7 @@ void BossArmController::OnStart() {
   firePoint1 = point("FirePoint1");
   firePoint2 = point("FirePoint2");
   firePoint3 = point("FirePoint3");
-  StartRoutine(kShoot, Shoot());
+  StartRoutine(msg::kShoot, Shoot());
 }
 
 Routine BossArmController::Shoot() {
@@ -183,7 +182,7 @@ void BossArmController::FireBullet() {
     if (!shot) continue;
     shot->SetPosition(point->position());
     shot->SetRotation(point->rotation());
-    Send(shot, kEnableBullet, {}, Receiver::Required);
+    Send(shot, msg::kEnableBullet, {}, Receiver::Required);
   }
 }
 

@@ -12,6 +12,7 @@
 // carries `BossArmController` and an animator whose shooting clip, started by
 // "IsShooting", calls `FireBullet()` at the shot and `DoneShooting()` at its end.
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -29,7 +30,7 @@ class TankBossController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<TankBossController>& m) {
-    m.On("TakeDamage", &TankBossController::TakeDamage);
+    m.On(msg::kTakeDamage, &TankBossController::TakeDamage);
   }
 
   Vec2 targetDirection;  ///< last vector from the tank to the player
@@ -66,8 +67,8 @@ class BossArmController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<BossArmController>& m) {
-    m.On("FireBullet", &BossArmController::FireBullet);
-    m.On("DoneShooting", &BossArmController::DoneShooting);
+    m.On(msg::kFireBullet, &BossArmController::FireBullet);
+    m.On(msg::kDoneShooting, &BossArmController::DoneShooting);
   }
 
   ObjectHandle firePoint1, firePoint2, firePoint3;  ///< the arm's children "FirePoint1".."3"

@@ -1,5 +1,6 @@
 #include "core/damage.h"
 
+#include "core/messages.h"
 #include "engine/scene.h"
 
 namespace lf {
@@ -12,7 +13,7 @@ bool SendDamage(GameObject* target, int32_t amount, std::string_view source, Rec
   // A handler may itself deal damage (a dying enemy's blast); the outer source comes back after it.
   const std::string_view outer = currentSource;
   currentSource = source;
-  const bool answered = Send(target, "TakeDamage", amount, receiver);
+  const bool answered = Send(target, msg::kTakeDamage, amount, receiver);
   currentSource = outer;
   return answered;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -29,7 +30,7 @@ class BoidController : public Component {
   LF_COMPONENT(BoidController)
 
  public:
-  static void RegisterMessages(MessageTable<BoidController>& m) { m.On("Go", &BoidController::Go); }
+  static void RegisterMessages(MessageTable<BoidController>& m) { m.On(msg::kGo, &BoidController::Go); }
 
   float minVelocity = 5;
   float maxVelocity = 20;
@@ -61,7 +62,7 @@ class BoidFlocking : public Component {
   LF_COMPONENT(BoidFlocking)
 
  public:
-  static void RegisterMessages(MessageTable<BoidFlocking>& m) { m.On("TakeDamage", &BoidFlocking::TakeDamage); }
+  static void RegisterMessages(MessageTable<BoidFlocking>& m) { m.On(msg::kTakeDamage, &BoidFlocking::TakeDamage); }
 
   Ref<BoidController> controller;
   bool inited = false;  ///< set by SetController; the member steers only then

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -21,7 +22,7 @@ class EnemyBullet : public Component {
   LF_COMPONENT(EnemyBullet)
 
  public:
-  static void RegisterMessages(MessageTable<EnemyBullet>& m) { m.On("EnableBullet", &EnemyBullet::EnableBullet); }
+  static void RegisterMessages(MessageTable<EnemyBullet>& m) { m.On(msg::kEnableBullet, &EnemyBullet::EnableBullet); }
 
   float moveSpeed = 9;  ///< world units per second
   int32_t damage = 15;  ///< sent with "TakeDamage" to what it touches
@@ -42,7 +43,7 @@ class FireballBullet : public Component {
 
  public:
   static void RegisterMessages(MessageTable<FireballBullet>& m) {
-    m.On("EnableBullet", &FireballBullet::EnableBullet);
+    m.On(msg::kEnableBullet, &FireballBullet::EnableBullet);
   }
 
   float moveSpeed = 7;        ///< world units per second

@@ -4,6 +4,7 @@
 // touching it. Any amount but the removal amount 9999 pays a pickup chance, a multiplier
 // step and 100 points; 9999 removes it without reward.
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -16,7 +17,7 @@ class EnemyFodderController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<EnemyFodderController>& m) {
-    m.On("TakeDamage", &EnemyFodderController::TakeDamage);
+    m.On(msg::kTakeDamage, &EnemyFodderController::TakeDamage);
   }
 
   float timeOfLastDecision = 0;

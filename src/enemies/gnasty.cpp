@@ -4,6 +4,7 @@
 
 #include "core/damage.h"
 #include "core/kill_reward.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "effects/flash_for_damage.h"
@@ -70,7 +71,7 @@ void GnastyController::SpawnGnats() {
   swarm->SetPosition(mouth ? mouth->position() : gameObject().position());
   if (ParticleSystem* bile = mouth ? mouth->Get<ParticleSystem>() : nullptr) bile->Play();
   if (SoundPool::current) SoundPool::current->Instantiate("GnastyVomit", swarm->position());
-  Send(swarm, "Go");
+  Send(swarm, msg::kGo);
 }
 
 void GnastyController::OnTriggerEnter(Collider& other) {

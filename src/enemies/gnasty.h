@@ -12,6 +12,7 @@
 // DoneVomiting() at its end. The animators' events reach the object they sit on, so the
 // head's animator sits on Gnasty's own object and drives the head below it.
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -28,9 +29,9 @@ class GnastyController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<GnastyController>& m) {
-    m.On("TakeDamage", &GnastyController::TakeDamage);
+    m.On(msg::kTakeDamage, &GnastyController::TakeDamage);
     m.On("SpawnGnats", &GnastyController::SpawnGnats);
-    m.On("DoneVomiting", &GnastyController::DoneVomiting);
+    m.On(msg::kDoneVomiting, &GnastyController::DoneVomiting);
   }
 
   float timeBetweenSpawns = 10;

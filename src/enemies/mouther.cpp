@@ -4,6 +4,7 @@
 
 #include "core/damage.h"
 #include "core/kill_reward.h"
+#include "core/messages.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
 #include "engine/game_object.h"
@@ -48,7 +49,7 @@ void Mouther::Die(bool rewarded) {
   PayKill(kReward, gameObject().position(), rewarded);
   // The swarm counts its members and switches this one off. A mouther that somehow has
   // no swarm above it leaves by itself rather than linger as a ghost.
-  if (GameObject* swarm = gameObject().parent()) Send(swarm, "ThisDied", handle(), Receiver::Required);
+  if (GameObject* swarm = gameObject().parent()) Send(swarm, msg::kThisDied, handle(), Receiver::Required);
   else gameObject().SetActive(false);
 }
 

@@ -7,6 +7,7 @@
 // that 10 and ends the mouther without reward. Either way it tells its swarm "ThisDied",
 // and the swarm switches it off.
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -18,7 +19,7 @@ class Mouther : public Component {
   LF_COMPONENT(Mouther)
 
  public:
-  static void RegisterMessages(MessageTable<Mouther>& m) { m.On("TakeDamage", &Mouther::TakeDamage); }
+  static void RegisterMessages(MessageTable<Mouther>& m) { m.On(msg::kTakeDamage, &Mouther::TakeDamage); }
 
   float moveSpeedX = 0;        ///< amplitude of the sideways wobble, drawn from 2..4
   float moveSpeedY = 0;        ///< amplitude of the up-down wobble, drawn from 2..4

@@ -4,6 +4,7 @@
 
 #include "core/damage.h"
 #include "core/kill_reward.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -102,7 +103,7 @@ void DoomGuyController::Shoot() {
     bullet->SetPosition(from);
     bullet->SetRotation(facing);
     bullet->Rotate(Random::Game().Range(-shotSpread, shotSpread));
-    Send(bullet, "EnableBullet", {}, Receiver::Required);
+    Send(bullet, msg::kEnableBullet, {}, Receiver::Required);
   }
   shooting = false;
 }

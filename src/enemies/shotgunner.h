@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -22,10 +23,10 @@ class DoomGuyController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<DoomGuyController>& m) {
-    m.On("Go", &DoomGuyController::Go);
-    m.On("Cock", &DoomGuyController::Cock);
-    m.On("Shoot", &DoomGuyController::Shoot);
-    m.On("TakeDamage", &DoomGuyController::TakeDamage);
+    m.On(msg::kGo, &DoomGuyController::Go);
+    m.On(msg::kCock, &DoomGuyController::Cock);
+    m.On(msg::kShoot, &DoomGuyController::Shoot);
+    m.On(msg::kTakeDamage, &DoomGuyController::TakeDamage);
   }
 
   Ref<Animator> anim;

@@ -1,5 +1,6 @@
 #include "enemies/spawners.h"
 
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "engine/game_object.h"
@@ -17,7 +18,7 @@ Vec3 PointOf(const ObjectHandle& spawnPoint, const GameObject& spawner) {
 
 void Release(GameObject& spawned, Vec3 at) {
   spawned.SetPosition(at);
-  Send(&spawned, "Go");
+  Send(&spawned, msg::kGo);
 }
 
 }  // namespace

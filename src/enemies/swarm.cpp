@@ -1,5 +1,6 @@
 #include "enemies/swarm.h"
 
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "enemies/mouther.h"
 #include "engine/game_object.h"
@@ -62,7 +63,7 @@ void MoutherSwarm::ThisDied(Mouther* child) {
 }
 
 void GoWhenPlaced::OnStart() {
-  if (!went_) Send(&gameObject(), "Go");
+  if (!went_) Send(&gameObject(), msg::kGo);
 }
 
 }  // namespace lf

@@ -14,6 +14,7 @@
 // the scene gave is kept apart, so a swarm the pool hands out again releases its full
 // size once more instead of the nothing its count ended on.
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -27,8 +28,8 @@ class MoutherSwarm : public Component {
 
  public:
   static void RegisterMessages(MessageTable<MoutherSwarm>& m) {
-    m.On("Go", &MoutherSwarm::Go);
-    m.On("ThisDied", &MoutherSwarm::ThisDied);
+    m.On(msg::kGo, &MoutherSwarm::Go);
+    m.On(msg::kThisDied, &MoutherSwarm::ThisDied);
   }
 
   Ref<Rigidbody> rb;      ///< fetched on "Go"; none on the game's swarm (see above)
@@ -59,7 +60,7 @@ class GoWhenPlaced : public Component {
   LF_COMPONENT(GoWhenPlaced)
 
  public:
-  static void RegisterMessages(MessageTable<GoWhenPlaced>& m) { m.On("Go", &GoWhenPlaced::Go); }
+  static void RegisterMessages(MessageTable<GoWhenPlaced>& m) { m.On(msg::kGo, &GoWhenPlaced::Go); }
   void Go() { went_ = true; }
   void OnStart() override;
 

@@ -4,6 +4,7 @@
 
 #include "core/damage.h"
 #include "core/kill_reward.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "engine/game_object.h"
@@ -68,7 +69,7 @@ void DemonTurretController::OnUpdate() {
   GameObject* fp = firePoint.Get();
   bullet->SetPosition(fp ? fp->position() : gameObject().position());
   bullet->SetRotation(gameObject().rotation());
-  Send(bullet, "EnableBullet", {}, Receiver::Required);
+  Send(bullet, msg::kEnableBullet, {}, Receiver::Required);
 }
 
 void DemonTurretController::TakeDamage(int) { TurretDies(*this, kDemonTurretReward); }

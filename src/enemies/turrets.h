@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -23,8 +24,8 @@ class DemonTurretController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<DemonTurretController>& m) {
-    m.On("Go", &DemonTurretController::Go);
-    m.On("TakeDamage", &DemonTurretController::TakeDamage);
+    m.On(msg::kGo, &DemonTurretController::Go);
+    m.On(msg::kTakeDamage, &DemonTurretController::TakeDamage);
   }
 
   Vec2 playerDirection;    ///< from the turret to the player, this frame
@@ -49,7 +50,7 @@ class FlameSpinnerController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<FlameSpinnerController>& m) {
-    m.On("TakeDamage", &FlameSpinnerController::TakeDamage);
+    m.On(msg::kTakeDamage, &FlameSpinnerController::TakeDamage);
   }
 
   float rotationSpeed = 5;  ///< degrees per second, counter-clockwise
@@ -67,8 +68,8 @@ class FlameTurret : public Component {
 
  public:
   static void RegisterMessages(MessageTable<FlameTurret>& m) {
-    m.On("StartFiring", &FlameTurret::StartFiring);
-    m.On("StopFiring", &FlameTurret::StopFiring);
+    m.On(msg::kStartFiring, &FlameTurret::StartFiring);
+    m.On(msg::kStopFiring, &FlameTurret::StopFiring);
   }
 
   bool startFiringImmediately = true;

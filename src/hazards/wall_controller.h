@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 
 namespace lf {
@@ -24,7 +25,7 @@ class WallController : public Component {
 
   static constexpr float kGrace = 0.1f;  ///< seconds after the first frame in which hits are ignored
 
-  static void RegisterMessages(MessageTable<WallController>& m) { m.On("TakeDamage", &WallController::TakeDamage); }
+  static void RegisterMessages(MessageTable<WallController>& m) { m.On(msg::kTakeDamage, &WallController::TakeDamage); }
 
   void OnStart() override;
   void TakeDamage(int amount);

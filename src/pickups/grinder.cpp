@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/types.h"
 #include "engine/audio/audio_source.h"
@@ -63,7 +64,7 @@ void GrinderController::OnTriggerEnter(Collider& other) {
   if (!o) return;
   bool wall = o->CompareTag(tags::kWall);
   ObjectHandle h = o->handle();
-  Send(o, "TakeDamage", int32_t(1));
+  Send(o, msg::kTakeDamage, int32_t(1));
   objectsToAdd.push_back(h);
   if (!wall) {
     if (GrinderGutsController* g = leftGrinder.Get()) g->GrindAnEnemy();
@@ -84,7 +85,7 @@ void GrinderController::OnUpdate() {
   objectsInGrinder.insert(objectsInGrinder.end(), objectsToAdd.begin(), objectsToAdd.end());
   objectsToAdd.clear();
   for (ObjectHandle h : objectsInGrinder) {
-    if (GameObject* o = h.Get()) Send(o, "TakeDamage", int32_t(1));
+    if (GameObject* o = h.Get()) Send(o, msg::kTakeDamage, int32_t(1));
     objectsToRemove.push_back(h);
   }
   for (ObjectHandle h : objectsToRemove) {

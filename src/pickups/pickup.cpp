@@ -1,5 +1,6 @@
 #include "pickups/pickup.h"
 
+#include "core/messages.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
@@ -62,7 +63,7 @@ void Pickup::OnTriggerEnter(Collider& other) {
   collected_ = true;
   Trace::Event("pickup_collect", {{"id", id}, {"type", PickupTypeName(type)}});
   // The vehicle's PlayerController applies it; the pickup still exists during the call.
-  Send(body, "EnablePowerUp", handle(), Receiver::Required);
+  Send(body, msg::kEnablePowerUp, handle(), Receiver::Required);
   // The vehicle's power-up dispatch has no row for the shield: the pickup raises it.
   if (type == PickupType::Shield && ShieldController::instance) ShieldController::instance->RaiseShield();
   StopAllRoutines();

@@ -1,5 +1,6 @@
 #include "pickups/power_ups.h"
 
+#include "core/messages.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
@@ -111,7 +112,7 @@ void PowerUpController::DisableThis() {
   // Also after the player's death: the vehicle's root stays in the scene and only
   // switches the effect off.
   if (PlayerController* player = PlayerController::playerInstance)
-    Send(&player->gameObject(), "DisablePowerUp", int32_t(type), Receiver::Required);
+    Send(&player->gameObject(), msg::kDisablePowerUp, int32_t(type), Receiver::Required);
   gameObject().SetActive(false);
 }
 

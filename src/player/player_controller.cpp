@@ -1,5 +1,6 @@
 #include "player/player_controller.h"
 
+#include "core/messages.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -28,9 +29,9 @@ namespace lf {
 PlayerController* PlayerController::playerInstance = nullptr;
 
 void PlayerController::RegisterMessages(MessageTable<PlayerController>& m) {
-  m.On("TakeDamage", &PlayerController::TakeDamage);
-  m.On("EnablePowerUp", &PlayerController::EnablePowerUp);
-  m.On("DisablePowerUp", &PlayerController::DisablePowerUp);
+  m.On(msg::kTakeDamage, &PlayerController::TakeDamage);
+  m.On(msg::kEnablePowerUp, &PlayerController::EnablePowerUp);
+  m.On(msg::kDisablePowerUp, &PlayerController::DisablePowerUp);
 }
 
 void PlayerController::OnCreate() { playerInstance = this; }
@@ -71,7 +72,7 @@ void PlayerController::ReadInput() {
   } else {
     leftStick = rightStick = Vec2();
   }
-  Send(turret, rightStick.Length() > kStickDeadZone ? "StartShooting" : "StopShooting", {}, Receiver::Required);
+  Send(turret, rightStick.Length() > kStickDeadZone ? msg::kStartShooting : msg::kStopShooting, {}, Receiver::Required);
 }
 
 void PlayerController::HandleInput() {
@@ -156,7 +157,7 @@ void PlayerController::AddArmor(int amount) {
 
 void PlayerController::Die() {
   Vibrate(0, 1.0f, 2.0f);
-  Send(playerTurret.Get(), "StopShooting", {}, Receiver::Required);
+  Send(playerTurret.Get(), msg::kStopShooting, {}, Receiver::Required);
   StopFlashForDamage(*this);
   PlaySound("Death");
   Vec2 at = gameObject().position2();

@@ -1,5 +1,6 @@
 #include "weapons/gun_controller.h"
 
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "engine/game_object.h"
@@ -42,7 +43,7 @@ void Gun::Shoot() {
     shot->SetPosition(self.position());
     float spread = Random::Game().Range(-gunData->maxSpread, gunData->maxSpread);
     shot->SetRotation(self.rotation() + spread);
-    Send(shot, "EnableBullet", {}, Receiver::Required);
+    Send(shot, msg::kEnableBullet, {}, Receiver::Required);
   }
 
   const char* which = "main";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "core/messages.h"
 #include "engine/audio/audio_source.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -41,8 +42,8 @@ class GunController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<GunController>& m) {
-    m.On("StartShooting", &GunController::StartShooting);
-    m.On("StopShooting", &GunController::StopShooting);
+    m.On(msg::kStartShooting, &GunController::StartShooting);
+    m.On(msg::kStopShooting, &GunController::StopShooting);
   }
 
   bool shooting = false;

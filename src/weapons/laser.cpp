@@ -1,5 +1,6 @@
 #include "weapons/laser.h"
 
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -59,7 +60,7 @@ void LaserShot::EnableBullet() {
     glow->SetPosition(b.point);
     glow->SetRotation(self.rotation());
   }
-  Send(target, "TakeDamage", 1);
+  Send(target, msg::kTakeDamage, 1);
   // The player's laser lights the splitter it reaches: the first link of a beam chain.
   if (target->CompareTag(kTowerTag))
     if (SplitShots* s = target->Get<SplitShots>()) s->HitByLaser(self.handle());
@@ -108,7 +109,7 @@ void SplitShots::Split(GameObject& shot) {
     copy->SetRotation(h);
     copy->SetPosition(Vec3(centre.xy() - copy->up(), copy->position().z));
     copies_.push_back(copy->handle());
-    Send(copy, "EnableBullet", {}, Receiver::Required);
+    Send(copy, msg::kEnableBullet, {}, Receiver::Required);
   }
   if (GameObject* fx = PoolTake("Biforcation")) fx->SetPosition(centre);
 }
@@ -150,7 +151,7 @@ void SplitShots::OnUpdate() {
     if (damagePass)
       for (const BeamHit& h : hits) {
         GameObject* o = h.object.Get();
-        if (o && !o->CompareTag(kTowerTag) && !o->CompareTag(kPlayerTag)) Send(o, "TakeDamage", 1);
+        if (o && !o->CompareTag(kTowerTag) && !o->CompareTag(kPlayerTag)) Send(o, msg::kTakeDamage, 1);
       }
   }
   ShootersHitThisFrame.clear();

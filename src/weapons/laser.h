@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/physics/collider.h"
@@ -41,7 +42,7 @@ class LaserShot : public Component {
 
  public:
   static void RegisterMessages(MessageTable<LaserShot>& m) {
-    m.On("EnableBullet", &LaserShot::EnableBullet);
+    m.On(msg::kEnableBullet, &LaserShot::EnableBullet);
     m.On("DisableMe", &LaserShot::DisableMe);
   }
 
@@ -55,7 +56,7 @@ class SplitShots : public Component {
   LF_COMPONENT(SplitShots)
 
  public:
-  static void RegisterMessages(MessageTable<SplitShots>& m) { m.On("HitByLaser", &SplitShots::HitByLaser); }
+  static void RegisterMessages(MessageTable<SplitShots>& m) { m.On(msg::kHitByLaser, &SplitShots::HitByLaser); }
 
   float timeBetweenDamage = 0.05f;
   float timeOfLastDamage = 0;

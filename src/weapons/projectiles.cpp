@@ -1,6 +1,7 @@
 #include "weapons/projectiles.h"
 
 #include "core/camera_shake.h"
+#include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -47,7 +48,7 @@ void BulletController::OnUpdate() {
 }
 
 void BulletController::OnCollisionEnter(const Collision& c) {
-  if (c.other && !SparedByPlayerShots(*c.other)) Send(c.other, "TakeDamage", 1);
+  if (c.other && !SparedByPlayerShots(*c.other)) Send(c.other, msg::kTakeDamage, 1);
   HitEffect("ShotHit", "Impact", gameObject().position());
   gameObject().SetActive(false);
 }
@@ -71,7 +72,7 @@ void PenetratorBullet::OnTriggerEnter(Collider& other) {
   for (ObjectHandle h : objectsDamaged)
     if (h == hit.handle()) seen = true;
   if (!seen) {
-    if (!SparedByPlayerShots(hit)) Send(&hit, "TakeDamage", damage);
+    if (!SparedByPlayerShots(hit)) Send(&hit, msg::kTakeDamage, damage);
     objectsDamaged.push_back(hit.handle());
   }
   if (hit.CompareTag(kWallTag)) {
@@ -112,7 +113,7 @@ void Rocket::OnCollisionEnter(const Collision& c) {
     world->OverlapCircle(at.xy(), explosionRadius, inBlast, kDefaultQueryMask);
     for (Collider* col : inBlast) {
       GameObject& victim = col->bodyObject();
-      if (!SparedByPlayerShots(victim)) Send(&victim, "TakeDamage", damage);
+      if (!SparedByPlayerShots(victim)) Send(&victim, msg::kTakeDamage, damage);
     }
   }
   gameObject().SetActive(false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -19,7 +20,7 @@ class BulletController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<BulletController>& m) {
-    m.On("EnableBullet", &BulletController::EnableBullet);
+    m.On(msg::kEnableBullet, &BulletController::EnableBullet);
   }
 
   float moveSpeed = 18;
@@ -42,7 +43,7 @@ class PenetratorBullet : public Component {
 
  public:
   static void RegisterMessages(MessageTable<PenetratorBullet>& m) {
-    m.On("EnableBullet", &PenetratorBullet::EnableBullet);
+    m.On(msg::kEnableBullet, &PenetratorBullet::EnableBullet);
   }
 
   int damage = 1;
@@ -63,7 +64,7 @@ class Rocket : public Component {
   LF_COMPONENT(Rocket)
 
  public:
-  static void RegisterMessages(MessageTable<Rocket>& m) { m.On("EnableBullet", &Rocket::EnableBullet); }
+  static void RegisterMessages(MessageTable<Rocket>& m) { m.On(msg::kEnableBullet, &Rocket::EnableBullet); }
 
   int damage = 3;
   float moveSpeed = 11;

@@ -9,6 +9,7 @@
 #include "content/layer_setup.h"
 #include "content/sound/sounds.h"
 #include "content/ui_kit.h"
+#include "core/messages.h"
 #include "core/types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
@@ -84,7 +85,7 @@ class WallBuilder : public Component {
       co_await WaitSeconds(0.6f);
       for (size_t i = kShape.size(); i-- > 0;) {
         if (WallTile* t = WallTile::At(gameObject().scene(), {cellX + kShape[i].x, cellY + kShape[i].y}))
-          Send(&t->gameObject(), "DestroyTile");
+          Send(&t->gameObject(), msg::kDestroyTile);
         co_await WaitSeconds(0.15f);
       }
       co_await WaitSeconds(0.4f);

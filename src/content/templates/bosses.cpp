@@ -8,6 +8,7 @@
 #include "content/sound/sounds.h"
 #include "content/templates/kit.h"
 #include "content/templates/enemies.h"
+#include "core/messages.h"
 #include "core/types.h"
 #include "enemies/turrets.h"
 #include "engine/audio/audio_source.h"
@@ -95,8 +96,8 @@ const AnimatorController& BuildTankArmAnimator() {
   // Winds back, kicks at the shot, settles.
   shoot.scaleKeys = {{0, {1, 1}}, {0.25f, {1.15f, 0.8f}}, {0.32f, {0.95f, 1.15f}}, {0.55f, {1, 1}}};
   shoot.colorKeys = {{0, Color::White()}, {0.25f, Color(1, 0.75f, 0.6f, 1)}, {0.4f, Color::White()}};
-  shoot.AddEvent(0.3f, "FireBullet");
-  shoot.AddEvent(0.55f, "DoneShooting");
+  shoot.AddEvent(0.3f, std::string(msg::kFireBullet.name));
+  shoot.AddEvent(0.55f, std::string(msg::kDoneShooting.name));
   graph.AddState("Idle", idle);
   graph.AddState("Shooting", shoot);
   graph.AddBool("IsShooting", false);

@@ -5,6 +5,7 @@
 #include "arena/layer_template.h"
 #include "content/sound/sounds.h"
 #include "content/templates/kit.h"
+#include "core/messages.h"
 #include "core/types.h"
 #include "effects/sheet_animation.h"
 #include "effects/shot_look.h"
@@ -150,10 +151,10 @@ const AnimatorController& ShotgunnerGraph() {
     g.AddBool("shoot");
     g.AddState("Walk", AnimationClip::FromFrames("Walk", sheet, {0}, 1));
     AnimationClip cock = AnimationClip::FromFrames("Cocking", sheet, {1}, 2, false);
-    cock.AddEvent(0.45f, "Cock");
+    cock.AddEvent(0.45f, std::string(msg::kCock.name));
     g.AddState("Cocking", std::move(cock));
     AnimationClip fire = AnimationClip::FromFrames("Firing", sheet, {2}, 4, false);
-    fire.AddEvent(0.02f, "Shoot");
+    fire.AddEvent(0.02f, std::string(msg::kShoot.name));
     g.AddState("Firing", std::move(fire));
     g.AddTransition("Walk", "Cocking").WhenBool("cock", true);
     g.AddTransition("Cocking", "Firing").WhenBool("shoot", true);

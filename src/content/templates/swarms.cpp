@@ -5,6 +5,7 @@
 
 #include "arena/layer_template.h"
 #include "content/templates/kit.h"
+#include "core/messages.h"
 #include "core/types.h"
 #include "effects/sheet_animation.h"
 #include "enemies/boid_flock.h"
@@ -101,7 +102,7 @@ const AnimatorController& HeadController() {
                        {1.2f, {1, 1}}};
     vomit.positionKeys = {{0, {0, 0}}, {0.45f, {0, 0.12f}}, {0.6f, {0, -0.18f}}, {1.2f, {0, 0}}};
     vomit.AddEvent(0.6f, "SpawnGnats");
-    vomit.AddEvent(1.2f, "DoneVomiting");
+    vomit.AddEvent(1.2f, std::string(msg::kDoneVomiting.name));
     g->AddState("Idle", std::move(idle));
     g->AddState("Vomiting", std::move(vomit));
     g->AddBool("Trigger");
