@@ -26,7 +26,8 @@ GameObject* FirstFree(std::vector<ObjectHandle>& list) {
   return nullptr;
 }
 
-GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list) {
+GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list, size_t maxCopies) {
+  if (list.size() >= maxCopies) return nullptr;
   Scene* scene = Scene::current();
   if (!scene) return nullptr;
   GameObject* copy = scene->Instantiate(t);
@@ -34,6 +35,10 @@ GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list) {
   copy->SetName(t.name);  // a pooled object's name is its pool key
   list.push_back(copy->handle());
   return copy;
+}
+
+size_t MaxCopies(const std::vector<size_t>& limits, size_t i, size_t fallback) {
+  return i < limits.size() && limits[i] > 0 ? limits[i] : fallback;
 }
 
 }  // namespace pool_detail
@@ -65,7 +70,8 @@ GameObject* ObjectPool::Take(std::string_view objectType, bool activate) {
     if (activate) free->SetActive(true);
     return free;
   }
-  return pool_detail::MakeCopy(*objectPrefabs[size_t(i)], list);
+  return pool_detail::MakeCopy(*objectPrefabs[size_t(i)], list,
+                               pool_detail::MaxCopies(maxCopies, size_t(i), defaultMaxCopies));
 }
 
 GameObject* ObjectPool::Instantiate(std::string_view objectType) { return Take(objectType, true); }
@@ -81,6 +87,11 @@ size_t ObjectPool::CopyCount(std::string_view objectType) const {
   for (ObjectHandle h : pooledObjects[size_t(i)])
     if (h.Valid()) n++;
   return n;
+}
+
+size_t ObjectPool::CopyLimit(std::string_view objectType) const {
+  int i = pool_detail::FindTemplate(objectPrefabs, objectType);
+  return i < 0 ? 0 : pool_detail::MaxCopies(maxCopies, size_t(i), defaultMaxCopies);
 }
 
 }  // namespace lf

@@ -3,6 +3,9 @@
 // effects, splats, spawned enemies, warning tiles, sounds) is asked for by template name
 // and given back by disabling it. Copies are made lazily, the first time no free copy is
 // left, and never destroyed by the pool; a copy keeps whatever state its last user left.
+// Each template has a most copies it may ever have: when all of them are busy the pool
+// hands out nothing (as for a name it does not hold), so no layer file or runaway spawner
+// can grow the scene without bound.
 #include <string_view>
 #include <vector>
 
@@ -20,9 +23,14 @@ int FindTemplate(const std::vector<const Template*>& templates, std::string_view
 /// never hands out an object that someone else removed.
 GameObject* FirstFree(std::vector<ObjectHandle>& list);
 /// A new copy of `t` at the top level of the scene, bearing exactly the template's name,
-/// appended to `list`.
-GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list);
+/// appended to `list`; null when `list` already holds `maxCopies` copies.
+GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list, size_t maxCopies);
+/// Entry i of `limits`, or `fallback` where the list is shorter or the entry is 0.
+size_t MaxCopies(const std::vector<size_t>& limits, size_t i, size_t fallback);
 }  // namespace pool_detail
+
+/// Copies a pool makes of one template at most, unless its scene data says otherwise.
+inline constexpr size_t kDefaultMaxCopies = 4096;
 
 class ObjectPool : public Component {
   LF_COMPONENT(ObjectPool)
@@ -36,9 +44,12 @@ class ObjectPool : public Component {
   /// Copies of template i whose memory is made ready when the pool is created (a long
   /// run's high-water mark), so that play never has to allocate for a new copy.
   std::vector<int> prefill;
+  std::vector<size_t> maxCopies;  ///< the most copies of template i (0 or missing: defaultMaxCopies)
+  size_t defaultMaxCopies = kDefaultMaxCopies;
 
   /// An enabled copy of the template `objectType`: the oldest free copy, switched on, or
-  /// a new one. Null when no template bears that name. Nothing is reset: the caller
+  /// a new one. Null when no template bears that name or every allowed copy is busy.
+  /// Nothing is reset: the caller
   /// places the object and sets what it needs.
   GameObject* Instantiate(std::string_view objectType);
   /// As Instantiate, but a reused copy is returned still disabled.
@@ -46,6 +57,8 @@ class ObjectPool : public Component {
 
   /// Copies made so far of the first template of that name (the report's "pools").
   size_t CopyCount(std::string_view objectType) const;
+  /// The most copies the pool makes of that template (0 for a name it does not hold).
+  size_t CopyLimit(std::string_view objectType) const;
 
   void OnCreate() override;
   void OnDestroy() override;

@@ -26,7 +26,9 @@ GameObject* SoundPool::Take(std::string_view objectType, Vec3 position, MessageI
   auto& list = pooledObjects[size_t(i)];
   GameObject* o = pool_detail::FirstFree(list);
   if (o) o->SetActive(true);
-  else o = pool_detail::MakeCopy(*objectPrefabs[size_t(i)], list);
+  else
+    o = pool_detail::MakeCopy(*objectPrefabs[size_t(i)], list,
+                              pool_detail::MaxCopies(maxCopies, size_t(i), defaultMaxCopies));
   if (!o) return nullptr;
   o->SetPosition(position);
   Trace::Event("sound", {{"name", objectType}, {"x", position.x}, {"y", position.y}});

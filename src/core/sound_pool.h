@@ -19,9 +19,12 @@ class SoundPool : public Component {
 
   std::vector<const Template*> objectPrefabs;
   std::vector<std::vector<ObjectHandle>> pooledObjects;
+  std::vector<size_t> maxCopies;  ///< the most copies of sound i (0 or missing: defaultMaxCopies)
+  size_t defaultMaxCopies = kDefaultMaxCopies;
 
   /// Plays the sound `objectType` at `position` with a slightly random pitch; returns the
-  /// sound object, or null when no template bears that name. Fire and forget.
+  /// sound object, or null when no template bears that name or every allowed copy is
+  /// still playing (the sound is then not heard). Fire and forget.
   GameObject* Instantiate(std::string_view objectType, Vec3 position);
   GameObject* Instantiate(std::string_view objectType, Vec2 position) { return Instantiate(objectType, Vec3(position)); }
   /// The same, keeping the pitch the object already has.

@@ -114,5 +114,34 @@ TEST_F(ObjectPoolTest, CopiesRemovedFromTheSceneAreSkippedAndDropped) {
   EXPECT_EQ(pool.pooledObjects[0][1], d->handle());
 }
 
+TEST_F(ObjectPoolTest, AFullPoolHandsOutNothingUntilACopyIsFreeAgain) {
+  ObjectPool& pool = MakeObjectPool({other, shot});
+  pool.maxCopies = {0, 2};  // 0: the pool's default
+  pool.defaultMaxCopies = 3;
+  EXPECT_EQ(pool.CopyLimit("PoolTestShot"), 2u);
+  EXPECT_EQ(pool.CopyLimit("PoolTestOther"), 3u);
+  EXPECT_EQ(pool.CopyLimit("Nothing"), 0u);
+
+  GameObject* a = pool.Instantiate("PoolTestShot");
+  GameObject* b = pool.InstantiateWithoutActivating("PoolTestShot");
+  ASSERT_TRUE(a && b);
+  size_t before = scene().objectCount();
+  EXPECT_EQ(pool.Instantiate("PoolTestShot"), nullptr);
+  EXPECT_EQ(pool.InstantiateWithoutActivating("PoolTestShot"), nullptr);
+  EXPECT_EQ(scene().objectCount(), before);
+  a->SetActive(false);
+  EXPECT_EQ(pool.Instantiate("PoolTestShot"), a);
+
+  // A copy removed for good frees its place for a new one.
+  b->Destroy();
+  Frame();
+  EXPECT_NE(pool.Instantiate("PoolTestShot"), nullptr);
+  EXPECT_EQ(pool.CopyCount("PoolTestShot"), 2u);
+
+  // The default applies to templates without an entry of their own.
+  for (int i = 0; i < 3; i++) EXPECT_NE(pool.Instantiate("PoolTestOther"), nullptr);
+  EXPECT_EQ(pool.Instantiate("PoolTestOther"), nullptr);
+}
+
 }  // namespace
 }  // namespace lf::testing

@@ -47,6 +47,15 @@ TEST_F(SoundPoolTest, PlaysAtThePlaceAndGivesOverlappingPlaysTheirOwnCopies) {
   EXPECT_EQ(Events("sound").size(), 2u);
 }
 
+TEST_F(SoundPoolTest, WithEveryAllowedCopyPlayingASoundIsNotPlayedNorTraced) {
+  SoundPool& pool = MakeSoundPool({blip});
+  pool.maxCopies = {1};
+  ASSERT_TRUE(pool.Instantiate("SoundTestBlip", Vec3()));
+  EXPECT_EQ(pool.Instantiate("SoundTestBlip", Vec3(1, 1, 0)), nullptr);
+  EXPECT_EQ(pool.CopyCount("SoundTestBlip"), 1u);
+  EXPECT_EQ(Events("sound").size(), 1u);
+}
+
 TEST_F(SoundPoolTest, DisablesItselfInTheFirstFrameAfterTheClipAndIsReusedMoved) {
   SoundPool& pool = MakeSoundPool({blip});
   Frame();  // game time 1/60

@@ -103,6 +103,45 @@ std::optional<PickupType> GunPickup(std::string_view name) {
   return g ? PickupOfGun(*g) : std::nullopt;
 }
 
+// The most copies of a pooled template the game ever makes. Long autopilot runs over
+// every layer with every weapon (an hour each, several seeds) stay at or under half of
+// these; every template not listed gets the pool's default. A full pool hands out
+// nothing, so no layer file can fill the scene: a spawner with no copy left waits.
+struct PoolLimit {
+  const char* name;
+  size_t most;
+};
+constexpr size_t kMostCopiesOfOthers = 64;
+// A tri-shot machine gun keeps about 80 shots in the air, a flamer more.
+constexpr size_t kMostCopiesOfAShot = 256;
+constexpr PoolLimit kPoolLimits[] = {
+    {"TileSpawnEffect", size_t(GameBoard::width * GameBoard::height)},  // one per arena cell
+    {"TileDeathParticle", 1024},  // a retiring layer's walls all crumble at once (220 seen)
+    {"Splatter", 640},            // splats fade over 100 s (309 seen)
+    {"ShotHit", 128},             // 56 seen
+    {"BloodParticles", 128},      // 40 seen
+    {"FlockMember", 128},         // 40 seen
+    {"Mouther", 128},             // 50 seen
+    {"EnemyBullet", 128},         // 34 seen
+};
+constexpr PoolLimit kSoundLimits[] = {
+    {"Impact", 128},      // 54 seen
+    {"BloodSplat", 128},  // 40 seen
+};
+
+template <class Pool, size_t N>
+void SetLimits(Pool& pool, const PoolLimit (&limits)[N]) {
+  pool.defaultMaxCopies = kMostCopiesOfOthers;
+  pool.maxCopies.assign(pool.objectPrefabs.size(), 0);
+  for (size_t i = 0; i < pool.objectPrefabs.size(); i++) {
+    const Template* t = pool.objectPrefabs[i];
+    if (!t) continue;
+    if (Weapons().FindProjectile(t->name)) pool.maxCopies[i] = kMostCopiesOfAShot;
+    for (const PoolLimit& l : limits)
+      if (t->name == l.name) pool.maxCopies[i] = l.most;
+  }
+}
+
 void AddPools(Scene& scene) {
   GameObject& objects = scene.CreateObject("ObjectPool");
   ObjectPool& pool = objects.Add<ObjectPool>();
@@ -112,9 +151,12 @@ void AddPools(Scene& scene) {
   for (const Template* t : SwarmPoolTemplates()) pool.objectPrefabs.push_back(t);
   for (const Template* t : EnemyPoolTemplates()) pool.objectPrefabs.push_back(t);
   for (const Template* t : pool.objectPrefabs) pool.prefill.push_back(t ? PoolPrefill(t->name) : 0);
+  SetLimits(pool, kPoolLimits);
 
   GameObject& sounds = scene.CreateObject("SoundPool");
-  sounds.Add<SoundPool>().objectPrefabs = SoundTemplates();
+  SoundPool& soundPool = sounds.Add<SoundPool>();
+  soundPool.objectPrefabs = SoundTemplates();
+  SetLimits(soundPool, kSoundLimits);
 }
 
 void AddMusic(Scene& scene) {
