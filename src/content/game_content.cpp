@@ -28,6 +28,7 @@
 #include "engine/scene.h"
 #include "engine/ui/bindings_screen.h"
 #include "menus/first_game_hint.h"
+#include "menus/options_controller.h"
 #include "score/score_controller.h"
 
 namespace lf::content {
@@ -44,6 +45,8 @@ void RegisterGame() {
   RegisterSwarmTemplates();
   Input::SetTouchStickSprites("StickBase", "StickKnob");
   BindingsScreen::SetGlyphNamer([](ControllerLayout layout, const InputSource& s) { return GlyphSprite(layout, s); });
+  DeclareStoredSettings();
+  Prefs::NeverLower("HighScore");  // lowered only by removing it
   // Every scene starts with a fresh camera.
   auto scene = [](void (*build)(Scene&)) {
     return [build](Scene& s) {

@@ -2,14 +2,18 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <set>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -21,20 +25,229 @@ namespace lf {
 
 namespace {
 using Value = std::variant<int, float, std::string>;
+using Values = std::map<std::string, Value, std::less<>>;
+
+struct Range {
+  float lo, hi;
+};
+
 struct Store {
-  std::string path;
+  std::string path;            // "" when there is no usable folder
+  Values values;
+  bool canSave = false;
+  bool saveFailureSaid = false;
+  std::string lastGoodText;    // the file on disk as last read or written, for the .bak
+  bool scratch = false;
+  Values beforeScratch;
   bool held = false;
-  std::map<std::string, Value, std::less<>> values;
+  std::map<std::string, Range, std::less<>> ranges;
+  std::set<std::string, std::less<>> neverLower;
 };
 Store& S() {
   static Store s;
   return s;
 }
 
-std::string DefaultDir() {
+enum class ReadResult { Ok, Missing, Unreadable };
+
+ReadResult ReadWhole(const std::string& path, std::string& text, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    why = std::strerror(errno);
+    return ReadResult::Unreadable;
+  }
+  text.clear();
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);  // a folder by that name reads as EISDIR here
+      ::close(fd);
+      return ReadResult::Unreadable;
+    }
+    if (n == 0) break;
+    text.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return ReadResult::Ok;
+}
+
+// Writes `text` to `path` atomically: a crash or power loss leaves either the old file
+// or the new one, never half of one.
+bool WriteAtomically(const std::string& path, const std::string& text, std::string& why) {
+  std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    why = "cannot write " + tmp + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = "write to " + tmp + " failed: " + std::strerror(errno);
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    done += size_t(n);
+  }
+  if (::fsync(fd) != 0) {
+    why = "could not flush " + tmp + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::close(fd) != 0) {
+    why = "could not flush " + tmp + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    why = "could not replace " + path + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename itself lives in the folder: flush that too, or a power cut may undo it.
+  std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  if (int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+// Makes `folder` and any missing parents. True when it exists as a folder afterwards.
+bool MakeFolders(const std::string& folder, std::string& why) {
+  std::string sofar;
+  size_t at = 0;
+  while (at <= folder.size()) {
+    size_t slash = folder.find('/', at);
+    if (slash == std::string::npos) slash = folder.size();
+    sofar = folder.substr(0, slash);
+    at = slash + 1;
+    if (sofar.empty()) continue;
+    if (::mkdir(sofar.c_str(), 0755) != 0 && errno != EEXIST) {
+      why = "cannot make " + sofar + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    why = folder + " is not a folder";
+    return false;
+  }
+  return true;
+}
+
+float Clamped(const Store& s, std::string_view key, float v) {
+  auto it = s.ranges.find(key);
+  if (it == s.ranges.end()) return v;
+  return std::fmin(std::fmax(v, it->second.lo), it->second.hi);
+}
+
+// The file is JSON: {"ints": {...}, "floats": {...}, "strings": {...}}, so a value keeps
+// its type across a save and a load. False when the text is not such a file at all; a
+// single bad value is left out (its key named in `dropped`) and costs nothing else.
+bool Parse(const std::string& text, Values& out, std::vector<std::string>& dropped, std::string& why) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    why = "not a JSON object";
+    return false;
+  }
+  for (auto& [section, kind] : {std::pair{"ints", 0}, std::pair{"floats", 1}, std::pair{"strings", 2}}) {
+    auto found = j.find(section);
+    if (found == j.end()) continue;
+    if (!found->is_object()) {
+      dropped.push_back(std::string("the whole \"") + section + "\" section");
+      continue;
+    }
+    for (auto it = found->begin(); it != found->end(); ++it) {
+      const nlohmann::json& v = it.value();
+      if (kind == 0) {
+        // Whole numbers in the 32-bit range only: a float or a 64-bit value would come
+        // back as some other number.
+        if (v.is_number_integer()) {
+          bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT_MAX)
+                                             : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX;
+          if (fits) {
+            out[it.key()] = int(v.get<int64_t>());
+            continue;
+          }
+        } else if (v.is_number_float()) {
+          double d = v.get<double>();
+          if (std::isfinite(d) && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX) {
+            out[it.key()] = int(d);
+            continue;
+          }
+        }
+      } else if (kind == 1) {
+        if (v.is_number()) {
+          double d = v.get<double>();
+          if (std::isfinite(d) && std::fabs(d) <= double(FLT_MAX)) {
+            out[it.key()] = float(d);
+            continue;
+          }
+        }
+      } else if (v.is_string()) {
+        out[it.key()] = v.get<std::string>();
+        continue;
+      }
+      dropped.push_back("\"" + it.key() + "\"");
+    }
+  }
+  return true;
+}
+
+std::string Serialise(const Values& values) {
+  nlohmann::json j = {{"ints", nlohmann::json::object()},
+                      {"floats", nlohmann::json::object()},
+                      {"strings", nlohmann::json::object()}};
+  for (const auto& [k, v] : values) {
+    if (auto i = std::get_if<int>(&v)) j["ints"][k] = *i;
+    else if (auto f = std::get_if<float>(&v)) j["floats"][k] = *f;
+    else j["strings"][k] = std::get<std::string>(v);
+  }
+  // Bytes that are not UTF-8 (a key name typed in by hand) become U+FFFD instead of
+  // making the whole file unwritable.
+  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// Applies the declared ranges to what was just loaded.
+void ApplyRanges(Store& s) {
+  for (auto& [key, value] : s.values) {
+    if (auto f = std::get_if<float>(&value)) *f = Clamped(s, key, *f);
+    else if (auto i = std::get_if<int>(&value); i && s.ranges.contains(key))
+      *i = int(std::lround(Clamped(s, key, float(*i))));
+  }
+}
+
+// The last good file, when the main one is missing or corrupt. True when it was used.
+bool LoadBackup(Store& s) {
+  std::string bak = s.path + ".bak", text, why;
+  if (ReadWhole(bak, text, why) != ReadResult::Ok) return false;
+  Values loaded;
+  std::vector<std::string> dropped;
+  if (!Parse(text, loaded, dropped, why)) {
+    LF_WARN("preferences: the backup %s is corrupt too (%s)", bak.c_str(), why.c_str());
+    return false;
+  }
+  s.values = std::move(loaded);
+  s.lastGoodText = text;
+  LF_WARN("preferences: using the last good copy %s", bak.c_str());
+  return true;
+}
+
+std::string DefaultDir(std::string& why) {
   // One "Layerfall" folder in the user's data directory (the page's stored folder in a browser).
   char* p = SDL_GetPrefPath("", "Layerfall");
-  if (!p) return ".";
+  if (!p) {
+    why = SDL_GetError();
+    return {};
+  }
   std::string dir = p;
   SDL_free(p);
   // Earlier versions kept the file one folder deeper, in Layerfall/Layerfall/: bring it up.
@@ -55,57 +268,69 @@ void SyncToBrowserStorage() {
   });
 #endif
 }
-
-// The file is JSON: {"ints": {...}, "floats": {...}, "strings": {...}}, so a value keeps
-// its type across a save and a load.
-bool Parse(const std::string& text, std::map<std::string, Value, std::less<>>& out, std::string& why) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    why = "not a JSON object";
-    return false;
-  }
-  for (auto& [section, kind] : {std::pair{"ints", 0}, std::pair{"floats", 1}, std::pair{"strings", 2}}) {
-    if (!j.contains(section)) continue;
-    const auto& sec = j[section];
-    if (!sec.is_object()) {
-      why = std::string("\"") + section + "\" is not an object";
-      return false;
-    }
-    for (auto it = sec.begin(); it != sec.end(); ++it) {
-      const auto& v = it.value();
-      if (kind == 0 && v.is_number_integer()) out[it.key()] = int(v.get<int64_t>());
-      else if (kind == 1 && v.is_number()) out[it.key()] = v.get<float>();
-      else if (kind == 2 && v.is_string()) out[it.key()] = v.get<std::string>();
-      else {
-        why = "bad value for \"" + it.key() + "\"";
-        return false;
-      }
-    }
-  }
-  return true;
-}
 }  // namespace
 
 void Prefs::Open(const std::string& dir) {
   Store& s = S();
-  std::string folder = dir.empty() ? DefaultDir() : dir;
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  s.path = folder + "prefs.json";
+  s.path.clear();
   s.values.clear();
-  std::ifstream in(s.path, std::ios::binary);
-  if (!in) return;  // first run: defaults
-  std::stringstream buffer;
-  buffer << in.rdbuf();
+  s.lastGoodText.clear();
+  s.canSave = false;
+  s.saveFailureSaid = false;
+  s.scratch = false;
   std::string why;
-  std::map<std::string, Value, std::less<>> loaded;
-  if (Parse(buffer.str(), loaded, why)) {
-    s.values = std::move(loaded);
+  std::string folder = dir.empty() ? DefaultDir(why) : dir;
+  if (folder.empty()) {
+    // Never the working folder: that is somebody else's.
+    LF_WARN("preferences: no usable data folder (%s); playing without saving", why.c_str());
     return;
   }
-  std::string aside = s.path + ".corrupt";
-  std::rename(s.path.c_str(), aside.c_str());
-  LF_WARN("preferences: %s is corrupt (%s); set aside as %s, using defaults", s.path.c_str(), why.c_str(),
-          aside.c_str());
+  if (folder.back() != '/') folder += '/';
+  s.path = folder + "prefs.json";
+  if (!MakeFolders(folder, why)) {
+    LF_WARN("preferences: %s; playing without saving", why.c_str());
+    return;
+  }
+  s.canSave = true;
+  std::string text;
+  switch (ReadWhole(s.path, text, why)) {
+    case ReadResult::Missing:
+      LoadBackup(s);  // first run, or a file somebody removed
+      break;
+    case ReadResult::Unreadable:
+      // Somebody else's file, or one we may not read: it may hold a best score, so it is
+      // never replaced by the defaults.
+      s.canSave = false;
+      LF_WARN("preferences: cannot read %s (%s); playing with defaults and leaving the file as it is", s.path.c_str(),
+              why.c_str());
+      break;
+    case ReadResult::Ok: {
+      Values loaded;
+      std::vector<std::string> dropped;
+      if (!Parse(text, loaded, dropped, why)) {
+        std::string aside = s.path + ".corrupt";
+        std::rename(s.path.c_str(), aside.c_str());
+        LF_WARN("preferences: %s is corrupt (%s); set aside as %s", s.path.c_str(), why.c_str(), aside.c_str());
+        if (!LoadBackup(s)) LF_WARN("preferences: using defaults");
+        break;
+      }
+      s.values = std::move(loaded);
+      s.lastGoodText = text;
+      if (!dropped.empty()) {
+        // Whatever the backup has for those keys is better than the defaults.
+        Values fromBackup;
+        std::string bakText;
+        std::vector<std::string> ignored;
+        if (ReadWhole(s.path + ".bak", bakText, why) == ReadResult::Ok && Parse(bakText, fromBackup, ignored, why))
+          for (auto& [k, v] : fromBackup) s.values.emplace(k, v);
+        std::string names;
+        for (const std::string& d : dropped) names += (names.empty() ? "" : ", ") + d;
+        LF_WARN("preferences: %s: left out %s (wrong type or out of range)", s.path.c_str(), names.c_str());
+      }
+      break;
+    }
+  }
+  ApplyRanges(s);
 }
 
 bool Prefs::HasKey(std::string_view key) { return S().values.find(key) != S().values.end(); }
@@ -120,7 +345,8 @@ int Prefs::GetInt(std::string_view key, int fallback) {
   auto it = S().values.find(key);
   if (it == S().values.end()) return fallback;
   if (auto v = std::get_if<int>(&it->second)) return *v;
-  if (auto v = std::get_if<float>(&it->second)) return int(*v);
+  if (auto v = std::get_if<float>(&it->second))
+    return *v >= float(INT_MIN) && *v < -float(INT_MIN) ? int(*v) : fallback;  // finite by construction
   return fallback;
 }
 
@@ -139,67 +365,95 @@ std::string Prefs::GetString(std::string_view key, std::string_view fallback) {
   return std::string(fallback);
 }
 
-void Prefs::SetInt(std::string_view key, int value) { S().values[std::string(key)] = value; }
-void Prefs::SetFloat(std::string_view key, float value) { S().values[std::string(key)] = value; }
+void Prefs::SetInt(std::string_view key, int value) {
+  Store& s = S();
+  if (s.ranges.contains(key)) value = int(std::lround(Clamped(s, key, float(value))));
+  auto it = s.values.find(key);
+  if (it != s.values.end() && s.neverLower.contains(key))
+    if (auto old = std::get_if<int>(&it->second); old && *old > value) return;
+  s.values[std::string(key)] = value;
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    LF_WARN("preferences: %.*s = %f refused (not a finite number)", int(key.size()), key.data(), double(value));
+    return;
+  }
+  S().values[std::string(key)] = Clamped(S(), key, value);
+}
+
 void Prefs::SetString(std::string_view key, std::string_view value) {
   S().values[std::string(key)] = std::string(value);
 }
+
 void Prefs::DeleteKey(std::string_view key) {
   auto it = S().values.find(key);
   if (it != S().values.end()) S().values.erase(it);
 }
+
+void Prefs::Limit(std::string_view key, float lo, float hi) {
+  Store& s = S();
+  s.ranges[std::string(key)] = Range{lo, hi};
+  ApplyRanges(s);
+}
+
+void Prefs::NeverLower(std::string_view key) { S().neverLower.emplace(key); }
+
 const std::string& Prefs::path() { return S().path; }
-void Prefs::Reset() {
-  S().held = false;
-  S().values.clear();
-  S().path.clear();
+
+bool Prefs::CanSave() { return S().canSave; }
+
+void Prefs::BeginScratch() {
+  Store& s = S();
+  if (s.scratch) return;
+  s.beforeScratch = s.values;
+  s.scratch = true;
+}
+
+void Prefs::EndScratch() {
+  Store& s = S();
+  if (!s.scratch) return;
+  s.values = std::move(s.beforeScratch);
+  s.beforeScratch.clear();
+  s.scratch = false;
 }
 
 void Prefs::HoldWrites(bool hold) { S().held = hold; }
 bool Prefs::writesHeld() { return S().held; }
 
+void Prefs::Reset() {
+  Store& s = S();
+  s.held = false;
+  s.values.clear();
+  s.path.clear();
+  s.lastGoodText.clear();
+  s.canSave = false;
+  s.saveFailureSaid = false;
+  s.scratch = false;
+  s.beforeScratch.clear();
+  s.ranges.clear();
+  s.neverLower.clear();
+}
+
 bool Prefs::Save() {
   Store& s = S();
-  if (s.path.empty()) return false;
   if (s.held) return true;
-  nlohmann::json j = {{"ints", nlohmann::json::object()},
-                      {"floats", nlohmann::json::object()},
-                      {"strings", nlohmann::json::object()}};
-  for (const auto& [k, v] : s.values) {
-    if (auto i = std::get_if<int>(&v)) j["ints"][k] = *i;
-    else if (auto f = std::get_if<float>(&v)) j["floats"][k] = *f;
-    else j["strings"][k] = std::get<std::string>(v);
+  if (s.path.empty() || !s.canSave || s.scratch) return false;
+  std::string text = Serialise(s.values);
+  if (text == s.lastGoodText) return true;
+  std::string why;
+  // The file about to be replaced becomes the backup first, so that at every moment one
+  // good copy is on disk under one of the two names.
+  if (!s.lastGoodText.empty() && !WriteAtomically(s.path + ".bak", s.lastGoodText, why)) {
+    if (!s.saveFailureSaid) LF_WARN("preferences: no backup kept: %s", why.c_str());
+    s.saveFailureSaid = true;
   }
-  std::string text = j.dump(2) + "\n";
-  // Atomic: a crash or power loss leaves either the old file or the new one, never half.
-  std::string tmp = s.path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) {
-    LF_ERROR("preferences: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+  if (!WriteAtomically(s.path, text, why)) {
+    if (!s.saveFailureSaid) LF_ERROR("preferences: %s", why.c_str());
+    s.saveFailureSaid = true;
     return false;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      LF_ERROR("preferences: write to %s failed: %s", tmp.c_str(), std::strerror(errno));
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += size_t(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    LF_ERROR("preferences: could not flush %s: %s", tmp.c_str(), std::strerror(errno));
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), s.path.c_str()) != 0) {
-    LF_ERROR("preferences: could not replace %s: %s", s.path.c_str(), std::strerror(errno));
-    ::unlink(tmp.c_str());
-    return false;
-  }
+  s.lastGoodText = std::move(text);
   SyncToBrowserStorage();
   return true;
 }

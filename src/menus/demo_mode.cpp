@@ -17,13 +17,9 @@ namespace lf {
 bool DemoMode::active_ = false;
 bool DemoMode::savedBot_ = false;
 float DemoMode::savedSkill_ = 1;
-bool DemoMode::hadBest_ = false;
-int DemoMode::savedBest_ = 0;
 bool MenuIdleWatcher::activity_ = false;
 
 namespace {
-
-constexpr const char* kBestKey = "HighScore";
 
 bool PlayerTouchedAnything(const Input& in) {
   if (in.AnyKeyOrButtonDown() || in.pointerPressed() || in.pointerMoved() || in.touchActive()) return true;
@@ -46,8 +42,9 @@ void DemoMode::Begin() {
   savedSkill_ = launch.botSkill;
   launch.bot = true;  // read when "Main" is built
   launch.botSkill = 1;  // the shop window shows the best play
-  hadBest_ = Prefs::HasKey(kBestKey);
-  savedBest_ = Prefs::GetInt(kBestKey, 0);
+  // Nothing the autopilot does in the demo game is the player's: its best score stays in
+  // memory and never reaches the disk, even if the game is killed before the demo ends.
+  Prefs::BeginScratch();
   scene->LoadScene("Main");
 }
 
@@ -56,9 +53,7 @@ void DemoMode::End() {
   active_ = false;
   LaunchOptions::current().bot = savedBot_;
   LaunchOptions::current().botSkill = savedSkill_;
-  if (hadBest_) Prefs::SetInt(kBestKey, savedBest_);
-  else Prefs::DeleteKey(kBestKey);
-  Prefs::Save();
+  Prefs::EndScratch();
   // The autopilot holds the sticks through the input until told otherwise.
   if (Input* in = Input::current()) {
     in->InjectStick(0, Vec2());
@@ -75,6 +70,7 @@ void DemoMode::Reset() {
   if (active_) {
     LaunchOptions::current().bot = savedBot_;
     LaunchOptions::current().botSkill = savedSkill_;
+    Prefs::EndScratch();
   }
   active_ = false;
 }

@@ -23,8 +23,6 @@ class DemoMode {
   static bool active_;
   static bool savedBot_;
   static float savedSkill_;
-  static bool hadBest_;
-  static int savedBest_;
 };
 
 /// On the menu: starts the demo after kIdleSeconds of unscaled time without input.

@@ -79,6 +79,13 @@ void ResetStoredSettingsForTests() { settingsApplied = false; }
 
 void SaveSettings() { Prefs::Save(); }
 
+void DeclareStoredSettings() {
+  Prefs::Limit(kSfxKey, 0, 1);
+  Prefs::Limit(kMusKey, 0, 1);
+  Prefs::Limit(kFullscreenKey, 0, 1);
+  Prefs::Limit(kVsyncKey, 0, 1);
+}
+
 // ---- OptionsController -----------------------------------------------------------------
 
 AudioMixer* OptionsController::Mixer() const { return RunningMixer(mixer); }

@@ -35,6 +35,9 @@ void ApplyStoredComfortSettings();
 void ResetStoredSettingsForTests();
 /// Writes the preferences to storage now.
 void SaveSettings();
+/// Declares the ranges of the stored settings (volumes 0..1, switches 0 or 1), so that a
+/// value edited by hand or left by an older version is clamped when read and stored.
+void DeclareStoredSettings();
 
 class OptionsController : public Component {
   LF_COMPONENT(OptionsController)

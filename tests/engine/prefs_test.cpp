@@ -1,0 +1,310 @@
+// Stored preferences keep what the player earned (the best score, the bindings) through
+// every way the file or its folder can go wrong: unreadable, corrupt, out of range,
+// missing, read-only, or a kill in the middle of a write.
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace lf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBinding = "bind.Fire.Keyboard";
+constexpr const char* kGood =
+    R"({"ints":{"HighScore":4321},"floats":{"SFXVol":0.5},"strings":{"bind.Fire.Keyboard":"+key:Space"}})";
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const fs::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Runs `body` in a child process without root's right to read and write everything, so
+// that file modes mean what they mean for a player. Returns the child's exit code.
+int AsPlainUser(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("lf_prefs_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Prefs::Reset();
+  }
+  void TearDown() override {
+    Prefs::Reset();
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::all, ec);
+    if (fs::exists(dir / "prefs.json")) fs::permissions(dir / "prefs.json", fs::perms::all, ec);
+    fs::remove_all(dir);
+  }
+  /// A new run reading what is on disk.
+  void Restart(const fs::path& where) {
+    Prefs::Reset();
+    Prefs::Open(where.string());
+    Prefs::Limit("SFXVol", 0, 1);
+    Prefs::NeverLower("HighScore");
+  }
+  void Restart() { Restart(dir); }
+  static bool KeptWhatWasEarned() {
+    return Prefs::GetInt("HighScore") == 4321 && Prefs::GetString(kBinding) == "+key:Space";
+  }
+  fs::path file() const { return dir / "prefs.json"; }
+
+  fs::path dir;
+};
+
+TEST_F(PrefsTest, ValuesKeepTheirTypeAcrossASaveAndTheReplacedFileBecomesTheBackup) {
+  Restart();
+  Prefs::SetInt("HighScore", 4321);
+  Prefs::SetFloat("SFXVol", 0.25f);
+  Prefs::SetString(kBinding, "+key:Space");
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.bak"));  // nothing was replaced yet
+  std::string first = ReadText(file());
+  Prefs::SetInt("Other", 1);
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(ReadText(dir / "prefs.json.bak"), first);
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned());
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("SFXVol"), 0.25f);
+  EXPECT_EQ(Prefs::GetInt("Other"), 1);
+}
+
+struct DamagedCase {
+  const char* name;
+  const char* text;      // the main file
+  bool withBackup;       // a good prefs.json.bak (kGood) lies next to it
+  bool setAside;         // the main file is corrupt as a whole
+};
+
+class DamagedFileTest : public PrefsTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFileTest, KeepsTheBestScoreAndTheBindings) {
+  const DamagedCase& c = GetParam();
+  WriteText(file(), c.text);
+  if (c.withBackup) WriteText(dir / "prefs.json.bak", kGood);
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned()) << ReadText(file());
+  EXPECT_EQ(fs::exists(dir / "prefs.json.corrupt"), c.setAside);
+  EXPECT_TRUE(std::isfinite(Prefs::GetFloat("SFXVol", 1)));
+  EXPECT_GE(Prefs::GetFloat("SFXVol", 1), 0);
+  EXPECT_LE(Prefs::GetFloat("SFXVol", 1), 1);
+
+  // What is written back reads again, and holds no non-finite number.
+  Prefs::SetInt("Touched", 1);
+  ASSERT_TRUE(Prefs::Save());
+  std::string written = ReadText(file());
+  EXPECT_EQ(written.find("null"), std::string::npos) << written;
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned()) << written;
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.corrupt") && !c.setAside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, DamagedFileTest,
+    ::testing::Values(
+        DamagedCase{"NotJson", "garbage", true, true},
+        DamagedCase{"Truncated", R"({"ints":{"HighScore":43)", true, true},
+        DamagedCase{"Empty", "", true, true},
+        DamagedCase{"AnArray", "[1,2,3]", true, true},
+        DamagedCase{"VolumeBeyondFloat",
+                    R"({"ints":{"HighScore":4321},"floats":{"SFXVol":1e39,"SoundVolume":1e39},)"
+                    R"("strings":{"bind.Fire.Keyboard":"+key:Space"}})",
+                    false, false},
+        DamagedCase{"VolumeOutOfItsRange",
+                    R"({"ints":{"HighScore":4321},"floats":{"SFXVol":7},"strings":{"bind.Fire.Keyboard":"+key:Space"}})",
+                    false, false},
+        DamagedCase{"NegativeVolume",
+                    R"({"ints":{"HighScore":4321},"floats":{"SFXVol":-3},"strings":{"bind.Fire.Keyboard":"+key:Space"}})",
+                    false, false},
+        DamagedCase{"HugeFloatScoreWithBackup",
+                    R"({"ints":{"HighScore":1e40},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", true, false},
+        DamagedCase{"SixtyFourBitScoreWithBackup",
+                    R"({"ints":{"HighScore":9223372036854775807},"strings":{"bind.Fire.Keyboard":"+key:Space"}})",
+                    true, false},
+        DamagedCase{"ScoreAsStringWithBackup",
+                    R"({"ints":{"HighScore":"lots"},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", true, false},
+        DamagedCase{"BindingNotAString",
+                    R"({"ints":{"HighScore":4321},"strings":{"bind.Fire.Keyboard":5}})", true, false},
+        DamagedCase{"SectionNotAnObject", R"({"ints":{"HighScore":4321},"floats":[1],)"
+                                          R"("strings":{"bind.Fire.Keyboard":"+key:Space"}})",
+                    false, false},
+        DamagedCase{"WholeNumberAsFloat",
+                    R"({"ints":{"HighScore":4321.0},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", false,
+                    false}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, AnOutOfRangeIntegerIsLeftOutRatherThanReadAsSomeOtherNumber) {
+  WriteText(file(), R"({"ints":{"HighScore":1e40,"Wide":9223372036854775807,"Low":-2147483649,"Ok":-2147483648}})");
+  Restart();
+  EXPECT_FALSE(Prefs::HasKey("HighScore"));
+  EXPECT_FALSE(Prefs::HasKey("Wide"));
+  EXPECT_FALSE(Prefs::HasKey("Low"));
+  EXPECT_EQ(Prefs::GetInt("Ok"), -2147483648);
+}
+
+TEST_F(PrefsTest, NonFiniteNumbersAreNeverStoredAndRangesClampWhatIsSet) {
+  Restart();
+  Prefs::SetFloat("SFXVol", 0.5f);
+  Prefs::SetFloat("SFXVol", NAN);
+  Prefs::SetFloat("Free", INFINITY);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("SFXVol"), 0.5f);
+  EXPECT_FALSE(Prefs::HasKey("Free"));
+  Prefs::SetFloat("SFXVol", 3);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("SFXVol"), 1);
+  Prefs::SetFloat("SFXVol", -1);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("SFXVol"), 0);
+}
+
+TEST_F(PrefsTest, TheBestScoreOnlyGoesDownByRemovingIt) {
+  Restart();
+  Prefs::SetInt("HighScore", 500);
+  Prefs::SetInt("HighScore", 20);
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 500);
+  Prefs::SetInt("HighScore", 900);
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 900);
+  Prefs::DeleteKey("HighScore");  // the explicit reset
+  Prefs::SetInt("HighScore", 20);
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 20);
+}
+
+TEST_F(PrefsTest, AScratchSessionWritesNothingAndPutsEverythingBack) {
+  WriteText(file(), kGood);
+  Restart();
+  Prefs::BeginScratch();
+  Prefs::DeleteKey("HighScore");
+  Prefs::SetInt("HighScore", 99999);  // the autopilot's game
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(ReadText(file()), kGood);
+  Prefs::EndScratch();
+  EXPECT_TRUE(KeptWhatWasEarned());
+  Prefs::Save();
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned());
+}
+
+TEST_F(PrefsTest, AMissingFolderIsMadeAndKeepsTheBestScore) {
+  fs::path deeper = dir / "new" / "deeper";
+  Restart(deeper);
+  EXPECT_TRUE(Prefs::CanSave());
+  Prefs::SetInt("HighScore", 4321);
+  Prefs::SetString(kBinding, "+key:Space");
+  ASSERT_TRUE(Prefs::Save());
+  Restart(deeper);
+  EXPECT_TRUE(KeptWhatWasEarned());
+}
+
+TEST_F(PrefsTest, WithNoUsableFolderTheGamePlaysWithoutSavingAnywhere) {
+  WriteText(dir / "a-file", "x");
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  Restart(dir / "a-file" / "prefs");
+  fs::current_path(cwd);
+  EXPECT_FALSE(Prefs::CanSave());
+  Prefs::SetInt("HighScore", 1);
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 1);  // play goes on with what is in memory
+  EXPECT_FALSE(fs::exists(dir / "prefs.json"));
+  EXPECT_EQ(ReadText(dir / "a-file"), "x");
+}
+
+TEST_F(PrefsTest, AFolderWhereTheFileShouldBeIsNeverReplaced) {
+  fs::create_directories(file());
+  WriteText(file() / "keep", "x");
+  Restart();
+  EXPECT_FALSE(Prefs::CanSave());
+  Prefs::SetInt("HighScore", 1);
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(ReadText(file() / "keep"), "x");
+}
+
+TEST_F(PrefsTest, AnUnreadableFileIsNeverOverwrittenAndIsReadAgainOnceItCanBe) {
+  WriteText(file(), kGood);
+  ::chmod(file().c_str(), 0);
+  ::chmod(dir.c_str(), 0777);
+  int rc = AsPlainUser([&] {
+    Restart();
+    if (Prefs::CanSave() || Prefs::HasKey("HighScore")) return 1;
+    Prefs::SetInt("HighScore", 3);
+    Prefs::SetString(kBinding, "+key:Q");
+    return Prefs::Save() ? 2 : 0;
+  });
+  EXPECT_EQ(rc, 0);
+  ::chmod(file().c_str(), 0644);
+  EXPECT_EQ(ReadText(file()), kGood);
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned());
+}
+
+TEST_F(PrefsTest, AReadOnlyFolderKeepsTheFileAndPlayGoesOn) {
+  WriteText(file(), kGood);
+  ::chmod(file().c_str(), 0644);
+  ::chmod(dir.c_str(), 0555);
+  int rc = AsPlainUser([&] {
+    Restart();
+    if (!KeptWhatWasEarned()) return 1;
+    Prefs::SetInt("HighScore", 5000);
+    if (Prefs::Save()) return 2;              // no temporary file can be made there
+    return Prefs::GetInt("HighScore") == 5000 ? 0 : 3;
+  });
+  EXPECT_EQ(rc, 0);
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(ReadText(file()), kGood);
+  EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+}
+
+TEST_F(PrefsTest, AKillDuringAWriteLeavesAGoodFileWithTheBestScoreAndBindings) {
+  WriteText(file(), kGood);
+  // The child writes as fast as it can, with a file big enough that a kill often lands
+  // inside a write; every moment must leave a readable file holding what was earned.
+  for (int round = 0; round < 40; round++) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      Restart();
+      std::string filler(20000 + round * 500, 'x');
+      for (int i = 0;; i++) {
+        Prefs::SetString("filler", filler);
+        Prefs::SetInt("Counter", i);
+        Prefs::Save();
+      }
+    }
+    ::usleep(useconds_t(200 + round * 137 % 3000));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    Restart();
+    ASSERT_TRUE(KeptWhatWasEarned()) << "round " << round;
+    ASSERT_FALSE(fs::exists(dir / "prefs.json.corrupt")) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace lf
