@@ -1,5 +1,7 @@
 #include "weapons/gun_data.h"
 
+#include <cmath>
+#include <cstdio>
 #include <toml++/toml.h>
 
 namespace lf {
@@ -17,6 +19,11 @@ const ProjectileData* WeaponData::FindProjectile(std::string_view name) const {
 }
 
 namespace {
+
+// A gun slower than this is not a gun; a shot faster than this crosses the arena in a
+// frame or two and tunnels through walls.
+constexpr double kMaxTimeBetweenShots = 10;
+constexpr double kMaxMoveSpeed = 200;
 
 struct Reader {
   std::string_view source;
@@ -43,7 +50,15 @@ struct Reader {
     return true;
   }
 
-  void ReadFloat(const toml::table& t, std::string_view key, float& out, bool required, float min) {
+  static std::string Shown(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+  }
+
+  // Every number has a range it makes sense in; NaN and infinities never do (a NaN passes
+  // every "at least" test and reaches the physics as a position).
+  void ReadFloat(const toml::table& t, std::string_view key, float& out, bool required, double lo, double hi) {
     const toml::node* n = t.get(key);
     if (!n) {
       if (required) Fail(t, "missing \"" + std::string(key) + "\"");
@@ -51,15 +66,21 @@ struct Reader {
     }
     std::optional<double> v = n->value<double>();
     if (!v) return Fail(*n, "\"" + std::string(key) + "\" must be a number");
-    if (*v < min) return Fail(*n, "\"" + std::string(key) + "\" must be at least " + std::to_string(min));
+    if (!std::isfinite(*v) || *v < lo || *v > hi)
+      return Fail(*n, "\"" + std::string(key) + "\" must be a number from " + Shown(lo) + " to " + Shown(hi) +
+                          ", not " + Shown(*v));
     out = float(*v);
   }
 
-  void ReadInt(const toml::table& t, std::string_view key, int& out) {
+  void ReadInt(const toml::table& t, std::string_view key, int& out, int64_t lo, int64_t hi) {
     const toml::node* n = t.get(key);
     if (!n) return;
     if (!n->is_integer()) return Fail(*n, "\"" + std::string(key) + "\" must be an integer");
-    out = int(n->as_integer()->get());
+    int64_t v = n->as_integer()->get();
+    if (v < lo || v > hi)
+      return Fail(*n, "\"" + std::string(key) + "\" must be an integer from " + std::to_string(lo) + " to " +
+                          std::to_string(hi) + ", not " + std::to_string(v));
+    out = int(v);
   }
 
   void ReadBool(const toml::table& t, std::string_view key, bool& out) {
@@ -78,8 +99,8 @@ struct Reader {
     }
     ReadString(t, "normalSprite", d.normalSpriteName, true);
     ReadString(t, "upgradedSprite", d.upgradedSpriteName, true);
-    ReadFloat(t, "timeBetweenShots", d.timeBetweenShots, true, 0);
-    ReadFloat(t, "maxSpread", d.maxSpread, true, 0);
+    ReadFloat(t, "timeBetweenShots", d.timeBetweenShots, true, 0, kMaxTimeBetweenShots);
+    ReadFloat(t, "maxSpread", d.maxSpread, true, 0, 180);
     ReadString(t, "projectileName", d.projectileName, true);
     ReadString(t, "soundName", d.soundName, true);
     ReadBool(t, "useSpecialSound", d.useSpecialSound);
@@ -104,14 +125,14 @@ struct Reader {
       else Fail(*t.get("kind"), "unknown projectile kind \"" + kind + "\"");
     }
     ReadString(t, "sprite", p.sprite, false);
-    ReadFloat(t, "spriteSize", p.spriteSize, false, 0);
-    ReadFloat(t, "moveSpeed", p.moveSpeed, false, 0);
+    ReadFloat(t, "spriteSize", p.spriteSize, false, 0, 20);
+    ReadFloat(t, "moveSpeed", p.moveSpeed, false, 0, kMaxMoveSpeed);
     ReadBool(t, "useLifeTime", p.useLifeTime);
-    ReadFloat(t, "lifeTime", p.lifeTime, false, 0);
-    ReadInt(t, "damage", p.damage);
-    ReadFloat(t, "explosionRadius", p.explosionRadius, false, 0);
-    ReadFloat(t, "radius", p.radius, false, 0);
-    ReadFloat(t, "width", p.width, false, 0);
+    ReadFloat(t, "lifeTime", p.lifeTime, false, 0, 60);
+    ReadInt(t, "damage", p.damage, 1, 1000);
+    ReadFloat(t, "explosionRadius", p.explosionRadius, false, 0, 50);
+    ReadFloat(t, "radius", p.radius, false, 0.01, 5);
+    ReadFloat(t, "width", p.width, false, 0, 5);
     return p;
   }
 };

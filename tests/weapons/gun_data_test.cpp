@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -73,7 +74,7 @@ TEST(GunData, FaultsNameTheFileAndLine) {
   const Case cases[] = {
       {"[[gun]\n", "w.toml:1:"},
       {badType.c_str(), "w.toml:2: unknown gunType \"Raygun\""},
-      {negative.c_str(), "w.toml:13: \"timeBetweenShots\" must be at least"},
+      {negative.c_str(), "w.toml:13: \"timeBetweenShots\" must be a number from 0 to 10, not -1"},
       {noProjectile.c_str(), "has no [projectile.Bullet]"},
       {noBasic.c_str(), "there must be a BasicGun"},
   };
@@ -84,6 +85,43 @@ TEST(GunData, FaultsNameTheFileAndLine) {
   }
   std::string error;
   EXPECT_TRUE(ParseWeaponData(gun + bullet, "w.toml", error)) << error;
+}
+
+// Numbers that would crash the physics (NaN, infinities reach Box2D as positions and
+// speeds) or make a weapon that cannot work are refused at the line that holds them.
+TEST(GunData, NumbersOutsideTheirRangeAreRefusedAtTheirLine) {
+  struct Case {
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"timeBetweenShots", "nan"}, {"timeBetweenShots", "inf"}, {"timeBetweenShots", "1e40"},
+      {"maxSpread", "nan"},        {"maxSpread", "-inf"},       {"maxSpread", "181"},
+      {"moveSpeed", "nan"},        {"moveSpeed", "inf"},        {"moveSpeed", "-1"},
+      {"radius", "nan"},           {"radius", "0"},             {"lifeTime", "1e9"},
+      {"damage", "-5"},            {"damage", "0"},             {"damage", "9223372036854775807"},
+      {"explosionRadius", "nan"},  {"width", "inf"},            {"spriteSize", "-0.5"},
+  };
+  auto text = [](const char* key, const char* value) {
+    std::string gun =
+        "[[gun]]\ngunType = \"BasicGun\"\nnormalSprite = \"a\"\nupgradedSprite = \"b\"\n"
+        "timeBetweenShots = 0.2\nmaxSpread = 1\nprojectileName = \"Bullet\"\nsoundName = \"S\"\n"
+        "[projectile.Bullet]\nkind = \"Bullet\"\nmoveSpeed = 10\nradius = 0.2\ndamage = 1\nlifeTime = 1\n"
+        "explosionRadius = 1\nwidth = 0.1\nspriteSize = 0.5\n";
+    std::string line = std::string(key) + " = ";
+    size_t at = gun.find(line);
+    gun.replace(at, gun.find('\n', at) - at, line + value);
+    return gun;
+  };
+  for (const Case& c : cases) {
+    std::string source = text(c.key, c.value), error;
+    int line = 1 + int(std::count(source.begin(), source.begin() + std::ptrdiff_t(source.find(c.key)), '\n'));
+    EXPECT_FALSE(ParseWeaponData(source, "weapons.toml", error)) << c.key << " = " << c.value;
+    std::string expected = "weapons.toml:" + std::to_string(line) + ": \"" + c.key + "\" must be a";
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << c.key << " = " << c.value << ": " << error;
+  }
+  std::string error;
+  EXPECT_TRUE(ParseWeaponData(text("damage", "1"), "weapons.toml", error)) << error;
 }
 
 }  // namespace
