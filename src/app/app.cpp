@@ -1,9 +1,11 @@
 #include "app/app.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #ifdef __EMSCRIPTEN__
@@ -43,8 +45,22 @@ FILE* OpenOutput(const std::string& path) {
   if (path.empty()) return nullptr;
   if (path == "-") return stdout;
   FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) LF_ERROR("cannot write %s", path.c_str());
+  if (!f) LF_ERROR("cannot write %s: %s", path.c_str(), std::strerror(errno));
   return f;
+}
+
+// Flushes and closes (standard output is only flushed). False, with a log line, when
+// anything written to it was lost: a full disk shows only here.
+bool CloseOutput(FILE* out, const std::string& path) {
+  if (!out) return true;
+  bool ok = std::fflush(out) == 0 && !std::ferror(out);
+  int lost = ok ? 0 : errno;
+  if (out != stdout && std::fclose(out) != 0 && ok) {
+    ok = false;
+    lost = errno;
+  }
+  if (!ok) LF_ERROR("could not write %s: %s", path == "-" ? "standard output" : path.c_str(), std::strerror(lost));
+  return ok;
 }
 
 // A window needs a display; where none exists the game plays a headless demo instead.
@@ -106,13 +122,13 @@ nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSecond
   return r;
 }
 
-void WriteReport(const std::string& path, Engine& engine, const FrameStats& stats, double wallSeconds) {
+bool WriteReport(const std::string& path, Engine& engine, const FrameStats& stats, double wallSeconds) {
+  if (path.empty()) return true;
   FILE* out = OpenOutput(path);
-  if (!out) return;
+  if (!out) return false;
   std::string text = Report(engine, stats, wallSeconds).dump(2);
   std::fprintf(out, "%s\n", text.c_str());
-  if (out != stdout) std::fclose(out);
-  else std::fflush(out);
+  return CloseOutput(out, path);
 }
 
 // The sizes a web app manifest and the desktop's icon theme ask for.
@@ -126,6 +142,9 @@ int WriteIcons(const std::string& dir) {
   }
   return 0;
 }
+
+// The report or trace could not be written (a full disk): the run fails.
+bool g_outputsLost = false;
 
 #ifdef __EMSCRIPTEN__
 Engine* g_pageEngine = nullptr;  // the running game, for the page's state hook
@@ -160,6 +179,17 @@ int RunApp(int argc, char** argv) {
     if (!script) {
       std::fprintf(stderr, "layerfall: %s\n", error.c_str());
       return 2;
+    }
+    // A misspelt action or key would do nothing and the run would go wrong quietly.
+    for (const ScriptLine& line : script->lines()) {
+      const char* unknown = nullptr;
+      if (line.kind == ScriptLine::Kind::Press && !Input::Action(line.name).Valid()) unknown = "no action";
+      if (line.kind == ScriptLine::Kind::Key && !Input::IsKeyName(line.name)) unknown = "no key";
+      if (unknown) {
+        std::fprintf(stderr, "layerfall: %s:%d: there is %s named \"%s\"\n", opt.inputScript.c_str(), line.lineNumber,
+                     unknown, line.name.c_str());
+        return 2;
+      }
     }
   }
 
@@ -204,6 +234,7 @@ int RunApp(int argc, char** argv) {
   if (replay) Runs::Watch(*replay, true);
 
   FILE* traceOut = OpenOutput(opt.trace);
+  if (!opt.trace.empty() && !traceOut) return 1;
   Trace::Open(traceOut);
 
   if (!content::LoadAssets(error) || !content::CheckData(error)) {
@@ -219,6 +250,10 @@ int RunApp(int argc, char** argv) {
   eo.window.height = opt.height;
   eo.window.fullscreen = opt.fullscreen;
   Engine engine(eo);
+  if (!engine.renderer().ready()) {
+    std::fprintf(stderr, "layerfall: cannot draw at %dx%d (see the error above)\n", opt.width, opt.height);
+    return 1;
+  }
 
   // The replay's scene load happens at the recorded clock, as the original's did.
   if (replay) ApplyReplayClock(*replay);
@@ -250,6 +285,7 @@ int RunApp(int argc, char** argv) {
 #endif
   auto wallStart = std::chrono::steady_clock::now();
   // In a browser Run() hands the loop to the page and never comes back: the run's end is here.
+  g_outputsLost = false;
   auto finish = [&engine, opt, wallStart, traceOut] {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     FrameStats stats = engine.Stats();
@@ -258,12 +294,13 @@ int RunApp(int argc, char** argv) {
       LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
     Prefs::Save();
     Trace::Flush();
-    WriteReport(opt.report, engine, stats, wall);
+    bool written = WriteReport(opt.report, engine, stats, wall);
     Trace::Open(nullptr);
-    if (traceOut && traceOut != stdout) std::fclose(traceOut);
+    if (!CloseOutput(traceOut, opt.trace)) written = false;
+    g_outputsLost = !written;
   };
   engine.Run(opt.seconds, finish);
-  return 0;
+  return g_outputsLost ? 1 : 0;
 }
 
 }  // namespace lf

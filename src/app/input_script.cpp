@@ -41,7 +41,9 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
     };
     ScriptLine line;
     line.lineNumber = number;
-    if (!Number(w[0], line.time) || line.time < 0) return fail("expected a time in seconds, got \"" + w[0] + "\"");
+    // NaN would hold every later line back for ever; an infinity never comes.
+    if (!Number(w[0], line.time) || !std::isfinite(line.time) || line.time < 0)
+      return fail("expected a time in seconds, got \"" + w[0] + "\"");
     if (w.size() < 2) return fail("expected what to do after the time");
     const std::string& what = w[1];
     if (what == "stick") {
@@ -49,7 +51,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       if (w[2] == "left") line.stick = 0;
       else if (w[2] == "right") line.stick = 1;
       else return fail("a stick is left or right, not \"" + w[2] + "\"");
-      if (!Number(w[3], line.x) || !Number(w[4], line.y)) return fail("bad stick value");
+      if (!Number(w[3], line.x) || !Number(w[4], line.y) || !(std::fabs(line.x) <= 1) || !(std::fabs(line.y) <= 1))
+        return fail("a stick value is a number from -1 to 1, got \"" + w[3] + " " + w[4] + "\"");
       line.kind = ScriptLine::Kind::Stick;
     } else if (what == "press" || what == "key" || what == "ui" || what == "down" || what == "up") {
       if (w.size() != 3) return fail("expected: " + what + " NAME");

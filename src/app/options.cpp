@@ -9,13 +9,15 @@
 
 #include "runs/daily.h"
 
+#include "core/types.h"
+
 namespace lf {
 
 const char* UsageText() {
   return "usage: layerfall [options]\n"
          "  --headless            no window, no audio device; runs as fast as it can\n"
          "  --scene NAME          start in this scene (\"Main\" skips the menu)\n"
-         "  --seconds S           stop after S seconds\n"
+         "  --seconds S           stop after S seconds (0 to a year)\n"
          "  --dt D                fixed frame time (default 1/60)\n"
          "  --seed N              seed of every random draw\n"
          "  --input FILE          scripted input (see the README)\n"
@@ -28,7 +30,7 @@ const char* UsageText() {
          "  --levels-between-bosses N\n"
          "  --bot-skill K         the autopilot's skill, 0 (a beginner) to 1 (the best; default)\n"
          "  --give WEAPON         start with a weapon (BasicGun, Penetrator, RocketLauncher, Laser, MachineGun, Flamer)\n"
-         "  --window WxH          window size\n"
+         "  --window WxH          window size (160x120 to 16384x16384)\n"
          "  --fullscreen          start in fullscreen\n"
          "  --write-icons DIR     write the game's icons (icon-SIZE.png) into DIR and stop\n"
          "  --replay FILE         play a recorded run back (runs/ in the data folder)\n"
@@ -36,6 +38,11 @@ const char* UsageText() {
 }
 
 namespace {
+// A frame buffer side beyond what renderers can make; larger sizes crash inside SDL.
+constexpr int kMaxWindowSide = 16384;
+// A run of more than a year is a typo.
+constexpr double kMaxSeconds = 366.0 * 24 * 3600;
+
 // The whole text as one number; a floating-point value must be finite ("nan" and "inf"
 // are refused like any other bad value).
 template <class T>
@@ -69,7 +76,9 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
     else if (a == "--scene") { auto v = value("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
     else if (a == "--seconds") {
       auto v = value("a number of seconds"); if (!v) return std::nullopt;
-      if (!ParseNumber(*v, o.seconds) || o.seconds < 0) return bad(*v);
+      // NaN would never end the run and infinity would run no frame.
+      if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 || o.seconds > kMaxSeconds)
+        return bad(*v);
     } else if (a == "--dt") {
       auto v = value("a frame time"); if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.dt) || !(o.dt > 0) || o.dt > 0.25f) return bad(*v);
@@ -94,8 +103,11 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
         if (!IsDate(v)) return bad(v);
         o.dailyDate = v;
       }
-    } else if (a == "--give") { auto v = value("a weapon name"); if (!v) return std::nullopt; o.give = *v; }
-    else if (a == "--bot-skill") {
+    } else if (a == "--give") {
+      auto v = value("a weapon name"); if (!v) return std::nullopt;
+      if (!GunsFromName(*v)) return bad(*v);
+      o.give = *v;
+    } else if (a == "--bot-skill") {
       auto v = value("a skill from 0 to 1"); if (!v) return std::nullopt;
       // The negated test also refuses NaN.
       if (!ParseNumber(*v, o.botSkill) || !(o.botSkill >= 0 && o.botSkill <= 1)) return bad(*v);
@@ -106,7 +118,8 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
       auto v = value("WIDTHxHEIGHT"); if (!v) return std::nullopt;
       size_t x = v->find('x');
       if (x == std::string_view::npos || !ParseNumber(v->substr(0, x), o.width) ||
-          !ParseNumber(v->substr(x + 1), o.height) || o.width < 160 || o.height < 120)
+          !ParseNumber(v->substr(x + 1), o.height) || o.width < 160 || o.height < 120 || o.width > kMaxWindowSide ||
+          o.height > kMaxWindowSide)
         return bad(*v);
     } else {
       error = "unknown option " + std::string(a);

@@ -557,6 +557,13 @@ bool Input::InjectKey(std::string_view keyName) {
   return true;
 }
 
+bool Input::IsKeyName(std::string_view keyName) {
+  std::string name(keyName);
+  SDL_Scancode sc = ScancodeNamed(name);
+  if (sc == SDL_SCANCODE_UNKNOWN) sc = SDL_GetScancodeFromKey(SDL_GetKeyFromName(name.c_str()));
+  return sc != SDL_SCANCODE_UNKNOWN && int(sc) < kKeys;
+}
+
 bool Input::IsHoldName(std::string_view name) {
   if (MouseButtonNamed(name)) return true;
   SDL_Scancode sc = ScancodeNamed(std::string(name));

@@ -262,6 +262,8 @@ class Input {
   static bool IsHoldName(std::string_view name);
   /// Moves the mouse pointer (window pixels) from the next frame, as a real mouse would.
   void InjectMouseMove(Vec2 windowPixels);
+  /// True when `keyName` names a key InjectKey can press.
+  static bool IsKeyName(std::string_view keyName);
   /// Counts as any key for one frame.
   void InjectAny() { pendingAny_ = true; }
   /// Moves the pointer (window pixels) and sets the button; a change of the button is a

@@ -1,0 +1,128 @@
+// Bad command lines and input scripts: every one is refused with a message that names
+// the fault, before anything runs; outputs that cannot be written fail the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/input_script.h"
+#include "app/options.h"
+
+namespace lf {
+namespace {
+
+std::optional<AppOptions> Parse(std::vector<std::string> args, std::string& error) {
+  args.insert(args.begin(), "layerfall");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return ParseOptions(int(argv.size()), argv.data(), error);
+}
+
+int RunGame(std::vector<std::string> args) {
+  args.insert(args.begin(), "layerfall");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return RunApp(int(argv.size()), argv.data());
+}
+
+struct BadFlag {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class BadFlagTest : public ::testing::TestWithParam<BadFlag> {};
+
+TEST_P(BadFlagTest, IsAUsageErrorNamingTheFlag) {
+  std::string error;
+  EXPECT_FALSE(Parse(GetParam().args, error));
+  EXPECT_NE(error.find(GetParam().args[0]), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, BadFlagTest,
+    ::testing::Values(BadFlag{"WindowTooWide", {"--window", "24000x600"}},
+                      BadFlag{"WindowTooTall", {"--window", "800x46341"}},
+                      BadFlag{"WindowTooSmall", {"--window", "10x10"}},
+                      BadFlag{"WindowNotASize", {"--window", "bigxbig"}},
+                      BadFlag{"SecondsNan", {"--seconds", "nan"}},
+                      BadFlag{"SecondsInf", {"--seconds", "inf"}},
+                      BadFlag{"SecondsNegative", {"--seconds", "-1"}},
+                      BadFlag{"SecondsBeyondAYear", {"--seconds", "1e12"}},
+                      BadFlag{"DtNan", {"--dt", "nan"}},
+                      BadFlag{"DtZero", {"--dt", "0"}},
+                      BadFlag{"GiveUnknownWeapon", {"--give", "Nuke"}},
+                      BadFlag{"GiveLowerCase", {"--give", "laser"}},
+                      BadFlag{"SeedNotANumber", {"--seed", "x"}},
+                      BadFlag{"MissingValue", {"--seconds"}}),
+    [](const ::testing::TestParamInfo<BadFlag>& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, TheLimitsThemselvesAreAccepted) {
+  std::string error;
+  auto o = Parse({"--window", "16384x16384", "--seconds", "0", "--give", "Flamer"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->width, 16384);
+  EXPECT_EQ(o->give, "Flamer");
+}
+
+struct BadScript {
+  const char* name;
+  const char* text;
+  const char* expected;
+};
+
+class BadScriptTest : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(BadScriptTest, IsRefusedAtItsLine) {
+  std::string error;
+  EXPECT_FALSE(InputScript::Parse(GetParam().text, "drive.txt", error));
+  EXPECT_EQ(error.rfind(GetParam().expected, 0), 0u) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputScript, BadScriptTest,
+    ::testing::Values(BadScript{"NanTime", "0 any\nnan any\n", "drive.txt:2: expected a time"},
+                      BadScript{"InfTime", "inf any\n", "drive.txt:1: expected a time"},
+                      BadScript{"NegativeTime", "-1 any\n", "drive.txt:1: expected a time"},
+                      BadScript{"NanStick", "1 stick left nan 0\n", "drive.txt:1: a stick value"},
+                      BadScript{"StickBeyondOne", "1 stick right 0 1e30\n", "drive.txt:1: a stick value"},
+                      BadScript{"UnknownInput", "1 jump\n", "drive.txt:1: unknown input"},
+                      BadScript{"NothingToDo", "1\n", "drive.txt:1: expected what to do"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("lf_cli_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Script(const char* text) {
+    std::ofstream((dir / "drive.txt").string()) << text;
+    return (dir / "drive.txt").string();
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(RunTest, AScriptNamingNoActionOrKeyIsAUsageError) {
+  EXPECT_EQ(RunGame({"--headless", "--input", Script("1 press Jump\n")}), 2);
+  EXPECT_EQ(RunGame({"--headless", "--input", Script("0 press Pause\n1 key NoSuchKey\n")}), 2);
+}
+
+TEST_F(RunTest, AReportOrTraceThatCannotBeWrittenFailsTheRun) {
+  std::string prefs = (dir / "prefs").string();
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report", "/dev/full"}), 1);
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--trace", "/dev/full"}), 1);
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
+                 (dir / "no" / "such" / "folder.json").string()}),
+            1);
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
+                 (dir / "report.json").string()}),
+            0);
+}
+
+}  // namespace
+}  // namespace lf
