@@ -2,6 +2,9 @@
 // Game time: a 32-bit float of seconds since the application started, advancing by the
 // scaled frame time (so it stands still while the time scale is 0), not reset by a scene
 // load. A change of time scale takes effect from the next frame.
+// The clocks are summed in double and read as 32-bit floats: a float sum of 1/60 s steps
+// falls 3 % behind in a day and stops advancing after about six, while the double keeps
+// frames x frame time exact for years, and the game logic still sees the 32-bit value.
 #include <cstdint>
 
 namespace lf {
@@ -27,9 +30,11 @@ class Time {
     t.frame++;
     t.scale = t.pendingScale;
     t.unscaledDeltaTime = unscaledDt;
-    t.unscaledTime += unscaledDt;
+    t.unscaledSum += double(unscaledDt);
+    t.unscaledTime = float(t.unscaledSum);
     t.deltaTime = unscaledDt * t.scale;
-    t.time += t.deltaTime;
+    t.timeSum += double(t.deltaTime);
+    t.time = float(t.timeSum);
   }
   static void SetFixedFrameTime(float dt) { s().fixedDelta = dt; }
   /// Back to the state at application start (tests).
@@ -40,6 +45,7 @@ class Time {
   /// rounds differently at another time.
   struct State {
     float time = 0, deltaTime = 0, unscaledTime = 0, unscaledDeltaTime = 0;
+    double timeSum = 0, unscaledSum = 0;
     float scale = 1, pendingScale = 1;
     float fixedDelta = 1.0f / 60.0f;
     uint64_t frame = 0;

@@ -59,12 +59,15 @@ TEST_F(BoardTest, EveryLayerFromTheBossListWhenTheCommandLineSaysOne) {
 }
 
 // Game time as the engine adds it up, frame by frame, in 32-bit floats.
+// The game clock as the engine keeps it: frame times summed in double, read as a float.
 struct Clock {
   uint64_t frame = 0;
+  double sum = 0;
   float t = 0;
   void Tick() {
     frame++;
-    t += kDt;
+    sum += double(kDt);
+    t = float(sum);
   }
 };
 

@@ -211,7 +211,7 @@ TEST_F(TankBossTest, AHundredExplosionsOnTheCircleThenTheFinaleWithACertainPicku
     EXPECT_EQ(Field(scores[i], "points"), 400);
     const double t = Field(scores[i], "t");
     if (previous >= 0) {
-      EXPECT_GT(t - previous, 0.05) << i;
+      EXPECT_GE(t - previous, 0.05 - 1e-5) << i;  // each waits 0.05 s of game time
     }
     previous = t;
     m += 0.1f;

@@ -109,11 +109,14 @@ TEST_F(HazardTest, AHotPlateBurnsThePlayerOnEntryAndOnItsOwnClockWhileItStays) {
   GameObject& enemy = Mover({0.5f, 0.6f}, "Enemy");
 
   // The plate's clock: a burn on each first frame past the last burn + 0.3 s, from its first frame.
+  // The game clock sums frame times in double and is read as a float.
+  double sum = 0;
   float t = 0, last = 0;
   int entryFrame = -1, expected = 0;
   for (int f = 1; f <= 120; f++) {
     Frame();
-    t += kDt;
+    sum += double(kDt);
+    t = float(sum);
     const bool burn = t > last + 0.3f;
     if (burn) last = t;
     if (entryFrame < 0 && Probe(player).hits > 0) {

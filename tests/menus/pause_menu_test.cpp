@@ -76,8 +76,10 @@ TEST_F(PauseTest, PausingFreezesGameTimeWhilePerFrameWorkGoesOn) {
 
   menu->UnpauseGame();
   EXPECT_FALSE(panel->activeSelf());
-  Frame(61);
-  EXPECT_GT(Time::time(), frozen + 1.0f);
+  // 60 running frames before the pause and 45 after: 1.75 s of game time, well clear of
+  // the routine's wake-up at 1 s and 2 s.
+  Frame(45);
+  EXPECT_GT(Time::time(), frozen + 0.7f);
   EXPECT_EQ(ticker->seconds, seconds + 1);
   ASSERT_EQ(Events("pause").size(), 1u);
   ASSERT_EQ(Events("unpause").size(), 1u);
