@@ -16,7 +16,7 @@
 namespace lf {
 namespace {
 
-constexpr uint64_t kGoldenTraceHash = 0x7b0850baa20e8f8dull;
+constexpr uint64_t kGoldenTraceHash = 0x571e1f28c5eefe3aull;
 
 uint64_t Fnv(const std::string& s) {
   uint64_t h = 1469598103934665603ull;
