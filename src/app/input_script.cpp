@@ -52,7 +52,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       else if (w[2] == "right") line.stick = 1;
       else return fail("a stick is left or right, not \"" + w[2] + "\"");
       if (!Number(w[3], line.x) || !Number(w[4], line.y) || !(std::fabs(line.x) <= 1) || !(std::fabs(line.y) <= 1))
-        return fail("a stick value is a number from -1 to 1, got \"" + w[3] + " " + w[4] + "\"");
+        return fail("bad stick value \"" + w[3] + " " + w[4] + "\" (each a number from -1 to 1)");
       line.kind = ScriptLine::Kind::Stick;
     } else if (what == "press" || what == "key" || what == "ui" || what == "down" || what == "up") {
       if (w.size() != 3) return fail("expected: " + what + " NAME");

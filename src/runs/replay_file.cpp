@@ -1,6 +1,7 @@
 #include "runs/replay_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -123,6 +124,9 @@ std::string ReplayFile::Encode() const {
   w.F32(clock.time), w.F32(clock.deltaTime), w.F32(clock.unscaledTime), w.F32(clock.unscaledDeltaTime);
   w.F32(clock.scale), w.F32(clock.pendingScale), w.F32(clock.fixedDelta);
   w.U64(clock.frame);
+  // The clock's exact sums: the 32-bit readings alone would start the replay's clock on
+  // another rounding path than the recorded game's.
+  w.U64(std::bit_cast<uint64_t>(clock.timeSum)), w.U64(std::bit_cast<uint64_t>(clock.unscaledSum));
   w.I32(levelsBetweenBosses);
   w.Text(give);
   w.Text(daily);
@@ -186,6 +190,10 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
   in.F32(r.clock.time), in.F32(r.clock.deltaTime), in.F32(r.clock.unscaledTime), in.F32(r.clock.unscaledDeltaTime);
   in.F32(r.clock.scale), in.F32(r.clock.pendingScale), in.F32(r.clock.fixedDelta);
   in.U64(r.clock.frame);
+  uint64_t timeSum = 0, unscaledSum = 0;
+  in.U64(timeSum), in.U64(unscaledSum);
+  r.clock.timeSum = std::bit_cast<double>(timeSum);
+  r.clock.unscaledSum = std::bit_cast<double>(unscaledSum);
   in.I32(r.levelsBetweenBosses);
   in.Text(r.give);
   in.Text(r.daily);
@@ -214,6 +222,7 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
   in.Bool(r.summary.died);
   in.U32(layerCount);
   bool sane = in.ok && r.frameTime > 0 && r.frameTime <= 0.25f && r.summary.frames <= kMaxFrames &&
+              std::isfinite(r.clock.timeSum) && std::isfinite(r.clock.unscaledSum) &&
               layerCount <= r.summary.frames + 1 && in.left() >= size_t(layerCount) * 4;
   if (sane) {
     r.layerFrames.resize(layerCount);

@@ -31,7 +31,7 @@ struct RunSummary {
 };
 
 struct ReplayFile {
-  static constexpr uint16_t kFormat = 1;
+  static constexpr uint16_t kFormat = 2;  // 2: the clock's double sums
 
   std::string version;      ///< the game's version that recorded it
   uint64_t seed = 0;

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadScript{"NanTime", "0 any\nnan any\n", "drive.txt:2: expected a time"},
                       BadScript{"InfTime", "inf any\n", "drive.txt:1: expected a time"},
                       BadScript{"NegativeTime", "-1 any\n", "drive.txt:1: expected a time"},
-                      BadScript{"NanStick", "1 stick left nan 0\n", "drive.txt:1: a stick value"},
-                      BadScript{"StickBeyondOne", "1 stick right 0 1e30\n", "drive.txt:1: a stick value"},
+                      BadScript{"NanStick", "1 stick left nan 0\n", "drive.txt:1: bad stick value"},
+                      BadScript{"StickBeyondOne", "1 stick right 0 1e30\n", "drive.txt:1: bad stick value"},
                       BadScript{"UnknownInput", "1 jump\n", "drive.txt:1: unknown input"},
                       BadScript{"NothingToDo", "1\n", "drive.txt:1: expected what to do"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });

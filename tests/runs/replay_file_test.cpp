@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReplayFileRefuses,
     testing::Values(BadFile{"Empty", "", "not a Layerfall replay"},
                     BadFile{"SomethingElse", "{\"ints\": {}}\n", "not a Layerfall replay"},
-                    BadFile{"MagicOnly", std::string("LFRUN\x1a\x01\x00", 8), "damaged or cut short"},
+                    BadFile{"MagicOnly", std::string("LFRUN\x1a", 6) + char(ReplayFile::kFormat) + '\0', "damaged or cut short"},
                     BadFile{"AnotherFormat", WithAnotherFormat(), "another file format"},
                     BadFile{"HalfAFile", Sample().Encode().substr(0, 60), "damaged or cut short"}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
