@@ -4,6 +4,7 @@
 // is timed on its own, with the game moving on between batches.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "autopilot/autopilot.h"
@@ -17,6 +18,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "player/player_controller.h"
+#include "runs/runs.h"
 
 namespace lf {
 namespace {
@@ -27,6 +29,15 @@ void BM_AutopilotFrame(benchmark::State& state) {
   Time::Reset();
   Random::SeedAll(11);
   Prefs::Reset();
+  // Its own preferences folder: a game writes its best score and its runs there.
+  const std::string prefs = (std::filesystem::temp_directory_path() / "lf_autopilot_bench").string();
+  std::filesystem::create_directories(prefs);
+  Prefs::Open(prefs);
+  Runs::Setup runs;
+  runs.folder = prefs;
+  runs.seed = 11;
+  runs.save = false;  // nothing of a benchmark's games is worth keeping
+  Runs::Configure(runs);
   Files::SetDataDir(LAYERFALL_DATA_DIR);
   std::string error;
   if (!content::LoadAssets(error) || !content::CheckData(error)) {
