@@ -13,6 +13,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -30,9 +31,7 @@ class ReducedFlashing : public ::testing::TestWithParam<FlashCase> {
     std::string error;
     ASSERT_TRUE(content::LoadArt(error)) << error;
     Time::Reset();
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
     content::RegisterArenaTemplates();
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -50,9 +51,7 @@ class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Time::Reset();
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
   }
   void TearDown() override { engine.reset(); }
   Scene& scene() { return engine->scene(); }

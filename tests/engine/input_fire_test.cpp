@@ -17,6 +17,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -45,9 +46,7 @@ class FireTest : public ::testing::Test {
     Time::Reset();
     Prefs::Reset();
     Prefs::Open(dir);
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
     input().SetAimOrigin({0, 0}, {0, -1});  // the turret faces down the screen
   }
   Input& input() { return engine->input(); }

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -29,9 +30,7 @@ class InputTest : public ::testing::Test {
   void SetUp() override {
     Time::Reset();
     Prefs::Reset();
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
   }
   void TearDown() override {
     engine.reset();
@@ -371,9 +370,7 @@ class BindingsTest : public InputTest {
     Time::Reset();
     Prefs::Reset();
     Prefs::Open(dir);
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
   }
   void TearDown() override {
     InputTest::TearDown();
@@ -384,9 +381,7 @@ class BindingsTest : public InputTest {
     engine.reset();
     Prefs::Reset();
     Prefs::Open(dir);
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
   }
   static ActionBinding Keys(std::initializer_list<const char*> names) {
     ActionBinding b;

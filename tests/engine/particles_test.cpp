@@ -14,6 +14,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -24,9 +25,7 @@ class ParticlesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Time::Reset();
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
   }
   void TearDown() override { engine.reset(); }
   void Frames(int n) {

@@ -12,6 +12,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -63,9 +64,7 @@ class SceneTest : public ::testing::Test {
   void SetUp() override {
     Time::Reset();
     g_log = &log;
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
   }
   void TearDown() override {
     engine.reset();

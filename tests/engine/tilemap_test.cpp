@@ -13,6 +13,7 @@
 #include "engine/scene.h"
 #include "engine/tilemap/wall_tile.h"
 #include "engine/time.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -31,9 +32,7 @@ class TileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Time::Reset();
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
     WallTile::SetSpritePicker(&PickByMask);
     g_picks = 0;
   }
@@ -170,9 +169,7 @@ TEST_F(TileTest, EachScenesTilesAreTheirOwn) {
   const int picks = g_picks;
   engine.reset();  // the scene's tiles leave its grid with it
   Time::Reset();
-  EngineOptions o;
-  o.headless = true;
-  engine = std::make_unique<Engine>(o);
+  engine = testing::MakeHeadlessEngine();
   EXPECT_EQ(WallTile::At(scene(), {0, 0}), nullptr);
   WallTile& fresh = Tile(0, 1);
   EXPECT_EQ(MaskOf(fresh), 0);

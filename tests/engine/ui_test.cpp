@@ -18,6 +18,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui/bindings_screen.h"
+#include "support/headless_engine.h"
 
 namespace lf {
 namespace {
@@ -31,9 +32,7 @@ class UITest : public ::testing::Test {
     Time::Reset();
     Prefs::Reset();
     Prefs::Open(dir);
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
     events = &scene().CreateObject("EventSystem").Add<EventSystem>();
     canvas = &scene().CreateObject("Canvas");
     canvas->Add<UICanvas>();

@@ -19,6 +19,7 @@
 #include "menus/pause_guard.h"
 #include "menus/pause_menu.h"
 #include "score/game_over_controller.h"
+#include "support/headless_engine.h"
 
 namespace lf::testing {
 namespace {
@@ -69,9 +70,7 @@ class PauseExitsTest : public MenuFixture {
   void Restart() {
     engine.reset();
     ReopenPrefs();
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
   }
   void StartMenuGame() {
     input().InjectAny();

@@ -21,6 +21,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
+#include "support/headless_engine.h"
 
 namespace lf::testing {
 
@@ -68,9 +69,7 @@ class ArenaTest : public ::testing::Test {
     LaunchOptions::current().levelsBetweenBosses = -1;
     GameBoard::ClearActivatedLayerNames();
     DebrisProbe::taken = 0;
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
     Templates::Register("TileSpawnEffect", [](GameObject& t) {
       t.Add<SpriteRenderer>();
       BoxColliderDef def;

@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
+#include "support/headless_engine.h"
 
 namespace lf::testing {
 
@@ -25,9 +26,7 @@ class GameTest : public ::testing::Test {
   void SetUp() override {
     Time::Reset();
     Random::SeedAll(7);
-    EngineOptions o;
-    o.headless = true;
-    engine = std::make_unique<Engine>(o);
+    engine = testing::MakeHeadlessEngine();
     Trace::SetListener(
         [](void* c, const char* line, size_t n) { static_cast<GameTest*>(c)->trace.emplace_back(line, n); }, this);
   }
