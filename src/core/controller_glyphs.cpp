@@ -3,6 +3,13 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "engine/font/pixel_font.h"
+#include "engine/game_object.h"
+#include "engine/render/sprite.h"
+#include "engine/scene.h"
+#include "engine/ui/ui.h"
 
 namespace lf {
 
@@ -58,6 +65,70 @@ const char* ControllerGlyph(const Input& in, ActionId action, int slot) {
 
 const char* PromptGlyph(const Input& in, ActionId action) {
   return in.lastInput() == InputKind::Controller ? ControllerGlyph(in, action) : "";
+}
+
+namespace {
+
+// How far the pen moves over `text`: trailing spaces count, unlike in a measured width.
+int Advance(const std::string& text, int scale) {
+  return PixelFont::MeasureWidth(text + "I", scale) - PixelFont::MeasureWidth("I", scale);
+}
+
+}  // namespace
+
+void ShowPrompt(UIText& label, std::span<const PromptPiece> pieces) {
+  const int scale = label.scale < 1 ? 1 : label.scale;
+  // A glyph is drawn 16 pixels square, doubled for the big titles' sizes: never smaller
+  // than its art, as tall as the capitals or more.
+  const float side = 16.0f * float(scale > 2 ? scale / 2 : 1);
+  const int spaceWidth = Advance(" ", scale);
+  const int gapSpaces = (int(side) + 2 * scale + spaceWidth - 1) / spaceWidth;
+  const std::string gap(size_t(gapSpaces), ' ');
+  std::string line;
+  struct Placed {
+    const Sprite* sprite;
+    int start;
+  };
+  std::vector<Placed> placed;
+  for (const PromptPiece& p : pieces) {
+    line += p.text;
+    const Sprite* sprite = p.glyph && *p.glyph ? SpriteLibrary::Find(p.glyph) : nullptr;
+    if (!sprite) {
+      line += p.word;
+      continue;
+    }
+    placed.push_back({sprite, Advance(line, scale)});
+    line += gap;
+  }
+  label.SetText(line);
+
+  // The label centres its measured width (trailing spaces left out) in its rect.
+  GameObject& owner = label.gameObject();
+  const float left = -0.5f * float(PixelFont::MeasureWidth(line, scale));
+  const float gapWidth = float(Advance(gap, scale));
+  size_t used = 0;
+  for (size_t i = 0; i < owner.childCount(); i++) {
+    GameObject* c = owner.child(i);
+    if (!c || c->name() != "PromptGlyph") continue;
+    UIImage* image = c->Get<UIImage>();
+    bool on = used < placed.size() && image;
+    c->SetActive(on);
+    if (!on) continue;
+    image->sprite = placed[used].sprite;
+    if (UIRect* r = c->Get<UIRect>()) r->position = Vec2(left + float(placed[used].start) + gapWidth * 0.5f, 0);
+    used++;
+  }
+  for (; used < placed.size(); used++) {
+    GameObject& c = owner.scene().CreateObject("PromptGlyph", &owner);
+    c.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f},
+                           {left + float(placed[used].start) + gapWidth * 0.5f, 0}, {side, side});
+    c.Add<UIImage>().sprite = placed[used].sprite;
+  }
+}
+
+void ShowPrompt(UIText& label, std::string_view words) {
+  const PromptPiece only[] = {{words, "", ""}};
+  ShowPrompt(label, only);
 }
 
 }  // namespace lf

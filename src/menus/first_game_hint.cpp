@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "core/controller_glyphs.h"
 #include "core/input_actions.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"
@@ -22,6 +23,26 @@ std::string KeyOf(Actions a) {
   Input* in = Input::current();
   if (!in) return "?";
   return Upper(Input::DescribeBinding(in->GetBinding(ToId(a), InputDevice::KeyboardMouse), false));
+}
+
+const char* PadGlyph(ActionId a) {
+  Input* in = Input::current();
+  return in ? ControllerGlyph(*in, a) : "";
+}
+
+// On a controller the hint shows the pad's own pictures for its sticks and buttons, each
+// from the player's binding on the connected layout; the words stand in where one is missing.
+void ShowControllerHint(UIText* controls, UIText* dismiss) {
+  if (controls) {
+    const PromptPiece pieces[] = {{"MOVE: ", PadGlyph(ToId(Actions::LeftStickHorizontal)), "LEFT STICK"},
+                                  {"   AIM AND FIRE: ", PadGlyph(ToId(Actions::RightStickHorizontal)), "RIGHT STICK"},
+                                  {"   PAUSE: ", PadGlyph(ToId(Actions::Pause)), "START"}};
+    ShowPrompt(*controls, pieces);
+  }
+  if (dismiss) {
+    const PromptPiece pieces[] = {{"PRESS ", PadGlyph(Input::UI(UIAction::Submit)), "A"}, {": GOT IT", "", ""}};
+    ShowPrompt(*dismiss, pieces);
+  }
 }
 
 }  // namespace
@@ -51,16 +72,16 @@ void FirstGameHint::ShowFor(PlayDevice device) {
       dismiss = "PRESS ENTER OR CLICK HERE: GOT IT";
       break;
     case PlayDevice::Controller:
-      controls = "MOVE: LEFT STICK   AIM AND FIRE: RIGHT STICK   PAUSE: START";
-      dismiss = "PRESS A: GOT IT";
-      break;
+      ShowControllerHint(controlsText.Get(), dismissText.Get());
+      return;
     case PlayDevice::Touch:
       controls = "LEFT THUMB: DRIVE   RIGHT THUMB: AIM AND FIRE   II: PAUSE";
       dismiss = "TAP HERE: GOT IT";
       break;
   }
-  if (UIText* t = controlsText.Get()) t->SetText(controls);
-  if (UIText* t = dismissText.Get()) t->SetText(dismiss);
+  // Plain words: no pictures left over from a controller.
+  if (UIText* t = controlsText.Get()) ShowPrompt(*t, controls);
+  if (UIText* t = dismissText.Get()) ShowPrompt(*t, dismiss);
 }
 
 void FirstGameHint::Dismiss() {

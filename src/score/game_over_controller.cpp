@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/controller_glyphs.h"
 #include "core/play_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"
+#include "engine/render/sprite.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
@@ -113,9 +115,17 @@ Routine GameOverController::ShowScores() {
   co_await WaitSeconds(timeBetweenDisplays);
   if (UIText* t = restartText.Get()) {
     PlayDevice d = CurrentPlayDevice();
-    t->SetText(d == PlayDevice::Touch        ? "TAP TO PLAY AGAIN"
-               : d == PlayDevice::Controller ? "PRESS ANY BUTTON TO PLAY AGAIN"
-                                             : "PRESS ANY KEY TO PLAY AGAIN");
+    Input* in = Input::current();
+    const char* glyph = in && d == PlayDevice::Controller ? ControllerGlyph(*in, Input::UI(UIAction::Submit)) : "";
+    if (*glyph && SpriteLibrary::Find(glyph)) {
+      // Any button restarts; the menus' select button, drawn for the pad in hand, says so.
+      const PromptPiece pieces[] = {{"PRESS ", glyph, ""}, {" OR ANY BUTTON TO PLAY AGAIN", "", ""}};
+      ShowPrompt(*t, pieces);
+    } else {
+      ShowPrompt(*t, d == PlayDevice::Touch        ? "TAP TO PLAY AGAIN"
+                     : d == PlayDevice::Controller ? "PRESS ANY BUTTON TO PLAY AGAIN"
+                                                   : "PRESS ANY KEY TO PLAY AGAIN");
+    }
   }
   ShowChild(6);
   gameOver = true;

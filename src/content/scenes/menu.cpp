@@ -18,6 +18,7 @@
 #include "engine/ui/ui.h"
 #include "menus/demo_mode.h"
 #include "menus/main_menu.h"
+#include "menus/menu_hint.h"
 #include "menus/options_controller.h"
 #include "menus/pause_guard.h"
 #include "menus/pause_menu.h"
@@ -285,8 +286,9 @@ void BuildMenuScene(Scene& scene) {
                                              Call(menu, &MainMenuController::OpenControls));
   menu.optionsPanel = optionsPanel.handle();
   menu.optionsFirst = Ref<UISelectable>(options.sfxSlider.Get());
-  ui::Label(root, "Hint", "ARROWS / STICK: CHOOSE    ENTER / A: CONFIRM    ESC / B: BACK",
-            Centred({0.5f, 1}, {0, -14}, {760, 14}), 1, ui::kDim);
+  MenuHint& hint = root.Add<MenuHint>();
+  hint.words = "ARROWS / STICK: CHOOSE    ENTER / A: CONFIRM    ESC / B: BACK";
+  hint.label = &ui::Label(root, "Hint", hint.words, Centred({0.5f, 1}, {0, -14}, {760, 14}), 1, ui::kDim);
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
   BindingsScreen::BuildBindingsScreen(bindings);
