@@ -243,6 +243,8 @@ bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate&
   Reader r(file, error);
   out = LayerTemplate{};
   out.file.assign(file);
+  // Some editors start a UTF-8 file with a byte-order mark; it is not part of the text.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const std::vector<Line> lines = SplitLines(text);
 
   bool haveName = false, haveBoss = false, haveGrid = false, haveItems = false;
@@ -335,7 +337,9 @@ bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate&
         item.templateName.assign(s->templateName);
         corner += OffsetOf(s->templateName);
       } else {
-        std::string shown = (ch >= ' ' && ch <= '~') ? std::string(1, ch) : "\\x" + std::to_string(uint8_t(ch));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(ch)));
+        std::string shown = (ch >= ' ' && ch <= '~') ? std::string(1, ch) : std::string(hex);
         return r.Fail(g.number, c + 1, "unknown symbol '" + shown + "'");
       }
       item.name = item.templateName;

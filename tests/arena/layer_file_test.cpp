@@ -93,6 +93,8 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
   row1[2] = '1';
   const std::vector<Broken> cases = {
       {"unknown symbol", WithCell(2, 7, 'Q'), "layers/bad.txt:5:8: unknown symbol 'Q'"},
+      {"byte beyond ASCII", WithCell(2, 7, char(0xFF)), "layers/bad.txt:5:8: unknown symbol '\\xFF'"},
+      {"control byte", WithCell(0, 0, char(0x01)), "layers/bad.txt:3:1: unknown symbol '\\x01'"},
       {"short row", MakeFile("name: X\n", {EmptyRow(), shortRow}), "layers/bad.txt:4:40: grid row 2 has 39 cells, expected 40"},
       {"long row", MakeFile("name: X\n", {EmptyRow() + "."}), "layers/bad.txt:3:41: grid row 1 has 41 cells, expected 40"},
       {"too few rows", "name: X\ngrid:\n" + grid39, "layers/bad.txt:42:1: the grid has 39 rows, expected 40"},
@@ -130,6 +132,16 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
     EXPECT_FALSE(ParseLayerFile(c.text, "layers/bad.txt", t, error)) << c.what;
     EXPECT_EQ(error, c.message) << c.what;
   }
+}
+
+TEST(LayerFile, AByteOrderMarkAtTheTopIsNotPartOfTheText) {
+  LayerTemplate t;
+  std::string error;
+  EXPECT_TRUE(ParseLayerFile("\xEF\xBB\xBF" + MakeFile("name: Marked\n"), "layers/bom.txt", t, error)) << error;
+  EXPECT_EQ(t.name, "Marked");
+  // Anywhere else it is a stray character, reported at its place.
+  EXPECT_FALSE(ParseLayerFile(MakeFile("name: X\n\xEF\xBB\xBF"), "layers/bom.txt", t, error));
+  EXPECT_EQ(error.rfind("layers/bom.txt:2:1:", 0), 0u) << error;
 }
 
 TEST(LayerFile, CarriageReturnsAndAMissingFinalNewlineAreFine) {

@@ -87,6 +87,35 @@ TEST(GunData, FaultsNameTheFileAndLine) {
   EXPECT_TRUE(ParseWeaponData(gun + bullet, "w.toml", error)) << error;
 }
 
+// toml++ 3.3 reaches an "unreachable" path on some malformed UTF-8 (in debug builds an
+// abort): every such text is refused before it, at the line of the bad byte.
+TEST(GunData, TextThatIsNotUtf8IsRefusedAtItsLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"looks like a byte-order mark", "\xEF\xBB\xBB[[gun]]\n", "w.toml:1:"},
+      {"lone continuation byte", "# fine\n# \x80\n", "w.toml:2: byte \\x80 is not UTF-8 text"},
+      {"cut-short sequence", "x = 1\n\n# \xE2\x82", "w.toml:3: byte \\xE2 is not UTF-8 text"},
+      {"over-long slash", "# \xC0\xAF\n", "w.toml:1: byte \\xC0 is not UTF-8 text"},
+      {"surrogate", "# \xED\xA0\x80\n", "w.toml:1: byte \\xED is not UTF-8 text"},
+      {"byte FF", "\xFF", "w.toml:1: byte \\xFF is not UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseWeaponData(c.text, "w.toml", error)) << c.name;
+    EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.name << ": " << error;
+  }
+  // A real byte-order mark and text beyond ASCII in comments are fine.
+  std::ifstream in(LAYERFALL_TEST_DIR "/../data/weapons.toml");
+  std::stringstream shipped;
+  shipped << in.rdbuf();
+  std::string error;
+  EXPECT_TRUE(ParseWeaponData("\xEF\xBB\xBF# caf\xC3\xA9 \xF0\x9F\x94\xA5\n" + shipped.str(), "w.toml", error)) << error;
+}
+
 // Numbers that would crash the physics (NaN, infinities reach Box2D as positions and
 // speeds) or make a weapon that cannot work are refused at the line that holds them.
 TEST(GunData, NumbersOutsideTheirRangeAreRefusedAtTheirLine) {
