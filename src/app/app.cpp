@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <unistd.h>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -213,6 +214,9 @@ int RunApp(int argc, char** argv) {
     opt.bot = !replay;
     if (opt.seconds <= 0) opt.seconds = 60;
     if (opt.scene.empty()) opt.scene = "Main";
+    // The demo is not the player's game: its best score and runs go to a throw-away folder.
+    if (opt.prefsDir.empty())
+      opt.prefsDir = (std::filesystem::temp_directory_path() / ("layerfall-demo-" + std::to_string(::getpid()))).string();
     if (opt.report.empty()) opt.report = "-";
   }
 

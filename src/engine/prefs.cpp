@@ -315,7 +315,8 @@ void Prefs::Open(const std::string& dir) {
         break;
       }
       s.values = std::move(loaded);
-      s.lastGoodText = text;
+      // A file that lost values is no backup: the .bak on disk stays the last good one.
+      s.lastGoodText = dropped.empty() ? text : std::string();
       if (!dropped.empty()) {
         // Whatever the backup has for those keys is better than the defaults.
         Values fromBackup;

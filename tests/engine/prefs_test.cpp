@@ -163,6 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
+TEST_F(PrefsTest, AFileThatLostValuesNeverBecomesTheBackup) {
+  WriteText(dir / "prefs.json.bak", kGood);
+  WriteText(file(), R"({"ints":{"HighScore":1e40},"strings":{"bind.Fire.Keyboard":"+key:Space"}})");
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned());  // the score comes from the backup
+  Prefs::SetInt("Touched", 1);
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(ReadText(dir / "prefs.json.bak"), kGood);
+  WriteText(file(), "garbage");  // and then the main file is damaged too
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned());
+}
+
 TEST_F(PrefsTest, AnOutOfRangeIntegerIsLeftOutRatherThanReadAsSomeOtherNumber) {
   WriteText(file(), R"({"ints":{"HighScore":1e40,"Wide":9223372036854775807,"Low":-2147483649,"Ok":-2147483648}})");
   Restart();
