@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3
   clang-format clang-tidy
+  clang libclang-rt-14-dev
 )
 
 missing=()
