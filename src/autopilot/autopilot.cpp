@@ -54,7 +54,7 @@ T* Find(const GameObject& o) {
 }
 
 Vec2 Rotated(Vec2 v, float degrees) {
-  const float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+  const float r = degrees * kDegToRad, c = Cos(r), s = Sin(r);
   return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 

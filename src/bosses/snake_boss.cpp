@@ -104,8 +104,8 @@ void SnakeBossController::OnUpdate() {
   if (player) {
     const Vec2 d = player->gameObject().position2() - gameObject().position2();
     targetDirection = d;
-    const float a = std::atan2(d.y, d.x) * kRadToDeg;
-    const float w = std::sin(((Time::time() + randomOffset) / waveTime) * 3.1415927f);
+    const float a = Atan2(d.y, d.x) * kRadToDeg;
+    const float w = Sin(((Time::time() + randomOffset) / waveTime) * 3.1415927f);
     const float wanted = a + maxAngle * w + 90.0f;
     // A fixed fraction per frame, as the weave was tuned at the logic rate.
     gameObject().SetRotation(SlerpAngle(gameObject().rotation(), wanted, turnSpeed));
@@ -182,7 +182,7 @@ void SnakeBossPiece::OnUpdate() {
     if (Rigidbody* body = rb.Get()) body->SetVelocity(d.Normalized() * speedMultiplier);
   }
   // Within reach of its target a segment coasts on its last velocity.
-  gameObject().SetRotation(std::atan2(d.y, d.x) * kRadToDeg - (isTail ? 180.0f : 0.0f));
+  gameObject().SetRotation(Atan2(d.y, d.x) * kRadToDeg - (isTail ? 180.0f : 0.0f));
 }
 
 void SnakeBossPiece::TakeDamage(int amount) {

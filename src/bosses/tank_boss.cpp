@@ -75,7 +75,7 @@ void TankBossController::OnUpdate() {
   if (PlayerController* player = PlayerController::playerInstance) {
     const Vec2 d = player->gameObject().position2() - gameObject().position2();
     targetDirection = d;
-    const float wanted = std::atan2(d.y, d.x) * kRadToDeg + 90.0f;
+    const float wanted = Atan2(d.y, d.x) * kRadToDeg + 90.0f;
     // The frame's duration as the fraction: a slow turn, about a sixtieth of what is left
     // per frame at 60 frames per second, and none while paused.
     gameObject().SetRotation(SlerpAngle(gameObject().rotation(), wanted, Time::deltaTime()));

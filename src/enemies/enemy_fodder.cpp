@@ -32,7 +32,7 @@ void EnemyFodderController::PickDirection() {
   if (!player) return;
   Vec2 d = player->gameObject().position2() - gameObject().position2();
   targetDirection = EightWay(d);
-  float a = std::atan2(targetDirection.y, targetDirection.x);
+  float a = Atan2(targetDirection.y, targetDirection.x);
   if (rotateBehaviour) gameObject().SetRotation(a * kRadToDeg + 90.0f);
 }
 

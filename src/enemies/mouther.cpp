@@ -33,8 +33,8 @@ void Mouther::OnCreate() {
 
 Vec2 Mouther::WobbleVelocity(float t, Vec2 toParent) const {
   Vec2 n = toParent.Normalized();
-  return Vec2(std::sin((t + randomInfluenceX) * 2) * moveSpeedX + n.x * kPull,
-              std::sin((t + randomInfluenceY) * 2) * moveSpeedY + n.y * kPull);
+  return Vec2(Sin((t + randomInfluenceX) * 2) * moveSpeedX + n.x * kPull,
+              Sin((t + randomInfluenceY) * 2) * moveSpeedY + n.y * kPull);
 }
 
 void Mouther::OnUpdate() {

@@ -62,7 +62,7 @@ void DoomGuyController::PickDirection() {
   PlayerController* player = PlayerController::playerInstance;
   if (!player) return;
   targetDirection = EnemyFodderController::EightWay(player->gameObject().position2() - gameObject().position2());
-  const float a = std::atan2(targetDirection.y, targetDirection.x);
+  const float a = Atan2(targetDirection.y, targetDirection.x);
   gameObject().SetRotation(a * kRadToDeg + 90.0f);
 }
 

@@ -56,7 +56,7 @@ void DemonTurretController::Go() {
 void DemonTurretController::OnUpdate() {
   if (PlayerController* player = PlayerController::playerInstance)
     playerDirection = player->gameObject().position2() - gameObject().position2();
-  rotationAngle = std::atan2(playerDirection.y, playerDirection.x) * kRadToDeg + 90.0f;
+  rotationAngle = Atan2(playerDirection.y, playerDirection.x) * kRadToDeg + 90.0f;
   gameObject().SetRotation(rotationAngle);
 
   const float now = Time::time();
@@ -121,13 +121,13 @@ float RotateTowardsPlayer::BlendRotation(float from, float to, float t) {
   t = Clamp01(t);
   // Rotations about the depth axis as unit quaternions (cos, sin of the half angle).
   const float ha = from * kDegToRad * 0.5f, hb = to * kDegToRad * 0.5f;
-  float ac = std::cos(ha), as = std::sin(ha), bc = std::cos(hb), bs = std::sin(hb);
+  float ac = Cos(ha), as = Sin(ha), bc = Cos(hb), bs = Sin(hb);
   if (ac * bc + as * bs < 0) {  // the same rotation, the short way round
     bc = -bc;
     bs = -bs;
   }
   const float c = ac + (bc - ac) * t, s = as + (bs - as) * t;
-  return 2.0f * std::atan2(s, c) * kRadToDeg;
+  return 2.0f * Atan2(s, c) * kRadToDeg;
 }
 
 float RotateTowardsPlayer::ClampAngle(float myAngle, float min, float max) const {
@@ -138,7 +138,7 @@ float RotateTowardsPlayer::ClampAngle(float myAngle, float min, float max) const
 void RotateTowardsPlayer::OnUpdate() {
   if (PlayerController* player = PlayerController::playerInstance)
     targetDirection = player->gameObject().position2() - gameObject().position2();
-  const float desired = offsetRotation + (std::atan2(targetDirection.y, targetDirection.x) * kRadToDeg + 90.0f);
+  const float desired = offsetRotation + (Atan2(targetDirection.y, targetDirection.x) * kRadToDeg + 90.0f);
   const float target = ClampAngle(desired, minDegrees, maxDegrees);
   gameObject().SetRotation(BlendRotation(gameObject().rotation(), target, Time::deltaTime()));
 }

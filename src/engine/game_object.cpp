@@ -111,8 +111,8 @@ void GameObject::UpdateWorld() const {
     worldScale_ = {s.x * localScale_.x, s.y * localScale_.y};
   }
   float r = worldRotation_ * kDegToRad;
-  worldCos_ = std::cos(r);
-  worldSin_ = std::sin(r);
+  worldCos_ = Cos(r);
+  worldSin_ = Sin(r);
   placementVersion_++;
   worldDirty_ = false;
 }

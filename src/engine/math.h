@@ -9,6 +9,13 @@ namespace lf {
 inline constexpr float kRadToDeg = 57.29578f;
 inline constexpr float kDegToRad = 0.017453292f;
 
+/// The game's own float trigonometry and exponential: the same bits on every platform
+/// (the C library's differ between platforms in the last bit), within an ulp of the exact value.
+float Sin(float radians);
+float Cos(float radians);
+float Atan2(float y, float x);
+float Exp(float v);
+
 struct Vec2 {
   float x = 0, y = 0;
   constexpr Vec2() = default;
@@ -30,7 +37,7 @@ struct Vec2 {
   }
   /// Turned counter-clockwise by `degrees`.
   Vec2 Rotated(float degrees) const {
-    float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+    float r = degrees * kDegToRad, c = Cos(r), s = Sin(r);
     return {x * c - y * s, x * s + y * c};
   }
   static constexpr float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -75,6 +82,6 @@ inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 
 /// The heading (degrees) that points an object's local downward axis along (x, y).
-inline float HeadingOf(Vec2 dir) { return std::atan2(dir.y, dir.x) * kRadToDeg + 90.0f; }
+inline float HeadingOf(Vec2 dir) { return Atan2(dir.y, dir.x) * kRadToDeg + 90.0f; }
 
 }  // namespace lf

@@ -15,7 +15,7 @@ void CameraSystem::Update(float dt) {
   Vec2 goal = TargetPosition(found);
   if (found) {
     // Exponential approach: the same path at 60, 120 or 144 frames per second.
-    float keep = std::exp(-kFollowRate * dt);
+    float keep = Exp(-kFollowRate * dt);
     center_ = goal + (center_ - goal) * keep;
   }
   center_ = Clamped(center_);

@@ -168,12 +168,12 @@ void ParticleSystem::Spawn(int count) {
     switch (shape) {
       case EmitterShape::Point: {
         const float a = rng.Range(0.0f, 360.0f) * kDegToRad;
-        dir = {std::cos(a), std::sin(a)};
+        dir = {Cos(a), Sin(a)};
         break;
       }
       case EmitterShape::Circle: {
         const float a = rng.Range(0.0f, 360.0f) * kDegToRad;
-        dir = {std::cos(a), std::sin(a)};
+        dir = {Cos(a), Sin(a)};
         offset = dir * (radius * std::sqrt(rng.Value()));
         break;
       }
