@@ -12,13 +12,22 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const game = path.resolve(here, '../../build/web-node/layerfall.js');
 const desktop = path.resolve(here, '../../build/release/layerfall');
 
-// Under node the game's float trigonometry comes from the web toolchain's C library, whose
-// sinf, cosf and atan2f differ from glibc's in the last bit for some arguments: the run is the
-// same game (the same events in the same frames, the same score), but some positions differ in
-// the sixth digit. So the node run is held to the desktop's run, event by event, with positions
-// within a small tolerance, rather than to a hash of its own that every change of behaviour
-// would have to renew twice.
-const kPositionTolerance = 1e-4;
+// The desktop's pinned hash of the golden run: the node run must give the same trace.
+function goldenHash() {
+  const source = fs.readFileSync(path.resolve(here, '../scenarios/golden_run_test.cpp'), 'utf8');
+  const m = /kGoldenTraceHash = (0x[0-9a-f]+)ull/.exec(source);
+  assert.ok(m, 'kGoldenTraceHash in golden_run_test.cpp');
+  return BigInt(m[1]);
+}
+
+function fnv(bytes) {
+  let h = 1469598103934665603n;
+  for (const c of bytes) {
+    h ^= BigInt(c);
+    h = (h * 1099511628211n) & 0xffffffffffffffffn;
+  }
+  return h;
+}
 
 function scratch(name) {
   const dir = path.join(os.tmpdir(), `layerfall-web-${name}-${process.pid}`);
@@ -51,32 +60,19 @@ function goldenRun(command, prefix, dir, index) {
   return fs.readFileSync(trace);
 }
 
-test('the golden run under node is the desktop\'s golden run', { skip: !fs.existsSync(desktop) && 'no desktop build' }, () => {
+test('the golden run under node gives the desktop\'s trace, byte for byte', () => {
   const dir = scratch('golden');
   const first = goldenRun('node', [game], dir, 1), second = goldenRun('node', [game], dir, 2);
   assert.ok(first.length > 0);
   assert.ok(first.equals(second), 'the same seed and input give the same trace');
-  const ours = first.toString().trim().split('\n').map((l) => JSON.parse(l));
-  const theirs = goldenRun(desktop, [], dir, 3).toString().trim().split('\n').map((l) => JSON.parse(l));
-  assert.equal(ours.length, theirs.length, 'as many events');
-  let differing = 0;
-  ours.forEach((event, i) => {
-    const other = theirs[i];
-    assert.deepEqual(Object.keys(event), Object.keys(other), `line ${i + 1}: the same fields`);
-    for (const key of Object.keys(event)) {
-      const a = event[key], b = other[key];
-      if ((key === 'x' || key === 'y') && typeof a === 'number' && typeof b === 'number') {
-        assert.ok(Math.abs(a - b) <= kPositionTolerance * Math.max(1, Math.abs(b)),
-                  `line ${i + 1}: ${key} ${a} on node, ${b} on the desktop`);
-        if (a !== b) differing++;
-      } else {
-        assert.deepEqual(a, b, `line ${i + 1}: ${key}`);
-      }
-    }
-  });
-  const report = (i) => JSON.parse(fs.readFileSync(path.join(dir, `report${i}.json`)));
-  assert.equal(report(1).score, report(3).score);
-  assert.equal(report(1).frames, report(3).frames);
-  console.log(`golden run: ${ours.length} events, ${differing} positions differ from the desktop's (within ${kPositionTolerance})`);
+  const pinned = goldenHash();
+  if (pinned !== 0n) assert.equal('0x' + fnv(first).toString(16), '0x' + pinned.toString(16));
+  if (fs.existsSync(desktop)) {
+    const theirs = goldenRun(desktop, [], dir, 3);
+    const a = first.toString().split('\n'), b = theirs.toString().split('\n');
+    const at = a.findIndex((line, i) => line !== b[i]);
+    assert.equal(at, -1, `first difference at line ${at + 1}:\n  node    ${a[at]}\n  desktop ${b[at]}`);
+    assert.equal(a.length, b.length);
+  }
   fs.rmSync(dir, { recursive: true, force: true });
 });
