@@ -87,8 +87,9 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
   content::RegisterSwarmTemplates();
   content::RegisterBossTemplates();
   LaunchOptions::current().bot = true;
-  // A beginner at the wheel: the best autopilot can outlive the 15 minutes.
-  LaunchOptions::current().botSkill = 0;
+  // A beginner at the wheel: the best autopilot can outlive the 15 minutes. (Not the very
+  // worst: at skill 0 this seed's run is over in 25 s, before any pickup has dropped.)
+  LaunchOptions::current().botSkill = 0.2f;
   Scene::SetSceneList({{"MainMenu", [](Scene&) {}}, {"Main", content::BuildMainScene}});
   TraceLog run;
   Trace::SetListener(&TraceLog::Capture, &run);
