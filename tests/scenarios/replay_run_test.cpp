@@ -111,10 +111,10 @@ TEST_F(ReplayRun, AScriptedGameLeftFromThePauseMenuPlaysBackEventForEvent) {
   EXPECT_FALSE(fs::exists(dir / "watch" / "scores.json"));
 }
 
-// A beginner's autopilot dies within 200 s; the game it is playing then is cut by
+// A beginner's autopilot dies within 200 s (seed 2: at 75 s); the game it is playing then is cut by
 // --seconds, and is saved all the same.
 TEST_F(ReplayRun, AGameOverAndAGameCutShortBothPlayBackEventForEvent) {
-  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--bot-skill", "0", "--seed", "4", "--seconds", "200", "--prefs",
+  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--bot-skill", "0", "--seed", "2", "--seconds", "200", "--prefs",
                  (dir / "prefs").string(), "--trace", (dir / "original.jsonl").string()}),
             0);
   std::vector<fs::path> runs = RunFiles(dir / "prefs");
