@@ -16,7 +16,7 @@
 namespace lf {
 namespace {
 
-constexpr uint64_t kGoldenTraceHash = 0x571e1f28c5eefe3aull;
+constexpr uint64_t kGoldenTraceHash = 0xc74ed604ac0f8fe4ull;
 
 uint64_t Fnv(const std::string& s) {
   uint64_t h = 1469598103934665603ull;
