@@ -188,6 +188,9 @@ void Prune() {
 void SaveRun() {
   State& s = S();
   s.recording = false;
+  // Without a usable data folder the game plays without saving, runs included: an empty
+  // folder must never turn "runs/" into a folder at the root of the file system.
+  if (s.setup.folder.empty()) return;
   const Tally& t = s.tally;
   ReplayFile r = s.header;
   r.summary.score = t.score;
@@ -525,7 +528,10 @@ std::string Runs::RunsFolder() {
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
   return dir + "/runs";
 }
-std::string Runs::TablePath() { return ScoreTable::PathIn(S().setup.folder); }
+std::string Runs::TablePath() {
+  // No data folder, no table: never read or write one in the working folder.
+  return S().setup.folder.empty() ? std::string() : ScoreTable::PathIn(S().setup.folder);
+}
 
 void Runs::Reset() {
   State& s = S();
