@@ -246,6 +246,10 @@ int RunApp(int argc, char** argv) {
     return 1;
   }
   content::RegisterGame();
+  if (!content::CheckSpawnerTemplates(error)) {
+    std::fprintf(stderr, "layerfall: %s\n", error.c_str());
+    return 1;
+  }
 
   EngineOptions eo;
   eo.headless = opt.headless;

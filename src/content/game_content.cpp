@@ -1,9 +1,11 @@
 #include "content/game_content.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "arena/game_board.h"
 #include "arena/layer_file.h"
+#include "arena/layer_template.h"
 #include "content/assets.h"
 #include "content/scenes/gallery.h"
 #include "content/scenes/main.h"
@@ -13,6 +15,7 @@
 #include "content/templates/arena.h"
 #include "content/templates/bosses.h"
 #include "content/templates/effects.h"
+#include "content/templates/pools.h"
 #include "content/templates/enemies.h"
 #include "content/templates/hud.h"
 #include "content/templates/pickups.h"
@@ -67,6 +70,25 @@ bool LoadAssets(std::string& error) { return LoadArt(error); }
 
 bool CheckData(std::string& error) {
   return LoadGameActions(error) && LoadWeaponData(error) && LoadLayerSet(error);
+}
+
+bool CheckSpawnerTemplates(std::string& error) {
+  // A spawner takes its copies from the game's pool: a template the pool does not hold
+  // (a misspelt name) would spawn nothing and say nothing.
+  std::vector<std::string> pooled = ObjectPoolNames();
+  for (const auto& list : {EffectPoolTemplates(), SwarmPoolTemplates(), EnemyPoolTemplates()})
+    for (const Template* t : list)
+      if (t) pooled.push_back(t->name);
+  pooled.push_back("EnemyFodder");
+  for (const auto& layer : LoadedLayerSet().layers)
+    for (const LayerItem& item : layer->items)
+      for (const LayerParam& p : item.params)
+        if (p.key == "template" && std::find(pooled.begin(), pooled.end(), p.text) == pooled.end()) {
+          error = layer->file + ":" + std::to_string(item.line) + ":" + std::to_string(item.column) + ": " +
+                  item.templateName + " spawns \"" + p.text + "\", which the game's pool does not hold";
+          return false;
+        }
+  return true;
 }
 
 void FillReport(nlohmann::json& report) {

@@ -14,6 +14,8 @@ bool LoadAssets(std::string& error);
 /// Checks the game data (layers, weapons) before the first frame; false with a message
 /// naming the file and line when it is broken.
 bool CheckData(std::string& error);
+/// Every spawner of the loaded layers names a template the game's pool holds (after RegisterGame).
+bool CheckSpawnerTemplates(std::string& error);
 /// Adds the game's figures to the report: score, best_score, player, layers, pools.
 void FillReport(nlohmann::json& report);
 
