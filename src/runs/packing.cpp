@@ -55,7 +55,7 @@ class Encoder {
       cache_ = uint8_t(uint32_t(low_) >> 24);
     }
     cacheSize_++;
-    low_ = uint64_t(uint32_t(low_) << 8);
+    low_ = (low_ << 8) & 0xffffffffu;  // the low end keeps 32 bits
   }
   uint64_t low_ = 0;
   uint32_t range_ = 0xFFFFFFFFu;

@@ -1,6 +1,7 @@
 #include "engine/input/action_record.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -24,7 +25,7 @@ bool OnGrid(float v) {
 }
 int32_t GridOf(float v) { return OnGrid(v) ? int32_t(v * kSteps) : 0; }
 
-bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 void PutVarint(std::vector<uint8_t>& out, uint32_t v) {
   while (v >= 0x80) {
