@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/bit_cast.h"
 #include "engine/input/action_record.h"
 #include "runs/packing.h"
 
@@ -126,7 +127,7 @@ std::string ReplayFile::Encode() const {
   w.U64(clock.frame);
   // The clock's exact sums: the 32-bit readings alone would start the replay's clock on
   // another rounding path than the recorded game's.
-  w.U64(std::bit_cast<uint64_t>(clock.timeSum)), w.U64(std::bit_cast<uint64_t>(clock.unscaledSum));
+  w.U64(BitCast<uint64_t>(clock.timeSum)), w.U64(BitCast<uint64_t>(clock.unscaledSum));
   w.I32(levelsBetweenBosses);
   w.Text(give);
   w.Text(daily);
@@ -192,8 +193,8 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
   in.U64(r.clock.frame);
   uint64_t timeSum = 0, unscaledSum = 0;
   in.U64(timeSum), in.U64(unscaledSum);
-  r.clock.timeSum = std::bit_cast<double>(timeSum);
-  r.clock.unscaledSum = std::bit_cast<double>(unscaledSum);
+  r.clock.timeSum = BitCast<double>(timeSum);
+  r.clock.unscaledSum = BitCast<double>(unscaledSum);
   in.I32(r.levelsBetweenBosses);
   in.Text(r.give);
   in.Text(r.daily);
