@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,21 @@ TEST_F(RunTest, AReportOrTraceThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
                  (dir / "report.json").string()}),
             0);
+}
+
+TEST_F(RunTest, ASpawnerOfATemplateThePoolDoesNotHoldStopsTheGameAtLoad) {
+  std::filesystem::copy(LAYERFALL_TEST_DIR "/../data", dir / "data", std::filesystem::copy_options::recursive);
+  std::filesystem::path layer = dir / "data" / "layers" / "bunkers.txt";
+  std::ifstream in(layer);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  size_t at = text.find("template=");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find_first_of(" \n", at) - at, "template=EnemyFoder");
+  std::ofstream(layer) << text;
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--data", (dir / "data").string(),
+                     "--prefs", (dir / "prefs").string()}),
+            1);
 }
 
 }  // namespace
