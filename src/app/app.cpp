@@ -181,17 +181,6 @@ int RunApp(int argc, char** argv) {
       std::fprintf(stderr, "layerfall: %s\n", error.c_str());
       return 2;
     }
-    // A misspelt action or key would do nothing and the run would go wrong quietly.
-    for (const ScriptLine& line : script->lines()) {
-      const char* unknown = nullptr;
-      if (line.kind == ScriptLine::Kind::Press && !Input::Action(line.name).Valid()) unknown = "no action";
-      if (line.kind == ScriptLine::Kind::Key && !Input::IsKeyName(line.name)) unknown = "no key";
-      if (unknown) {
-        std::fprintf(stderr, "layerfall: %s:%d: there is %s named \"%s\"\n", opt.inputScript.c_str(), line.lineNumber,
-                     unknown, line.name.c_str());
-        return 2;
-      }
-    }
   }
 
   std::optional<ReplayFile> replay;
@@ -275,6 +264,18 @@ int RunApp(int argc, char** argv) {
   }
 
   if (script) {
+    // A misspelt action or key would do nothing and the run would go wrong quietly. (Checked
+    // here, once the game has named its actions.)
+    for (const ScriptLine& line : script->lines()) {
+      const char* unknown = nullptr;
+      if (line.kind == ScriptLine::Kind::Press && !Input::Action(line.name).Valid()) unknown = "no action";
+      if (line.kind == ScriptLine::Kind::Key && !Input::IsKeyName(line.name)) unknown = "no key";
+      if (unknown) {
+        std::fprintf(stderr, "layerfall: %s:%d: there is %s named \"%s\"\n", opt.inputScript.c_str(), line.lineNumber,
+                     unknown, line.name.c_str());
+        return 2;
+      }
+    }
     ScriptTarget target;
     target.stick = [&](int stick, float x, float y) { engine.input().InjectStick(stick, Vec2{x, y}); };
     target.press = [&](const std::string& action) { engine.input().InjectPress(action); };
