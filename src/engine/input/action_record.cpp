@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/bit_cast.h"
+
 namespace lf {
 
 namespace {
@@ -25,7 +27,7 @@ bool OnGrid(float v) {
 }
 int32_t GridOf(float v) { return OnGrid(v) ? int32_t(v * kSteps) : 0; }
 
-bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(float a, float b) { return BitCast<uint32_t>(a) == BitCast<uint32_t>(b); }
 
 void PutVarint(std::vector<uint8_t>& out, uint32_t v) {
   while (v >= 0x80) {
