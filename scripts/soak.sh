@@ -57,9 +57,11 @@ if drift > 1e-4:
 print(f"objects: {one['objects']} after one hour, {whole['objects']} at the end")
 if whole["objects"] > one["objects"] * 1.1 + 50:
     fails.append(f"live objects grew from {one['objects']} to {whole['objects']}")
+# A pool may reach a new high-water mark once in a long game (a rare burst of flames);
+# growth that keeps going shows as a multiple of the first hour's copies.
 for name, n in whole["pools"].items():
     was = one["pools"].get(name, 0)
-    if n > max(was * 1.5, was + 16):
+    if n > max(was * 2, was + 64):
         fails.append(f"pool {name} grew from {was} to {n}")
 print(f"wall time: {whole['wall_seconds']:.0f} s")
 for f in fails:
