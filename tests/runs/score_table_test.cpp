@@ -62,7 +62,7 @@ TEST(ScoreTable, ADailyGameGoesInItsDaysTableTooAndOnlyThirtyDaysAreKept) {
   EXPECT_EQ(dailyRank, 1);
   EXPECT_EQ(t.daily["2026-01-05"].size(), 2u);
   for (int d = 1; d <= 31; d++) {
-    char date[16];
+    char date[24];  // room for any int, or GCC at -O1 warns of truncation
     std::snprintf(date, sizeof date, "2026-02-%02d", d > 28 ? 28 : d);
     if (d > 28) std::snprintf(date, sizeof date, "2026-03-%02d", d - 28);
     t.Insert(Game(d), date);
