@@ -32,8 +32,8 @@ void BM_MessageDispatch(benchmark::State& state) {
   for (int i = 0; i < receivers; i++) target.Add<DamageReceiver>();
   const MessageId takeDamage("TakeDamage");
   for (auto _ : state) benchmark::DoNotOptimize(engine.scene().Send(&target, takeDamage, int32_t(1)));
-  state.counters["per_receiver"] =
-      benchmark::Counter(double(receivers), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_receiver"] = benchmark::Counter(
+      double(receivers), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MessageDispatch)->Arg(1)->Arg(8);
 

@@ -44,10 +44,8 @@ Layout MakeLayout() {
     for (int y = -kHalf; y < kHalf; y++) {
       Vec2 c{x + 0.5f, y + 0.5f};
       l.floor.push_back(c);
-      if (IsWall(x, y) && int(l.walls.size()) < kWalls)
-        l.walls.push_back(c);
-      else
-        free.push_back(c);
+      if (IsWall(x, y) && int(l.walls.size()) < kWalls) l.walls.push_back(c);
+      else free.push_back(c);
     }
   for (int i = 0; i < kBodies; i++) {
     l.bodies.push_back(free[size_t(i * 2 % int(free.size()))]);

@@ -205,7 +205,8 @@ int RunApp(int argc, char** argv) {
     if (opt.scene.empty()) opt.scene = "Main";
     // The demo is not the player's game: its best score and runs go to a throw-away folder.
     if (opt.prefsDir.empty())
-      opt.prefsDir = (std::filesystem::temp_directory_path() / ("layerfall-demo-" + std::to_string(::getpid()))).string();
+      opt.prefsDir =
+          (std::filesystem::temp_directory_path() / ("layerfall-demo-" + std::to_string(::getpid()))).string();
     if (opt.report.empty()) opt.report = "-";
   }
 

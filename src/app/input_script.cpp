@@ -56,14 +56,15 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       line.kind = ScriptLine::Kind::Stick;
     } else if (what == "press" || what == "key" || what == "ui" || what == "down" || what == "up") {
       if (w.size() != 3) return fail("expected: " + what + " NAME");
-      line.kind = what == "press" ? ScriptLine::Kind::Press
-                  : what == "key" ? ScriptLine::Kind::Key
-                  : what == "ui"  ? ScriptLine::Kind::Ui
+      line.kind = what == "press"  ? ScriptLine::Kind::Press
+                  : what == "key"  ? ScriptLine::Kind::Key
+                  : what == "ui"   ? ScriptLine::Kind::Ui
                   : what == "down" ? ScriptLine::Kind::Down
                                    : ScriptLine::Kind::Up;
       line.name = w[2];
       if ((line.kind == ScriptLine::Kind::Down || line.kind == ScriptLine::Kind::Up) && !validHold(line.name))
-        return fail("\"" + line.name + "\" is neither a key name (Space, LeftShift, A) nor MouseLeft, MouseRight, "
+        return fail("\"" + line.name +
+                    "\" is neither a key name (Space, LeftShift, A) nor MouseLeft, MouseRight, "
                     "MouseMiddle");
     } else if (what == "pointer") {
       if (w.size() != 4) return fail("expected: pointer X Y (window pixels)");
@@ -109,8 +110,7 @@ void InputScript::Advance(double now, const ScriptTarget& target) {
         bool pressed = target.ui && target.ui(line.name);
         if (!pressed) {
           if (now - waitingSince_ < 10.0) return;  // try again next frame
-          LF_ERROR("input script line %d: button \"%s\" was not shown within 10 s", line.lineNumber,
-                   line.name.c_str());
+          LF_ERROR("input script line %d: button \"%s\" was not shown within 10 s", line.lineNumber, line.name.c_str());
         }
         waitingSince_ = -1;
         // A pressed button acts in this frame; the next line comes no sooner than the next.

@@ -74,30 +74,58 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
     else if (a == "--bot") o.bot = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--scene") { auto v = value("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
-    else if (a == "--seconds") {
-      auto v = value("a number of seconds"); if (!v) return std::nullopt;
+    else if (a == "--scene") {
+      auto v = value("a scene name");
+      if (!v) return std::nullopt;
+      o.scene = *v;
+    } else if (a == "--seconds") {
+      auto v = value("a number of seconds");
+      if (!v) return std::nullopt;
       // NaN would never end the run and infinity would run no frame.
       if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 || o.seconds > kMaxSeconds)
         return bad(*v);
     } else if (a == "--dt") {
-      auto v = value("a frame time"); if (!v) return std::nullopt;
+      auto v = value("a frame time");
+      if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.dt) || !(o.dt > 0) || o.dt > 0.25f) return bad(*v);
     } else if (a == "--seed") {
-      auto v = value("a number"); if (!v) return std::nullopt;
+      auto v = value("a number");
+      if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.seed)) return bad(*v);
       o.seedGiven = true;
-    } else if (a == "--input") { auto v = value("a file"); if (!v) return std::nullopt; o.inputScript = *v; }
-    else if (a == "--screenshot") { auto v = value("a file"); if (!v) return std::nullopt; o.screenshot = *v; }
-    else if (a == "--report") { auto v = value("a file or -"); if (!v) return std::nullopt; o.report = *v; }
-    else if (a == "--trace") { auto v = value("a file or -"); if (!v) return std::nullopt; o.trace = *v; }
-    else if (a == "--prefs") { auto v = value("a folder"); if (!v) return std::nullopt; o.prefsDir = *v; }
-    else if (a == "--data") { auto v = value("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
-    else if (a == "--write-icons") {
-      auto v = value("a folder"); if (!v) return std::nullopt;
+    } else if (a == "--input") {
+      auto v = value("a file");
+      if (!v) return std::nullopt;
+      o.inputScript = *v;
+    } else if (a == "--screenshot") {
+      auto v = value("a file");
+      if (!v) return std::nullopt;
+      o.screenshot = *v;
+    } else if (a == "--report") {
+      auto v = value("a file or -");
+      if (!v) return std::nullopt;
+      o.report = *v;
+    } else if (a == "--trace") {
+      auto v = value("a file or -");
+      if (!v) return std::nullopt;
+      o.trace = *v;
+    } else if (a == "--prefs") {
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
+      o.prefsDir = *v;
+    } else if (a == "--data") {
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
+      o.dataDir = *v;
+    } else if (a == "--write-icons") {
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
       o.iconsDir = *v;
-    } else if (a == "--replay") { auto v = value("a replay file"); if (!v) return std::nullopt; o.replay = *v; }
-    else if (a == "--daily") {
+    } else if (a == "--replay") {
+      auto v = value("a replay file");
+      if (!v) return std::nullopt;
+      o.replay = *v;
+    } else if (a == "--daily") {
       o.daily = true;
       if (i + 1 < argc && argv[i + 1][0] != '-') {
         std::string_view v = argv[++i];
@@ -105,18 +133,22 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
         o.dailyDate = v;
       }
     } else if (a == "--give") {
-      auto v = value("a weapon name"); if (!v) return std::nullopt;
+      auto v = value("a weapon name");
+      if (!v) return std::nullopt;
       if (!GunsFromName(*v)) return bad(*v);
       o.give = *v;
     } else if (a == "--bot-skill") {
-      auto v = value("a skill from 0 to 1"); if (!v) return std::nullopt;
+      auto v = value("a skill from 0 to 1");
+      if (!v) return std::nullopt;
       // The negated test also refuses NaN.
       if (!ParseNumber(*v, o.botSkill) || !(o.botSkill >= 0 && o.botSkill <= 1)) return bad(*v);
     } else if (a == "--levels-between-bosses") {
-      auto v = value("a number"); if (!v) return std::nullopt;
+      auto v = value("a number");
+      if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.levelsBetweenBosses) || o.levelsBetweenBosses < 1) return bad(*v);
     } else if (a == "--window") {
-      auto v = value("WIDTHxHEIGHT"); if (!v) return std::nullopt;
+      auto v = value("WIDTHxHEIGHT");
+      if (!v) return std::nullopt;
       size_t x = v->find('x');
       if (x == std::string_view::npos || !ParseNumber(v->substr(0, x), o.width) ||
           !ParseNumber(v->substr(x + 1), o.height) || o.width < 160 || o.height < 120 || o.width > kMaxWindowSide ||

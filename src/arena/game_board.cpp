@@ -56,9 +56,7 @@ std::vector<std::string> GameBoard::ActivatedLayerNames() {
 
 void GameBoard::ClearActivatedLayerNames() { ActivationHistory().clear(); }
 
-float GameBoard::PercentageToNextLevel() const {
-  return Clamp01((Time::time() - timeOfLevelStart) / timeToKeepLayer);
-}
+float GameBoard::PercentageToNextLevel() const { return Clamp01((Time::time() - timeOfLevelStart) / timeToKeepLayer); }
 
 SpriteRenderer* GameBoard::FloorAt(int x, int y) const {
   const int i = x + width / 2, j = y + height / 2;
@@ -202,7 +200,8 @@ Routine GameBoard::TriggerLevelWarning() {
   ActiveLevel = NextLevel;
   GameObject* staged = ActiveLevel.Get();
   Send(staged, msg::kStageForActivation, {}, Receiver::Required);
-  if (LevelTextController::current && staged) LevelTextController::current->ChangeLevelText(staged->name(), isBossLayer);
+  if (LevelTextController::current && staged)
+    LevelTextController::current->ChangeLevelText(staged->name(), isBossLayer);
   for (;;) {
     if (Time::time() < timeOfAlertStart + timeToWaitBetweenNewLayers) {
       co_await NextFrame();

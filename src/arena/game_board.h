@@ -49,24 +49,24 @@ class GameBoard : public Component {
   ObjectHandle arena;
   std::vector<const LayerTemplate*> boardLayers;  ///< the normal layers (scene)
   std::vector<const LayerTemplate*> bossLayers;   ///< the boss layers (scene)
-  float timeToKeepLayer = 45;            ///< seconds a layer runs before the next warning
-  float timeToWaitBetweenNewLayers = 6;  ///< seconds of warning
-  float timeOfAlertStart = 0;            ///< game time the current warning began
-  float timeOfLevelStart = 0;            ///< game time the current layer became active (-999 at first)
-  bool levelLoadingFinished = false;     ///< the next layer is completely built
-  bool levelWarningfinished = false;     ///< the warning is over; the staged layer may become active
-  ObjectHandle LastLevel;                ///< the layer most recently told to retire
-  ObjectHandle ActiveLevel;              ///< from the start of a warning: the staged, then running layer
-  ObjectHandle NextLevel;                ///< the layer being built, or built and waiting
-  const LayerTemplate* LevelInMemory = nullptr;  ///< the template chosen for NextLevel
-  std::string lastLevelName;             ///< the name chosen last
-  bool hasLastLevelName = false;         ///< whether lastLevelName holds one yet
-  int levelsDone = 0;                    ///< layers chosen so far
+  float timeToKeepLayer = 45;                     ///< seconds a layer runs before the next warning
+  float timeToWaitBetweenNewLayers = 6;           ///< seconds of warning
+  float timeOfAlertStart = 0;                     ///< game time the current warning began
+  float timeOfLevelStart = 0;                     ///< game time the current layer became active (-999 at first)
+  bool levelLoadingFinished = false;              ///< the next layer is completely built
+  bool levelWarningfinished = false;              ///< the warning is over; the staged layer may become active
+  ObjectHandle LastLevel;                         ///< the layer most recently told to retire
+  ObjectHandle ActiveLevel;                       ///< from the start of a warning: the staged, then running layer
+  ObjectHandle NextLevel;                         ///< the layer being built, or built and waiting
+  const LayerTemplate* LevelInMemory = nullptr;   ///< the template chosen for NextLevel
+  std::string lastLevelName;                      ///< the name chosen last
+  bool hasLastLevelName = false;                  ///< whether lastLevelName holds one yet
+  int levelsDone = 0;                             ///< layers chosen so far
   /// Every how many layers a boss layer comes (scene; the command line's
   /// --levels-between-bosses overrides it when the board is created).
   int levelsBetweenBosses = kDefaultLevelsBetweenBosses;
-  bool warningTilesSpawned = false;      ///< all 1600 warning tiles exist
-  bool isBossLayer = false;              ///< the layer chosen last is a boss layer
+  bool warningTilesSpawned = false;  ///< all 1600 warning tiles exist
+  bool isBossLayer = false;          ///< the layer chosen last is a boss layer
 
   /// The part of the current layer's time that has passed, 0..1 (1 before the first layer
   /// and through every warning).

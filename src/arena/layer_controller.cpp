@@ -20,7 +20,6 @@ namespace lf {
 
 namespace {
 
-
 // One buffer for every activation: made once, reused, so an activation allocates nothing.
 std::vector<Collider*>& QueryBuffer() {
   static std::vector<Collider*> buffer = [] {
@@ -145,7 +144,8 @@ void TileSpawnController::DealDamageToThings() {
   // only touches along an edge.
   world->OverlapBox(centre, Vec2(1, 1), 0.4f, found, kDefaultQueryMask);
   for (Collider* c : found)
-    if (c && !c->gameObject().CompareTag(tags::kTurret)) SendDamage(&c->gameObject(), kRemovalAmount, "LayerActivation");
+    if (c && !c->gameObject().CompareTag(tags::kTurret))
+      SendDamage(&c->gameObject(), kRemovalAmount, "LayerActivation");
 }
 
 }  // namespace lf

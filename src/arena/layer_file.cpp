@@ -172,7 +172,8 @@ bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry
   std::string_view kindName = rest.substr(0, space);
   if (kindName.empty()) return r.Fail(line.number, ColumnOf(line.text, rest), "missing the item's kind");
   e.kind = FindKind(kindName);
-  if (!e.kind) return r.Fail(line.number, ColumnOf(line.text, kindName), "unknown item kind \"" + std::string(kindName) + "\"");
+  if (!e.kind)
+    return r.Fail(line.number, ColumnOf(line.text, kindName), "unknown item kind \"" + std::string(kindName) + "\"");
   rest = space == std::string_view::npos ? std::string_view() : Trim(rest.substr(space));
   while (!rest.empty()) {
     size_t sp = rest.find_first_of(" \t");
@@ -189,8 +190,8 @@ bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry
     if (key == "rotation") {
       double v;
       if (!ParseNumber(value, v) || v < -360 || v > 360)
-        return r.Fail(line.number, vcol, "rotation must be a number of degrees from -360 to 360, not \"" +
-                                             std::string(value) + "\"");
+        return r.Fail(line.number, vcol,
+                      "rotation must be a number of degrees from -360 to 360, not \"" + std::string(value) + "\"");
       e.rotation = float(v);
       continue;
     }
@@ -198,8 +199,7 @@ bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry
     for (const LayerParamRule& s : e.kind->params)
       if (s.key == key) rule = &s;
     if (!rule)
-      return r.Fail(line.number, wcol,
-                    std::string(e.kind->name) + " has no parameter \"" + std::string(key) + "\"");
+      return r.Fail(line.number, wcol, std::string(e.kind->name) + " has no parameter \"" + std::string(key) + "\"");
     LayerParam p{std::string(key), std::string(value), 0};
     auto bad = [&](const std::string& what) {
       return r.Fail(line.number, vcol,
@@ -296,9 +296,9 @@ bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate&
         const Line& g = lines[i++];
         if (g.text.size() != size_t(kLayerGridSize)) {
           // A header line right after a short grid reads better as a missing row.
-          return r.Fail(g.number, int(std::min(g.text.size(), size_t(kLayerGridSize))) + 1,
-                        "grid row " + std::to_string(row + 1) + " has " + std::to_string(g.text.size()) +
-                            " cells, expected 40");
+          return r.Fail(
+              g.number, int(std::min(g.text.size(), size_t(kLayerGridSize))) + 1,
+              "grid row " + std::to_string(row + 1) + " has " + std::to_string(g.text.size()) + " cells, expected 40");
         }
         grid.push_back(g);
       }
@@ -362,8 +362,8 @@ bool CheckLayerSet(const LayerSet& set, int levelsBetweenBosses, std::string& er
   for (const auto& l : set.layers) {
     auto [it, fresh] = seen.emplace(l->name, l.get());
     if (!fresh) {
-      error = l->file + ":" + std::to_string(l->nameLine) + ":" + std::to_string(l->nameColumn) +
-              ": the name \"" + l->name + "\" is already used by " + it->second->file;
+      error = l->file + ":" + std::to_string(l->nameLine) + ":" + std::to_string(l->nameColumn) + ": the name \"" +
+              l->name + "\" is already used by " + it->second->file;
       return false;
     }
   }
@@ -378,9 +378,8 @@ bool CheckLayerSet(const LayerSet& set, int levelsBetweenBosses, std::string& er
   const size_t bossesNeeded = levelsBetweenBosses == 1 ? 2 : 1;
   if (set.bossLayers.size() < bossesNeeded) {
     error = "layers: the level cycle needs at least " + std::to_string(bossesNeeded) + " boss layer" +
-            (bossesNeeded > 1 ? "s" : "") +
-            (levelsBetweenBosses == 1 ? " when every layer is a boss layer" : "") + ", found " +
-            std::to_string(set.bossLayers.size());
+            (bossesNeeded > 1 ? "s" : "") + (levelsBetweenBosses == 1 ? " when every layer is a boss layer" : "") +
+            ", found " + std::to_string(set.bossLayers.size());
     return false;
   }
   return true;

@@ -13,7 +13,9 @@ std::unordered_map<std::string, LayerItemApply>& Appliers() {
 }
 }  // namespace
 
-void SetLayerItemApply(std::string_view kind, LayerItemApply apply) { Appliers()[std::string(kind)] = std::move(apply); }
+void SetLayerItemApply(std::string_view kind, LayerItemApply apply) {
+  Appliers()[std::string(kind)] = std::move(apply);
+}
 
 void FinishLayerTemplate(LayerTemplate& layer) {
   for (LayerItem& item : layer.items) {

@@ -42,7 +42,7 @@ struct LayerItem {
 struct LayerTemplate {
   std::string name;  ///< shown on the banner; distinct across every layer of the set
   bool isBoss = false;
-  std::string file;  ///< the file it came from (for messages)
+  std::string file;                  ///< the file it came from (for messages)
   int nameLine = 0, nameColumn = 0;  ///< where the file gives the name
   std::vector<LayerItem> items;
 

@@ -21,7 +21,7 @@ class LevelTextController : public Component {
   /// The scene's banner (set when it first runs, cleared when it leaves).
   static LevelTextController* current;
 
-  Ref<UIText> text;           ///< the label on the same object, fetched when it first runs
+  Ref<UIText> text;            ///< the label on the same object, fetched when it first runs
   ObjectHandle bossIndicator;  ///< the boss sign's object (scene); shown for boss layers only
   int timesFlashed = 0;        ///< flashes completed in the current announcement, 0..2
 

@@ -312,16 +312,15 @@ void Autopilot::BuildGrid(Vec2 me) {
         continue;
       }
       const int open = grid_.Blocked(NavGrid::CellXY(x - 1 - NavGrid::kHalf, y - 1 - NavGrid::kHalf)) ? 0 : 1;
-      openSums_[y * kSide + x] = uint16_t(open + openSums_[(y - 1) * kSide + x] +
-                                                  openSums_[y * kSide + x - 1] -
-                                                  openSums_[(y - 1) * kSide + x - 1]);
+      openSums_[y * kSide + x] = uint16_t(open + openSums_[(y - 1) * kSide + x] + openSums_[y * kSide + x - 1] -
+                                          openSums_[(y - 1) * kSide + x - 1]);
     }
   for (int cell = 0; cell < NavGrid::kCells; cell++) {
     const int x = NavGrid::X(cell) + NavGrid::kHalf, y = NavGrid::Y(cell) + NavGrid::kHalf;
     const int x0 = std::max(x - 7, 0), x1 = std::min(x + 8, NavGrid::kSize);
     const int y0 = std::max(y - 7, 0), y1 = std::min(y + 8, NavGrid::kSize);
-    const int open = openSums_[y1 * kSide + x1] - openSums_[y0 * kSide + x1] -
-                     openSums_[y1 * kSide + x0] + openSums_[y0 * kSide + x0];
+    const int open = openSums_[y1 * kSide + x1] - openSums_[y0 * kSide + x1] - openSums_[y1 * kSide + x0] +
+                     openSums_[y0 * kSide + x0];
     room_[size_t(cell)] = uint8_t(open);  // at most 225; squares cut by the rim count the rim as shut
   }
   // The coming layer's cells: whatever stands on one when the layer arrives is removed.

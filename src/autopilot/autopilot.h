@@ -78,13 +78,13 @@ class Autopilot : public Component {
   struct Threat {
     ObjectHandle object;
     Vec2 at, velocity;
-    float reach = 0;     // how far its body (or deadly area) reaches from `at`
-    float danger = 0;    // how much it matters to keep away (cost scale)
-    float comfort = 0;   // distance from its edge kept when it can
-    float chase = 0;     // units per second it closes in at, when it hunts the vehicle
-    bool deadly = false; // touching it ends the run
+    float reach = 0;      // how far its body (or deadly area) reaches from `at`
+    float danger = 0;     // how much it matters to keep away (cost scale)
+    float comfort = 0;    // distance from its edge kept when it can
+    float chase = 0;      // units per second it closes in at, when it hunts the vehicle
+    bool deadly = false;  // touching it ends the run
     bool hurtable = false;
-    bool shield = false; // stops shots but cannot be hurt
+    bool shield = false;  // stops shots but cannot be hurt
     float reward = 0;
   };
   struct Shot {
@@ -112,16 +112,16 @@ class Autopilot : public Component {
   std::array<Prize, 16> prizes_;
   int threatCount_ = 0, shotCount_ = 0, prizeCount_ = 0;
   std::array<float, NavGrid::kCells> deadline_{};
-  std::array<uint8_t, NavGrid::kCells> marked_{};  // the coming layer's cells
-  std::array<uint8_t, NavGrid::kCells> walls_{};   // cells whose walls stop shots
-  std::array<uint8_t, NavGrid::kCells> plates_{};  // hot plates
+  std::array<uint8_t, NavGrid::kCells> marked_{};    // the coming layer's cells
+  std::array<uint8_t, NavGrid::kCells> walls_{};     // cells whose walls stop shots
+  std::array<uint8_t, NavGrid::kCells> plates_{};    // hot plates
   std::array<uint8_t, NavGrid::kCells> enclosed_{};  // of 8 directions, how many are shut within a few cells
   std::array<uint8_t, NavGrid::kCells> room_{};      // open cells in the 15 x 15 square round each
   std::array<uint16_t, (NavGrid::kSize + 1) * (NavGrid::kSize + 1)> openSums_{};
   std::array<int16_t, 160> route_{};
   int routeLength_ = 0, routeNext_ = 0;
   int goal_ = -1;
-  int target_ = -1;           // index into threats_, or -1
+  int target_ = -1;  // index into threats_, or -1
   float warningLeft_ = -1;
   float timeOfLook_ = 0;
   int framesToLook_ = 0, framesToPlan_ = 0;

@@ -239,8 +239,7 @@ void SnakeBossPiece::Explode() {
 void SnakeBossPiece::RemoveOrphan() {
   const Vec3 at = gameObject().position();
   // A wreck was counted at its killing hit; a living segment leaves unpaid.
-  if (!isDead)
-    PayKill(kPieceReward, at, false);
+  if (!isDead) PayKill(kPieceReward, at, false);
   if (AudioSource* a = audio_.Get()) a->Stop();
   Burst();
   gameObject().Destroy();

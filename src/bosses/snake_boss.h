@@ -53,15 +53,15 @@ class SnakeBossController : public Component {
   /// Segments to make; afterwards counts the living ones down (at most kCapacity).
   int numberOfSegments = 10;
   int numberOfSegmentsAtStart = 0;
-  SnakePieceList snakePieces;          ///< from the one behind the head (0) to the tail
+  SnakePieceList snakePieces;              ///< from the one behind the head (0) to the tail
   const Template* snakeSegment = nullptr;  ///< carries a SnakeBossPiece
   Ref<Rigidbody> rb;
-  Vec2 targetDirection;                ///< last vector from the head to the player
-  float speedMultiplier = 2;           ///< units per second, head and segments
-  float turnSpeed = 0.1f;              ///< fraction of the turn per frame
-  float maxAngle = 10;                 ///< degrees either side of the player's bearing
-  float waveTime = 1;                  ///< seconds: half the weave's period
-  float randomOffset = 0;              ///< seconds: the weave's phase, drawn at the first run
+  Vec2 targetDirection;       ///< last vector from the head to the player
+  float speedMultiplier = 2;  ///< units per second, head and segments
+  float turnSpeed = 0.1f;     ///< fraction of the turn per frame
+  float maxAngle = 10;        ///< degrees either side of the player's bearing
+  float waveTime = 1;         ///< seconds: half the weave's period
+  float randomOffset = 0;     ///< seconds: the weave's phase, drawn at the first run
 
   static constexpr int kHeadPoints = 10000;
   static constexpr float kBurstInterval = 0.5f;
@@ -84,7 +84,7 @@ class SnakeBossPiece : public Component {
   static void RegisterMessages(MessageTable<SnakeBossPiece>& m) { m.On(msg::kTakeDamage, &SnakeBossPiece::TakeDamage); }
 
   int health = 21;
-  ObjectHandle target;                 ///< what it follows: the head, or the segment ahead
+  ObjectHandle target;  ///< what it follows: the head, or the segment ahead
   Ref<Rigidbody> rb;
   Ref<SpriteRenderer> sr;
   Ref<SnakeBossController> head;

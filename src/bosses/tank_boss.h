@@ -35,7 +35,7 @@ class TankBossController : public Component {
 
   Vec2 targetDirection;  ///< last vector from the tank to the player
   int health = 100;
-  float speed = 1;       ///< units per second
+  float speed = 1;  ///< units per second
   Ref<Rigidbody> rb;
   Ref<SpriteRenderer> sr;        ///< the hull, on the root
   Ref<SpriteRenderer> bodysr;    ///< "Pivot"/"Body"

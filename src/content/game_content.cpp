@@ -68,9 +68,7 @@ void RegisterGame() {
 
 bool LoadAssets(std::string& error) { return LoadArt(error); }
 
-bool CheckData(std::string& error) {
-  return LoadGameActions(error) && LoadWeaponData(error) && LoadLayerSet(error);
-}
+bool CheckData(std::string& error) { return LoadGameActions(error) && LoadWeaponData(error) && LoadLayerSet(error); }
 
 bool CheckSpawnerTemplates(std::string& error) {
   // A spawner takes its copies from the game's pool: a template the pool does not hold

@@ -16,10 +16,11 @@ void SetUpPhysicsLayers() {
                       std::string(layers::kEnemyShot), std::string(layers::kWall), std::string(layers::kHazard),
                       std::string(layers::kPickup), std::string(layers::kSplitter), std::string(layers::kEffect),
                       std::string(layers::kPlayerArea)});
-  const int player = LayerIndex(layers::kPlayer), shot = LayerIndex(layers::kPlayerShot), enemy = LayerIndex(layers::kEnemy),
-            enemyShot = LayerIndex(layers::kEnemyShot), wall = LayerIndex(layers::kWall), hazard = LayerIndex(layers::kHazard),
-            pickup = LayerIndex(layers::kPickup), splitter = LayerIndex(layers::kSplitter), effect = LayerIndex(layers::kEffect),
-            area = LayerIndex(layers::kPlayerArea), ignore = kIgnoreRaycastLayer;
+  const int player = LayerIndex(layers::kPlayer), shot = LayerIndex(layers::kPlayerShot),
+            enemy = LayerIndex(layers::kEnemy), enemyShot = LayerIndex(layers::kEnemyShot),
+            wall = LayerIndex(layers::kWall), hazard = LayerIndex(layers::kHazard),
+            pickup = LayerIndex(layers::kPickup), splitter = LayerIndex(layers::kSplitter),
+            effect = LayerIndex(layers::kEffect), area = LayerIndex(layers::kPlayerArea), ignore = kIgnoreRaycastLayer;
   const int game[] = {0, player, shot, enemy, enemyShot, wall, hazard, pickup, splitter, effect, area, ignore};
   // Start from nothing and name what meets what.
   for (int a : game)
@@ -32,9 +33,9 @@ void SetUpPhysicsLayers() {
   meet(player, {enemy, enemyShot, wall, hazard, pickup});
   meet(shot, {enemy, wall, splitter});  // the player's shots pass their own vehicle and each other
   meet(enemy, {enemy, wall, hazard, area});
-  meet(enemyShot, {wall, area});          // the shield stops enemy fire
-  meet(area, {wall});                     // the grinder wears down walls too
-  (void)effect;  // effects meet nothing
+  meet(enemyShot, {wall, area});  // the shield stops enemy fire
+  meet(area, {wall});             // the grinder wears down walls too
+  (void)effect;                   // effects meet nothing
 }
 
 void SetUpSortingLayers() {

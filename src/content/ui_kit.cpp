@@ -55,8 +55,8 @@ GameObject& Panel(GameObject& parent, std::string_view name, const Spot& at, Col
   return o;
 }
 
-UIText& Label(GameObject& parent, std::string_view name, std::string_view text, const Spot& at, int scale,
-              Color color, TextAlign align) {
+UIText& Label(GameObject& parent, std::string_view name, std::string_view text, const Spot& at, int scale, Color color,
+              TextAlign align) {
   GameObject& o = Element(parent, name, at);
   UIText& t = o.Add<UIText>();
   t.SetText(text);

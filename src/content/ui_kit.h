@@ -19,15 +19,15 @@ class GameObject;
 namespace lf::ui {
 
 // ---- The palette ----------------------------------------------------------------------
-inline constexpr Color kVeil{0.02f, 0.03f, 0.05f, 0.8f};       ///< over what a screen covers
-inline constexpr Color kWindow{0.05f, 0.06f, 0.09f, 0.96f};    ///< a screen's window
-inline constexpr Color kPlate{0.03f, 0.04f, 0.07f, 0.82f};     ///< backing of text over the arena
+inline constexpr Color kVeil{0.02f, 0.03f, 0.05f, 0.8f};     ///< over what a screen covers
+inline constexpr Color kWindow{0.05f, 0.06f, 0.09f, 0.96f};  ///< a screen's window
+inline constexpr Color kPlate{0.03f, 0.04f, 0.07f, 0.82f};   ///< backing of text over the arena
 inline constexpr Color kText{0.9f, 0.95f, 1.0f, 1};
-inline constexpr Color kDim{0.62f, 0.7f, 0.8f, 1};             ///< captions and headers
+inline constexpr Color kDim{0.62f, 0.7f, 0.8f, 1};  ///< captions and headers
 inline constexpr Color kAccent{0.3f, 0.85f, 0.85f, 1};
-inline constexpr Color kGold{1.0f, 0.85f, 0.35f, 1};           ///< the best score, the combo
+inline constexpr Color kGold{1.0f, 0.85f, 0.35f, 1};  ///< the best score, the combo
 inline constexpr Color kWarning{1.0f, 0.62f, 0.3f, 1};
-inline constexpr Color kAlarm{0.95f, 0.3f, 0.25f, 1};          ///< "GAME OVER"
+inline constexpr Color kAlarm{0.95f, 0.3f, 0.25f, 1};  ///< "GAME OVER"
 inline constexpr Color kHealth{0.45f, 1.0f, 0.55f, 1};
 inline constexpr Color kArmor{0.5f, 0.75f, 1.0f, 1};
 inline constexpr Color kButtonNormal{0.1f, 0.14f, 0.2f, 1};
@@ -75,8 +75,8 @@ inline GameObject& Panel(GameObject& parent, std::string_view name, Vec2 anchor,
                          Color color = kWindow) {
   return Panel(parent, name, Pinned(anchor, pos, size), color);
 }
-inline UIText& Label(GameObject& parent, std::string_view name, std::string_view text, Vec2 anchor, Vec2 pos,
-                     Vec2 size, int scale = 1, Color color = kText) {
+inline UIText& Label(GameObject& parent, std::string_view name, std::string_view text, Vec2 anchor, Vec2 pos, Vec2 size,
+                     int scale = 1, Color color = kText) {
   return Label(parent, name, text, Pinned(anchor, pos, size), scale, color);
 }
 inline UIButton& Button(GameObject& parent, std::string_view name, std::string_view label, Vec2 anchor, Vec2 pos,

@@ -15,10 +15,9 @@ namespace lf {
 
 namespace {
 
-constexpr const char* kControls[] = {"South",      "East",         "West",          "North",       "Back",
-                                     "Guide",      "Start",        "LeftStick",     "RightStick",  "LeftShoulder",
-                                     "RightShoulder", "DpadUp",    "DpadDown",      "DpadLeft",    "DpadRight",
-                                     "LeftTrigger", "RightTrigger"};
+constexpr const char* kControls[] = {"South",    "East",      "West",       "North",        "Back",          "Guide",
+                                     "Start",    "LeftStick", "RightStick", "LeftShoulder", "RightShoulder", "DpadUp",
+                                     "DpadDown", "DpadLeft",  "DpadRight",  "LeftTrigger",  "RightTrigger"};
 constexpr size_t kControlCount = std::size(kControls);
 
 using NameTable = std::array<std::array<std::string, kControlCount>, kControllerLayoutCount>;
@@ -120,8 +119,8 @@ void ShowPrompt(UIText& label, std::span<const PromptPiece> pieces) {
   }
   for (; used < placed.size(); used++) {
     GameObject& c = owner.scene().CreateObject("PromptGlyph", &owner);
-    c.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f},
-                           {left + float(placed[used].start) + gapWidth * 0.5f, 0}, {side, side});
+    c.Add<UIRect>().Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {left + float(placed[used].start) + gapWidth * 0.5f, 0},
+                           {side, side});
     c.Add<UIImage>().sprite = placed[used].sprite;
   }
 }

@@ -19,8 +19,7 @@ inline constexpr int32_t kRemovalAmount = 9999;
 /// Sends "TakeDamage" with `amount` to `target`; while its handlers run,
 /// CurrentDamageSource() answers `source` (a string with static storage). Returns whether
 /// anybody answered, as Send does.
-bool SendDamage(GameObject* target, int32_t amount, std::string_view source,
-                Receiver receiver = Receiver::NotRequired);
+bool SendDamage(GameObject* target, int32_t amount, std::string_view source, Receiver receiver = Receiver::NotRequired);
 
 /// The kind that dealt the hit being delivered right now; empty outside SendDamage (a
 /// "TakeDamage" sent without a source).

@@ -12,7 +12,12 @@
 namespace lf {
 
 enum class Actions : int16_t {
-  LeftStickHorizontal, LeftStickVertical, RightStickHorizontal, RightStickVertical, Fire, Pause,
+  LeftStickHorizontal,
+  LeftStickVertical,
+  RightStickHorizontal,
+  RightStickVertical,
+  Fire,
+  Pause,
   Count
 };
 inline constexpr int kGameActionCount = int(Actions::Count);

@@ -23,8 +23,8 @@ void Leave(const KillReward& r, Vec3 at) {
 }
 
 void TraceKill(const KillReward& r, Vec3 at, bool rewarded) {
-  Trace::Event("kill", {{"kind", r.kind}, {"points", rewarded ? r.points : 0}, {"x", at.x}, {"y", at.y},
-                        {"reward", rewarded}});
+  Trace::Event("kill",
+               {{"kind", r.kind}, {"points", rewarded ? r.points : 0}, {"x", at.x}, {"y", at.y}, {"reward", rewarded}});
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 namespace lf {
 
 struct LaunchOptions {
-  bool bot = false;                 // the autopilot drives the vehicle
-  float botSkill = 1;               // its skill, 0 (slow, loose aim) to 1 (the best)
-  std::string give;                 // a weapon to start with (debug: "--give Laser")
-  int levelsBetweenBosses = -1;     // the board's levelsBetweenBosses; -1: the scene's value
+  bool bot = false;              // the autopilot drives the vehicle
+  float botSkill = 1;            // its skill, 0 (slow, loose aim) to 1 (the best)
+  std::string give;              // a weapon to start with (debug: "--give Laser")
+  int levelsBetweenBosses = -1;  // the board's levelsBetweenBosses; -1: the scene's value
   bool headless = false;
 
   static LaunchOptions& current() {

@@ -23,19 +23,19 @@ struct Message {
 };
 
 // Damage and removal
-inline constexpr Message kTakeDamage{"TakeDamage", Arg::Int};  ///< a hit's amount (kRemovalAmount removes)
-inline constexpr Message kDestroyTile{"DestroyTile"};          ///< a wall tile breaks without reward
+inline constexpr Message kTakeDamage{"TakeDamage", Arg::Int};     ///< a hit's amount (kRemovalAmount removes)
+inline constexpr Message kDestroyTile{"DestroyTile"};             ///< a wall tile breaks without reward
 inline constexpr Message kHitByLaser{"HitByLaser", Arg::Object};  ///< a beam lit a splitter (its shooter)
 
 // Shots
-inline constexpr Message kEnableBullet{"EnableBullet", Arg::None, Receiver::Required};  ///< placed and turned: fly
+inline constexpr Message kEnableBullet{"EnableBullet", Arg::None, Receiver::Required};    ///< placed and turned: fly
 inline constexpr Message kStartShooting{"StartShooting", Arg::None, Receiver::Required};  ///< the vehicle's turret
 inline constexpr Message kStopShooting{"StopShooting", Arg::None, Receiver::Required};
 inline constexpr Message kStartFiring{"StartFiring", Arg::None, Receiver::Required};  ///< a segment's flames
 inline constexpr Message kStopFiring{"StopFiring", Arg::None, Receiver::Required};
 
 // Enemies
-inline constexpr Message kGo{"Go", Arg::None, Receiver::Required};  ///< a swarm, flock or spawner wakes
+inline constexpr Message kGo{"Go", Arg::None, Receiver::Required};                ///< a swarm, flock or spawner wakes
 inline constexpr Message kThisDied{"ThisDied", Arg::Object, Receiver::Required};  ///< a mouther tells its swarm
 
 // Animation events

@@ -76,9 +76,7 @@ GameObject* ObjectPool::Take(std::string_view objectType, bool activate) {
 
 GameObject* ObjectPool::Instantiate(std::string_view objectType) { return Take(objectType, true); }
 
-GameObject* ObjectPool::InstantiateWithoutActivating(std::string_view objectType) {
-  return Take(objectType, false);
-}
+GameObject* ObjectPool::InstantiateWithoutActivating(std::string_view objectType) { return Take(objectType, false); }
 
 size_t ObjectPool::CopyCount(std::string_view objectType) const {
   int i = pool_detail::FindTemplate(objectPrefabs, objectType);

@@ -39,7 +39,7 @@ class ObjectPool : public Component {
   /// The pool of the running scene (set when the pool object is created).
   static ObjectPool* current;
 
-  std::vector<const Template*> objectPrefabs;          ///< the name of template i is the key of list i
+  std::vector<const Template*> objectPrefabs;            ///< the name of template i is the key of list i
   std::vector<std::vector<ObjectHandle>> pooledObjects;  ///< every copy made of template i, oldest first
   /// Copies of template i whose memory is made ready when the pool is created (a long
   /// run's high-water mark), so that play never has to allocate for a new copy.

@@ -26,7 +26,9 @@ class SoundPool : public Component {
   /// sound object, or null when no template bears that name or every allowed copy is
   /// still playing (the sound is then not heard). Fire and forget.
   GameObject* Instantiate(std::string_view objectType, Vec3 position);
-  GameObject* Instantiate(std::string_view objectType, Vec2 position) { return Instantiate(objectType, Vec3(position)); }
+  GameObject* Instantiate(std::string_view objectType, Vec2 position) {
+    return Instantiate(objectType, Vec3(position));
+  }
   /// The same, keeping the pitch the object already has.
   GameObject* InstantiateWithoutPitch(std::string_view objectType, Vec3 position);
   GameObject* InstantiateWithoutPitch(std::string_view objectType, Vec2 position) {
@@ -52,8 +54,8 @@ class SoundObject : public Component {
   }
 
   Ref<AudioSource> source;
-  float clipLength = 0;   ///< seconds, read at every play
-  float startTime = 0;    ///< game time the current play began
+  float clipLength = 0;  ///< seconds, read at every play
+  float startTime = 0;   ///< game time the current play began
   bool canDisable = false;
 
   /// Plays the clip from its start at a pitch drawn from 0.95..1.05.

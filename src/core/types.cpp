@@ -6,9 +6,8 @@ namespace {
 constexpr std::string_view kGunsNames[kGunsCount] = {"BasicGun", "Penetrator", "RocketLauncher",
                                                      "Laser",    "MachineGun", "Flamer"};
 constexpr std::string_view kPickupNames[kPickupTypeCount] = {
-    "ArmorSmall", "ArmorMedium", "ArmorLarge",     "HealthSmall", "HealthMedium",
-    "HealthLarge", "Grinder",    "Triforcater",    "Laser",       "MachineGun",
-    "Penetrator", "RocketLauncher", "Shield",      "Flamer"};
+    "ArmorSmall",  "ArmorMedium", "ArmorLarge", "HealthSmall", "HealthMedium",   "HealthLarge", "Grinder",
+    "Triforcater", "Laser",       "MachineGun", "Penetrator",  "RocketLauncher", "Shield",      "Flamer"};
 
 struct GunPickup {
   PickupType pickup;

@@ -66,25 +66,25 @@ inline constexpr std::string_view kPlayerBullet = "PlayerBullet";
 /// default queries skip.
 namespace layers {
 inline constexpr std::string_view kDefault = "Default";
-inline constexpr std::string_view kPlayer = "Player";            // the vehicle's body
-inline constexpr std::string_view kPlayerShot = "PlayerShot";    // the player's projectiles
+inline constexpr std::string_view kPlayer = "Player";          // the vehicle's body
+inline constexpr std::string_view kPlayerShot = "PlayerShot";  // the player's projectiles
 inline constexpr std::string_view kEnemy = "Enemy";
 inline constexpr std::string_view kEnemyShot = "EnemyShot";
-inline constexpr std::string_view kWall = "Wall";                // outer wall and wall tiles
-inline constexpr std::string_view kHazard = "Hazard";            // hot plates, pits
+inline constexpr std::string_view kWall = "Wall";      // outer wall and wall tiles
+inline constexpr std::string_view kHazard = "Hazard";  // hot plates, pits
 inline constexpr std::string_view kPickup = "Pickup";
 inline constexpr std::string_view kSplitter = "Splitter";
-inline constexpr std::string_view kEffect = "Effect";            // hit glows, blasts, particles
-inline constexpr std::string_view kPlayerArea = "PlayerArea";    // the vehicle's own areas (grinder, shield)
+inline constexpr std::string_view kEffect = "Effect";          // hit glows, blasts, particles
+inline constexpr std::string_view kPlayerArea = "PlayerArea";  // the vehicle's own areas (grinder, shield)
 inline constexpr std::string_view kIgnoreRaycast = "IgnoreRaycast";
 }  // namespace layers
 
 /// Sorting layers of the game scene, bottom to top.
 namespace sorting {
-inline constexpr std::string_view kBottomLayer = "BottomLayer";      // the floor
+inline constexpr std::string_view kBottomLayer = "BottomLayer";        // the floor
 inline constexpr std::string_view kNextTilesLayer = "NextTilesLayer";  // warning tiles of the coming layer
-inline constexpr std::string_view kGround = "Ground";                // splats, hazards
-inline constexpr std::string_view kActors = "Actors";                // vehicle, enemies, walls
+inline constexpr std::string_view kGround = "Ground";                  // splats, hazards
+inline constexpr std::string_view kActors = "Actors";                  // vehicle, enemies, walls
 inline constexpr std::string_view kShots = "Shots";
 inline constexpr std::string_view kEffects = "Effects";
 inline constexpr std::string_view kOverlay = "Overlay";

@@ -31,10 +31,8 @@ void DisableParticleSystem::OnUpdate() {
   if (s && s->IsAlive(true)) return;
   GameObject* parent = gameObject().parent();
   // An effect at the top level has no parent to switch off: it ends itself instead.
-  if (disableParent && parent)
-    parent->SetActive(false);
-  else
-    gameObject().SetActive(false);
+  if (disableParent && parent) parent->SetActive(false);
+  else gameObject().SetActive(false);
 }
 
 void Rotate::OnUpdate() { gameObject().Rotate(rotateSpeed * Time::deltaTime()); }

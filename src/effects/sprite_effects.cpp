@@ -11,5 +11,4 @@ void DisableOnAwake::OnStart() {
   if (SpriteRenderer* r = gameObject().Get<SpriteRenderer>()) r->SetEnabled(false);
 }
 
-
 }  // namespace lf

@@ -35,9 +35,9 @@ class BoidController : public Component {
   float minVelocity = 5;
   float maxVelocity = 20;
   float randomness = 1;
-  int flockSize = 20;  ///< released on "Go"; afterwards the number still in the flock
-  Vec2 flockCenter;    ///< average local position of the members
-  Vec2 flockVelocity;  ///< average velocity of the members
+  int flockSize = 20;                    ///< released on "Go"; afterwards the number still in the flock
+  Vec2 flockCenter;                      ///< average local position of the members
+  Vec2 flockVelocity;                    ///< average velocity of the members
   std::vector<Ref<BoidFlocking>> boids;  ///< the members, in release order
   Ref<BoxCollider> coll;                 ///< its box is the release area
 

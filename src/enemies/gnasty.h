@@ -42,8 +42,8 @@ class GnastyController : public Component {
   Ref<SpriteRenderer> headSR;  ///< flashes on hits
   float moveSpeed = 3;
   int health = 100;
-  Vec2 directionToPlayer;   ///< unit vector towards the player, refreshed every frame
-  ObjectHandle lastSpawn;   ///< the swarm released last
+  Vec2 directionToPlayer;  ///< unit vector towards the player, refreshed every frame
+  ObjectHandle lastSpawn;  ///< the swarm released last
   float timeOfLastSpawn = 0;
   bool isDead = false;
 

@@ -78,8 +78,7 @@ void DoomGuyController::OnUpdate() {
     timeOfLastDecision = now;
     PickDirection();
   }
-  if (Rigidbody* body = rb.Get())
-    body->SetVelocity(shooting ? Vec2() : targetDirection.Normalized() * speedMultiplier);
+  if (Rigidbody* body = rb.Get()) body->SetVelocity(shooting ? Vec2() : targetDirection.Normalized() * speedMultiplier);
 }
 
 void DoomGuyController::Cock() {

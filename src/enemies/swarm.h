@@ -32,10 +32,10 @@ class MoutherSwarm : public Component {
     m.On(msg::kThisDied, &MoutherSwarm::ThisDied);
   }
 
-  Ref<Rigidbody> rb;      ///< fetched on "Go"; none on the game's swarm (see above)
-  int swarmSize = 10;     ///< released on "Go"; afterwards the number still alive
-  Vec2 targetDirection;   ///< from the swarm to the player, refreshed every frame
-  float moveSpeed = 5;    ///< units per second
+  Ref<Rigidbody> rb;     ///< fetched on "Go"; none on the game's swarm (see above)
+  int swarmSize = 10;    ///< released on "Go"; afterwards the number still alive
+  Vec2 targetDirection;  ///< from the swarm to the player, refreshed every frame
+  float moveSpeed = 5;   ///< units per second
 
   static constexpr int kPickupChances = 3;
 
@@ -50,8 +50,8 @@ class MoutherSwarm : public Component {
   void OnUpdate() override;
 
  private:
-  int fullSize_ = -1;     // not read yet
-  bool released_ = false; // members are out: `swarmSize` counts the living
+  int fullSize_ = -1;      // not read yet
+  bool released_ = false;  // members are out: `swarmSize` counts the living
 };
 
 /// For a group placed straight into a layer (a swarm or a flock) rather than released by

@@ -24,7 +24,7 @@ namespace {
 constexpr KillReward kDemonTurretReward{"DemonTurretController", DemonTurretController::kPoints, true, 0, "Splatter",
                                         KillOrder::LeavePayTrace};
 constexpr KillReward kFlameSpinnerReward{"FlameSpinnerController", FlameSpinnerController::kPoints, true, 0,
-                                         "SmallExplosion", KillOrder::LeavePayTrace};
+                                         "SmallExplosion",         KillOrder::LeavePayTrace};
 
 void TurretDies(Component& turret, const KillReward& reward) {
   PayKill(reward, turret.gameObject().position(), true);

@@ -28,8 +28,8 @@ class DemonTurretController : public Component {
     m.On(msg::kTakeDamage, &DemonTurretController::TakeDamage);
   }
 
-  Vec2 playerDirection;    ///< from the turret to the player, this frame
-  float rotationAngle = 0; ///< degrees
+  Vec2 playerDirection;     ///< from the turret to the player, this frame
+  float rotationAngle = 0;  ///< degrees
   float timeBetweenShots = 3;
   float timeOfLastShot = 0;  ///< may lie in the future after "Go"
   ObjectHandle firePoint;    ///< the child "FirePoint"

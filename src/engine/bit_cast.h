@@ -6,8 +6,8 @@
 namespace lf {
 
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>)
-To BitCast(const From& from) {
+requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>) To
+    BitCast(const From& from) {
   To to;
   std::memcpy(&to, &from, sizeof to);
   return to;

@@ -98,12 +98,8 @@ std::from_chars_result ParseFloat(const char* first, const char* last, T& v) {
 }  // namespace
 
 char* FloatToChars(char* first, char* last, float v) { return ShortestFloat(first, last, v); }
-std::from_chars_result FromChars(const char* first, const char* last, float& v) {
-  return ParseFloat(first, last, v);
-}
-std::from_chars_result FromChars(const char* first, const char* last, double& v) {
-  return ParseFloat(first, last, v);
-}
+std::from_chars_result FromChars(const char* first, const char* last, float& v) { return ParseFloat(first, last, v); }
+std::from_chars_result FromChars(const char* first, const char* last, double& v) { return ParseFloat(first, last, v); }
 }  // namespace portable
 
 #if LF_PORTABLE_FLOAT_CHARS

@@ -13,8 +13,7 @@ char* FloatToChars(char* first, char* last, float v);
 std::from_chars_result FromChars(const char* first, const char* last, float& v);
 std::from_chars_result FromChars(const char* first, const char* last, double& v);
 template <class T>
-  requires std::is_integral_v<T>
-std::from_chars_result FromChars(const char* first, const char* last, T& v) {
+requires std::is_integral_v<T> std::from_chars_result FromChars(const char* first, const char* last, T& v) {
   return std::from_chars(first, last, v);
 }
 

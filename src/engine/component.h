@@ -93,7 +93,7 @@ ComponentType ComponentType::Make(const char* name) {
   t.name = name;
   // &T::OnUpdate names Component's own (empty) handler unless T or a class between declares one.
   if constexpr (requires { &T::OnUpdate; }) t.updates = !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
-  if constexpr (requires(MessageTable<T>& m) { T::RegisterMessages(m); }) {
+  if constexpr (requires(MessageTable<T> & m) { T::RegisterMessages(m); }) {
     MessageTable<T> table(t);
     T::RegisterMessages(table);
   }
@@ -103,21 +103,21 @@ ComponentType ComponentType::Make(const char* name) {
 /// Declares a component class's type. Put it first in the class body:
 ///   class GunController : public lf::Component { LF_COMPONENT(GunController) ... };
 /// and, for named messages, a `static void RegisterMessages(lf::MessageTable<GunController>&)`.
-#define LF_COMPONENT(T)                                                          \
- public:                                                                         \
-  static const ::lf::ComponentType& StaticType() {                               \
-    static const ::lf::ComponentType type = ::lf::ComponentType::Make<T>(#T);    \
-    return type;                                                                 \
-  }                                                                              \
-  const ::lf::ComponentType& Type() const override { return StaticType(); }      \
-                                                                                 \
+#define LF_COMPONENT(T)                                                       \
+ public:                                                                      \
+  static const ::lf::ComponentType& StaticType() {                            \
+    static const ::lf::ComponentType type = ::lf::ComponentType::Make<T>(#T); \
+    return type;                                                              \
+  }                                                                           \
+  const ::lf::ComponentType& Type() const override { return StaticType(); }   \
+                                                                              \
  private:
 
 /// A solid contact between two colliders, as reported to both sides.
 struct Collision {
-  GameObject* other = nullptr;        // the object carrying the other body (or collider)
+  GameObject* other = nullptr;  // the object carrying the other body (or collider)
   Collider* otherCollider = nullptr;
-  float pointX = 0, pointY = 0;       // a contact point in world units
+  float pointX = 0, pointY = 0;  // a contact point in world units
   float normalX = 0, normalY = 0;
 };
 
@@ -181,36 +181,57 @@ class Component {
   GameObject* object_ = nullptr;
   ComponentHandle handle_;
   bool enabled_ = true;
-  bool created_ = false;     // OnCreate ran
-  bool live_ = false;        // OnEnable ran without OnDisable since
-  bool started_ = false;     // OnStart ran
-  bool removing_ = false;    // marked for removal at the end of the frame
-  bool hadRoutine_ = false;  // has started a routine (or a delayed call) at some time
-  int32_t updateIndex_ = -1; // place in the scene's update list, -1 when not in it
+  bool created_ = false;      // OnCreate ran
+  bool live_ = false;         // OnEnable ran without OnDisable since
+  bool started_ = false;      // OnStart ran
+  bool removing_ = false;     // marked for removal at the end of the frame
+  bool hadRoutine_ = false;   // has started a routine (or a delayed call) at some time
+  int32_t updateIndex_ = -1;  // place in the scene's update list, -1 when not in it
 };
 
 namespace detail {
 template <class P>
 bool ConvertArg(const MessageArg& arg, P& out) {
   if constexpr (std::is_same_v<P, int32_t> || std::is_same_v<P, int>) {
-    if (auto v = std::get_if<int32_t>(&arg)) { out = *v; return true; }
+    if (auto v = std::get_if<int32_t>(&arg)) {
+      out = *v;
+      return true;
+    }
     return false;
   } else if constexpr (std::is_same_v<P, float>) {
     // An integer reaches a handler declared with a float as that value.
-    if (auto v = std::get_if<float>(&arg)) { out = *v; return true; }
-    if (auto v = std::get_if<int32_t>(&arg)) { out = float(*v); return true; }
+    if (auto v = std::get_if<float>(&arg)) {
+      out = *v;
+      return true;
+    }
+    if (auto v = std::get_if<int32_t>(&arg)) {
+      out = float(*v);
+      return true;
+    }
     return false;
   } else if constexpr (std::is_same_v<P, bool>) {
-    if (auto v = std::get_if<bool>(&arg)) { out = *v; return true; }
+    if (auto v = std::get_if<bool>(&arg)) {
+      out = *v;
+      return true;
+    }
     return false;
   } else if constexpr (std::is_same_v<P, ObjectHandle>) {
-    if (auto v = std::get_if<ObjectHandle>(&arg)) { out = *v; return true; }
+    if (auto v = std::get_if<ObjectHandle>(&arg)) {
+      out = *v;
+      return true;
+    }
     return false;
   } else if constexpr (std::is_same_v<P, ComponentHandle>) {
-    if (auto v = std::get_if<ComponentHandle>(&arg)) { out = *v; return true; }
+    if (auto v = std::get_if<ComponentHandle>(&arg)) {
+      out = *v;
+      return true;
+    }
     return false;
   } else if constexpr (std::is_same_v<P, GameObject*>) {
-    if (auto v = std::get_if<ObjectHandle>(&arg)) { out = v->Get(); return out != nullptr; }
+    if (auto v = std::get_if<ObjectHandle>(&arg)) {
+      out = v->Get();
+      return out != nullptr;
+    }
     return false;
   } else if constexpr (std::is_pointer_v<P> && std::is_base_of_v<Component, std::remove_pointer_t<P>>) {
     if (auto v = std::get_if<ComponentHandle>(&arg)) {

@@ -90,10 +90,8 @@ void Engine::Draw(float alpha) { renderer_.Draw(scene_, alpha); }
 
 void Engine::RecordFrame(double ms, bool loadedScene) {
   frames_++;
-  if (loadedScene)
-    loadFrameMaxMs_ = std::max(loadFrameMaxMs_, ms);
-  else if (ms > FrameStats::kSlowFrameMs)
-    slowFrames_++;
+  if (loadedScene) loadFrameMaxMs_ = std::max(loadFrameMaxMs_, ms);
+  else if (ms > FrameStats::kSlowFrameMs) slowFrames_++;
   int bucket = std::clamp(int(ms * 100.0), 0, kBuckets - 1);
   histogram_[size_t(bucket)]++;
   maxMs_ = std::max(maxMs_, ms);

@@ -23,15 +23,15 @@ struct EngineOptions {
   float frameTime = 1.0f / 60.0f;  // seconds of logic per frame
   int maxCatchUpFrames = 4;        // after a stall, the rest of the lost time is dropped
   Renderer::Options window;
-  bool audio = true;               // open an audio device (never in headless runs)
+  bool audio = true;  // open an audio device (never in headless runs)
 };
 
 /// What the engine measured, for the report.
 struct FrameStats {
   uint64_t frames = 0;
   double medianMs = 0, p99Ms = 0, p999Ms = 0, maxMs = 0;  // update + physics cost per logic frame
-  uint64_t slowFrames = 0;   ///< frames over kSlowFrameMs that loaded no scene
-  double loadFrameMaxMs = 0;  ///< the slowest frame that loaded a scene (a restart, say)
+  uint64_t slowFrames = 0;                                ///< frames over kSlowFrameMs that loaded no scene
+  double loadFrameMaxMs = 0;                              ///< the slowest frame that loaded a scene (a restart, say)
   uint64_t allocationsLast10s = 0;
   static constexpr double kSlowFrameMs = 4.0;
 };

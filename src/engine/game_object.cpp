@@ -104,8 +104,8 @@ void GameObject::UpdateWorld() const {
   } else {
     if (p->worldDirty_) p->UpdateWorld();
     Vec2 s = p->worldScale_;
-    Vec2 xy = p->worldPosition_.xy() + Turned(Vec2{localPosition_.x * s.x, localPosition_.y * s.y}, p->worldCos_,
-                                              p->worldSin_);
+    Vec2 xy = p->worldPosition_.xy() +
+              Turned(Vec2{localPosition_.x * s.x, localPosition_.y * s.y}, p->worldCos_, p->worldSin_);
     worldPosition_ = {xy.x, xy.y, p->worldPosition_.z + localPosition_.z};
     worldRotation_ = p->worldRotation_ + localRotation_;
     worldScale_ = {s.x * localScale_.x, s.y * localScale_.y};
@@ -177,10 +177,8 @@ void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (!object_ || !created_ || !object_->activeInHierarchy_) return;
-  if (on)
-    object_->scene_->ActivateComponent(*this);
-  else
-    object_->scene_->DeactivateComponent(*this);
+  if (on) object_->scene_->ActivateComponent(*this);
+  else object_->scene_->DeactivateComponent(*this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy_; }

@@ -36,7 +36,10 @@ class GameObject {
   void SetName(std::string_view n) { name_.assign(n); }
   Tag tag() const { return tag_; }
   const std::string& tagName() const { return tagName_; }
-  void SetTag(std::string_view t) { tag_ = Tag(t); tagName_.assign(t); }
+  void SetTag(std::string_view t) {
+    tag_ = Tag(t);
+    tagName_.assign(t);
+  }
   bool CompareTag(Tag t) const { return tag_ == t; }
   /// Physics layer index (0..31), see physics/physics_layers.h.
   int layer() const { return layer_; }
@@ -143,7 +146,7 @@ class GameObject {
   template <class T>
   T* GetInChildren() const;  // this object first, then the subtree, depth first
   template <class T>
-  T* GetInParent() const;    // this object first, then its ancestors
+  T* GetInParent() const;  // this object first, then its ancestors
   const std::vector<Component*>& components() const { return components_; }
   /// Removes one component at the end of the frame (OnDisable, then OnDestroy).
   void Remove(Component& c);

@@ -11,9 +11,9 @@ bool SavePng(const Image& image, const std::string& path) {
   if (image.Empty() || image.pixels.size() != size_t(image.width) * size_t(image.height)) return false;
   // SDL_PIXELFORMAT_RGBA32 is the byte order r, g, b, a in memory on every
   // platform, which is exactly the layout of Rgba8.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<Rgba8*>(image.pixels.data()), image.width, image.height, 32,
-      image.width * int(sizeof(Rgba8)), SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba8*>(image.pixels.data()), image.width, image.height, 32,
+                                         image.width * int(sizeof(Rgba8)), SDL_PIXELFORMAT_RGBA32);
   if (!surface) return false;
   const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
   SDL_FreeSurface(surface);

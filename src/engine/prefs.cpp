@@ -32,11 +32,11 @@ struct Range {
 };
 
 struct Store {
-  std::string path;            // "" when there is no usable folder
+  std::string path;  // "" when there is no usable folder
   Values values;
   bool canSave = false;
   bool saveFailureSaid = false;
-  std::string lastGoodText;    // the file on disk as last read or written, for the .bak
+  std::string lastGoodText;  // the file on disk as last read or written, for the .bak
   bool scratch = false;
   Values beforeScratch;
   bool held = false;
@@ -135,7 +135,7 @@ bool MakeFolders(const std::string& folder, std::string& why) {
       return false;
     }
   }
-  struct stat st{};
+  struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     why = folder + " is not a folder";
     return false;
@@ -203,9 +203,8 @@ bool Parse(const std::string& text, Values& out, std::vector<std::string>& dropp
 }
 
 std::string Serialise(const Values& values) {
-  nlohmann::json j = {{"ints", nlohmann::json::object()},
-                      {"floats", nlohmann::json::object()},
-                      {"strings", nlohmann::json::object()}};
+  nlohmann::json j = {
+      {"ints", nlohmann::json::object()}, {"floats", nlohmann::json::object()}, {"strings", nlohmann::json::object()}};
   for (const auto& [k, v] : values) {
     if (auto i = std::get_if<int>(&v)) j["ints"][k] = *i;
     else if (auto f = std::get_if<float>(&v)) j["floats"][k] = *f;
@@ -264,7 +263,7 @@ std::string DefaultDir(std::string& why) {
 void SyncToBrowserStorage() {
 #ifdef __EMSCRIPTEN__
   EM_ASM({
-    if (typeof Module.layerfallSyncPrefs === 'function') Module.layerfallSyncPrefs();
+    if (typeof Module.layerfallSyncPrefs == = 'function') Module.layerfallSyncPrefs();
   });
 #endif
 }

@@ -25,7 +25,7 @@ void* detail::AllocateRecycled(size_t size) {
     g_freeFrames[cls] = f->next;
     return f;
   }
-  return ::operator new(cls * kFrameClass);
+  return ::operator new(cls* kFrameClass);
 }
 
 void detail::FreeRecycled(void* p, size_t size) {

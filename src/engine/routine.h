@@ -26,8 +26,8 @@ class Routine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    float wakeTime = 0;        // game time, for Seconds
-    uint64_t waitFrame = 0;    // frame in which a Frame wait was set
+    float wakeTime = 0;      // game time, for Seconds
+    uint64_t waitFrame = 0;  // frame in which a Frame wait was set
     bool (*until)(void*) = nullptr;
     void* untilContext = nullptr;
 

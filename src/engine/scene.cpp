@@ -465,8 +465,7 @@ bool Scene::Send(GameObject* target, MessageId message, MessageArg arg, Receiver
       if (c->removing_) continue;
       const MessageThunk* thunk = c->Type().Find(message.hash);
       if (!thunk) continue;
-      if ((*thunk)(c, arg))
-        reached = true;
+      if ((*thunk)(c, arg)) reached = true;
       else
         LF_ERROR("message \"%.*s\" to \"%s\": %s cannot take that argument", int(message.name.size()),
                  message.name.data(), target->name_.c_str(), c->Type().name);
@@ -529,8 +528,7 @@ void Scene::RunScheduledCalls() {
     scheduled_[i].target = {};
     Component* c = Get(call.target);
     if (!c || c->removing_) continue;
-    if (const MessageThunk* thunk = c->Type().Find(call.method))
-      (*thunk)(c, MessageArg{});
+    if (const MessageThunk* thunk = c->Type().Find(call.method)) (*thunk)(c, MessageArg{});
     else
       LF_ERROR("scheduled call \"%.*s\" on %s has no handler", int(NameOf(call.method).size()),
                NameOf(call.method).data(), c->Type().name);

@@ -171,7 +171,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<uint32_t> objectGen_;
   std::vector<uint32_t> freeObjects_;
-  std::vector<ObjectHandle> order_;  // every live object in order of creation
+  std::vector<ObjectHandle> order_;                        // every live object in order of creation
   std::vector<std::unique_ptr<GameObject>> spareObjects_;  // removed objects kept for reuse
   std::vector<GameObject*> scratchTree_, scratchStack_;
   static constexpr size_t kShortChildList = 16;
@@ -198,7 +198,7 @@ class Scene {
 
   std::vector<std::pair<const Template*, int>> warmedUp_;  // copies' worth made ready so far
   std::vector<ObjectHandle> pendingRemoval_;
-  bool removalBatch_ = false;              // inside EndOfFrame's removals
+  bool removalBatch_ = false;               // inside EndOfFrame's removals
   std::vector<ObjectHandle> staleParents_;  // parents whose children lists still name removed ones
   std::vector<ComponentHandle> pendingComponentRemoval_;
 

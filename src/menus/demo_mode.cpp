@@ -40,7 +40,7 @@ void DemoMode::Begin() {
   LaunchOptions& launch = LaunchOptions::current();
   savedBot_ = launch.bot;
   savedSkill_ = launch.botSkill;
-  launch.bot = true;  // read when "Main" is built
+  launch.bot = true;    // read when "Main" is built
   launch.botSkill = 1;  // the shop window shows the best play
   // Nothing the autopilot does in the demo game is the player's: its best score stays in
   // memory and never reaches the disk, even if the game is killed before the demo ends.

@@ -18,7 +18,7 @@ class FirstGameHint : public Component {
  public:
   static constexpr const char* kSeenKey = "ControlsHintSeen";
 
-  ObjectHandle panel;       ///< shown while the hint is up
+  ObjectHandle panel;        ///< shown while the hint is up
   Ref<UIText> controlsText;  ///< what moves, aims, fires and pauses
   Ref<UIText> dismissText;   ///< how to put the hint away
   bool hidden = false;       ///< the game does not want hints (demo, autopilot)

@@ -42,16 +42,16 @@ class MainMenuController : public Component {
     m.On("QuitGame", &MainMenuController::QuitGame);
   }
 
-  ObjectHandle mainPanel;      ///< carries MainPanelFadeIn
+  ObjectHandle mainPanel;  ///< carries MainPanelFadeIn
   ObjectHandle optionsPanel;
-  ObjectHandle flashingText;   ///< carries MainMenuFader
+  ObjectHandle flashingText;  ///< carries MainMenuFader
   Ref<UIButton> playButton;
   Ref<UIButton> optionsOpenButton;
   Ref<UIButton> optionsBackButton;
   /// The first control of the options panel, focused when it opens (optional).
   Ref<UISelectable> optionsFirst;
 
-  ObjectHandle scoresPanel;   ///< carries ScoresPanel
+  ObjectHandle scoresPanel;  ///< carries ScoresPanel
 
   void LogoAnimationFinished();
   void StartSoloGame();

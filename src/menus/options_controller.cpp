@@ -143,7 +143,8 @@ void OptionsController::ShowComfortSettings() {
   }
   if (UIText* t = flashingLabel.Get())
     t->SetText(ComfortOptions::reducedFlashing ? "FLASHING: REDUCED" : "FLASHING: FULL");
-  if (UIText* t = shotsLabel.Get()) t->SetText(ComfortOptions::colourSafeShots ? "SHOTS: COLOUR-SAFE" : "SHOTS: STANDARD");
+  if (UIText* t = shotsLabel.Get())
+    t->SetText(ComfortOptions::colourSafeShots ? "SHOTS: COLOUR-SAFE" : "SHOTS: STANDARD");
   if (UIText* t = uiScaleLabel.Get()) {
     static constexpr const char* kScales[] = {"UI SCALE: AUTO", "UI SCALE: 1X", "UI SCALE: 2X", "UI SCALE: 3X"};
     t->SetText(kScales[std::clamp(Prefs::GetInt(kUiScaleKey, 0), 0, 3)]);

@@ -116,10 +116,8 @@ void PauseMenuController::CloseBindingsScreen() {
 void PauseButton::PauseGame() {
   PauseMenuController* menu = PauseMenuController::pauseMenu;
   if (!menu) return;
-  if (menu->isPaused)
-    menu->UnpauseGame();
-  else
-    menu->PauseGame();
+  if (menu->isPaused) menu->UnpauseGame();
+  else menu->PauseGame();
 }
 
 }  // namespace lf

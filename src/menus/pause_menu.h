@@ -24,8 +24,8 @@ class PauseMenuController : public Component {
     m.On("CloseOptions", &PauseMenuController::CloseOptions);
   }
 
-  AudioMixer* mix = nullptr;       ///< the mixer whose sound bus pauses; the running one when unset
-  ObjectHandle resumeButton;       ///< the panel's resume button (scene binding)
+  AudioMixer* mix = nullptr;  ///< the mixer whose sound bus pauses; the running one when unset
+  ObjectHandle resumeButton;  ///< the panel's resume button (scene binding)
   static PauseMenuController* pauseMenu;
   bool isPaused = false;
   bool rightStickFollowMouse = false;

@@ -45,8 +45,9 @@ GameObject* PickupDropper::Drop(Vec3 location, bool certain) {
   copy->SetRotation(0);
   if (Pickup* p = copy->Get<Pickup>()) {
     p->id = Pickup::NextId();
-    Trace::Event("pickup_drop", {{"id", p->id}, {"type", PickupTypeName(p->type)}, {"certain", certain},
-                                 {"x", location.x}, {"y", location.y}});
+    Trace::Event(
+        "pickup_drop",
+        {{"id", p->id}, {"type", PickupTypeName(p->type)}, {"certain", certain}, {"x", location.x}, {"y", location.y}});
   }
   return copy;
 }

@@ -26,9 +26,9 @@ class PowerUpTimerControllerHub : public Component {
 
  public:
   static PowerUpTimerControllerHub* instance;
-  const Template* powerUpTimer = nullptr;  ///< one bar; carries a PowerUpController
+  const Template* powerUpTimer = nullptr;              ///< one bar; carries a PowerUpController
   std::vector<Ref<PowerUpController>> currentPickups;  ///< every bar ever made
-  float barSpacing = 30;  ///< canvas pixels between two shown bars, top to bottom
+  float barSpacing = 30;                               ///< canvas pixels between two shown bars, top to bottom
 
   /// Starts or restarts the bar for a collected timed pickup.
   void AddPickup(Pickup* newPickup);

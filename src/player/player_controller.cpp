@@ -54,10 +54,8 @@ void PlayerController::OnUpdate() {
     HandleInput();
   }
   if (player && player->GetButtonDown("Pause") && pause) {
-    if (pause->isPaused)
-      pause->UnpauseGame();
-    else
-      pause->PauseGame();
+    if (pause->isPaused) pause->UnpauseGame();
+    else pause->PauseGame();
   }
 }
 
@@ -134,7 +132,8 @@ void PlayerController::TakeDamage(int amount) {
     if (ScoreController* score = ScoreController::current) score->ResetMultiplier();
   }
   if (health < 0) health = 0;
-  Trace::Event("player_damage", {{"amount", amount}, {"armor", armor}, {"health", health}, {"source", lastDamageSource}});
+  Trace::Event("player_damage",
+               {{"amount", amount}, {"armor", armor}, {"health", health}, {"source", lastDamageSource}});
   RefreshHud();
   FlashSprites sprites{playerBodySprite.Get(), playerTurretSprite.Get()};
   RestartFlashForDamage(*this, sprites);

@@ -44,8 +44,8 @@ std::string UtcDate(std::time_t when) {
 std::string UtcDateTime(std::time_t when) {
   std::tm t = Utc(when);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                t.tm_min);
   return buffer;
 }
 

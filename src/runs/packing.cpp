@@ -7,9 +7,9 @@ namespace lf {
 
 namespace {
 
-constexpr int kBits = 11;                // probabilities in 1/2048
+constexpr int kBits = 11;  // probabilities in 1/2048
 constexpr uint16_t kHalf = 1 << (kBits - 1);
-constexpr int kMove = 5;                 // how fast a probability follows what it sees
+constexpr int kMove = 5;  // how fast a probability follows what it sees
 constexpr uint32_t kTop = 1u << 24;
 
 // One probability per node of a byte's bit tree (255 nodes, index 1..255), per context.

@@ -19,7 +19,7 @@ class ReplayBar : public Component {
   static constexpr int kMarks = 32;
   static ReplayBar* current;
 
-  Ref<UIRect> fill;                       ///< grows from the left with the progress
+  Ref<UIRect> fill;  ///< grows from the left with the progress
   Ref<UIText> label;
   std::array<Ref<UIRect>, kMarks> marks;  ///< layer changes, placed at the first refresh
   float width = 400;                      ///< the bar's length in canvas pixels

@@ -235,8 +235,7 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
   }
   const uint8_t* packed = nullptr;
   if (sane) sane = in.Span(packedSize, packed);
-  if (sane)
-    sane = Unpack(std::string_view(reinterpret_cast<const char*>(packed), packedSize), rawSize, r.actions);
+  if (sane) sane = Unpack(std::string_view(reinterpret_cast<const char*>(packed), packedSize), rawSize, r.actions);
   if (!sane) {
     error = "the replay's contents do not make sense (damaged by its writer?)";
     return std::nullopt;

@@ -21,28 +21,28 @@ namespace lf {
 /// What came of a game.
 struct RunSummary {
   int score = 0;
-  uint32_t frames = 0;      ///< logic frames recorded
-  float seconds = 0;        ///< game time survived
-  int layers = 0;           ///< layers that became active
-  int kills = 0;            ///< rewarded kills
-  std::string weapon;       ///< the weapon held at the end ("BasicGun", "Laser", ...)
-  std::string cause;        ///< the kind that dealt the killing damage ("Shotgunner", "Pit"); "" if none
-  bool died = false;        ///< false: the player left the game
+  uint32_t frames = 0;  ///< logic frames recorded
+  float seconds = 0;    ///< game time survived
+  int layers = 0;       ///< layers that became active
+  int kills = 0;        ///< rewarded kills
+  std::string weapon;   ///< the weapon held at the end ("BasicGun", "Laser", ...)
+  std::string cause;    ///< the kind that dealt the killing damage ("Shotgunner", "Pit"); "" if none
+  bool died = false;    ///< false: the player left the game
 };
 
 struct ReplayFile {
   static constexpr uint16_t kFormat = 2;  // 2: the clock's double sums
 
-  std::string version;      ///< the game's version that recorded it
+  std::string version;  ///< the game's version that recorded it
   uint64_t seed = 0;
   float frameTime = 1.0f / 60.0f;
-  Time::State clock;        ///< the clock when the game scene was built
+  Time::State clock;  ///< the clock when the game scene was built
   int levelsBetweenBosses = -1;
-  std::string give;         ///< the --give weapon, if any
-  std::string daily;        ///< "YYYY-MM-DD" for a daily challenge, else ""
-  std::string playedAt;     ///< UTC, "YYYY-MM-DD HH:MM"
-  bool hadBest = false;     ///< a best score was stored when the game started
-  int best = 0;             ///< and its value
+  std::string give;      ///< the --give weapon, if any
+  std::string daily;     ///< "YYYY-MM-DD" for a daily challenge, else ""
+  std::string playedAt;  ///< UTC, "YYYY-MM-DD HH:MM"
+  bool hadBest = false;  ///< a best score was stored when the game started
+  int best = 0;          ///< and its value
   /// The settings that change what a game shows or does (screen shake, reduced flashing,
   /// ...), as they were: kind 0 unset, 1 int, 2 float.
   struct Setting {

@@ -175,9 +175,8 @@ void Prune() {
   for (const auto& e : fs::directory_iterator(dir, ec))
     if (e.is_regular_file(ec) && e.path().extension() == ".lfr") runs.push_back({e.path(), e.last_write_time(ec)});
   if (runs.size() <= size_t(Runs::kKeptRuns)) return;
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-    return a.when != b.when ? a.when > b.when : a.path > b.path;
-  });
+  std::sort(runs.begin(), runs.end(),
+            [](const Run& a, const Run& b) { return a.when != b.when ? a.when > b.when : a.path > b.path; });
   std::vector<std::string> keep = ScoreTable::Load(Runs::TablePath()).Replays();
   for (size_t i = size_t(Runs::kKeptRuns); i < runs.size(); i++) {
     std::string name = runs[i].path.filename().string();
@@ -505,7 +504,11 @@ std::optional<ReplayFile> Runs::Load(const std::string& path, std::string& error
 
 namespace {
 std::string Ordinal(int n) {
-  const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "TH" : n % 10 == 1 ? "ST" : n % 10 == 2 ? "ND" : n % 10 == 3 ? "RD" : "TH";
+  const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "TH"
+                       : n % 10 == 1                    ? "ST"
+                       : n % 10 == 2                    ? "ND"
+                       : n % 10 == 3                    ? "RD"
+                                                        : "TH";
   return std::to_string(n) + suffix;
 }
 }  // namespace

@@ -27,10 +27,10 @@ class Runs {
   static constexpr int kKeptRuns = 50;
 
   struct Setup {
-    std::string folder;        ///< the user's data folder (where the preferences live)
-    uint64_t seed = 1;         ///< the first game's seed; later games derive theirs
-    std::string daily;         ///< "YYYY-MM-DD": every game is that day's challenge
-    bool save = true;          ///< write runs and the score table
+    std::string folder;  ///< the user's data folder (where the preferences live)
+    uint64_t seed = 1;   ///< the first game's seed; later games derive theirs
+    std::string daily;   ///< "YYYY-MM-DD": every game is that day's challenge
+    bool save = true;    ///< write runs and the score table
   };
   /// Called once by the app before the first scene.
   static void Configure(const Setup& setup);

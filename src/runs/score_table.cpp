@@ -16,9 +16,8 @@ namespace {
 using nlohmann::json;
 
 json ToJson(const ScoreEntry& e) {
-  return {{"score", e.score},   {"date", e.date},     {"seed", e.seed},     {"seconds", e.seconds},
-          {"layers", e.layers}, {"kills", e.kills},   {"weapon", e.weapon}, {"cause", e.cause},
-          {"replay", e.replay}};
+  return {{"score", e.score}, {"date", e.date},     {"seed", e.seed},   {"seconds", e.seconds}, {"layers", e.layers},
+          {"kills", e.kills}, {"weapon", e.weapon}, {"cause", e.cause}, {"replay", e.replay}};
 }
 
 // Throws (nlohmann's type errors) on a malformed entry: the whole file is then corrupt.
@@ -39,7 +38,8 @@ ScoreEntry FromJson(const json& j) {
 std::vector<ScoreEntry> ListFromJson(const json& j) {
   std::vector<ScoreEntry> list;
   for (const json& e : j.at("entries")) list.push_back(FromJson(e));
-  std::stable_sort(list.begin(), list.end(), [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
   if (list.size() > ScoreTable::kKept) list.resize(ScoreTable::kKept);
   return list;
 }

@@ -13,14 +13,14 @@ namespace lf {
 
 struct ScoreEntry {
   int score = 0;
-  std::string date;         ///< when it was played, UTC "YYYY-MM-DD HH:MM"
+  std::string date;  ///< when it was played, UTC "YYYY-MM-DD HH:MM"
   uint64_t seed = 0;
-  float seconds = 0;        ///< time survived
-  int layers = 0;           ///< layers reached
+  float seconds = 0;  ///< time survived
+  int layers = 0;     ///< layers reached
   int kills = 0;
-  std::string weapon;       ///< the weapon held at the end
-  std::string cause;        ///< the kind that dealt the killing damage ("" if the player left)
-  std::string replay;       ///< the replay's file name in runs/ ("" if it could not be saved)
+  std::string weapon;  ///< the weapon held at the end
+  std::string cause;   ///< the kind that dealt the killing damage ("" if the player left)
+  std::string replay;  ///< the replay's file name in runs/ ("" if it could not be saved)
 };
 
 class ScoreTable {
@@ -28,8 +28,8 @@ class ScoreTable {
   static constexpr size_t kKept = 10;
   static constexpr size_t kDailyDays = 30;
 
-  std::vector<ScoreEntry> best;                            ///< highest first
-  std::map<std::string, std::vector<ScoreEntry>> daily;    ///< by "YYYY-MM-DD", highest first
+  std::vector<ScoreEntry> best;                          ///< highest first
+  std::map<std::string, std::vector<ScoreEntry>> daily;  ///< by "YYYY-MM-DD", highest first
 
   /// Reads the table at `path`; a missing file is an empty table, a corrupt one is renamed
   /// to "<path>.corrupt" with one log line and gives an empty table.

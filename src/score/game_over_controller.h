@@ -42,10 +42,10 @@ class GameOverController : public Component {
   int layers = 0;
   int kills = 0;
 
-  ObjectHandle newBestCallout;     ///< shown with the best score when this game set it
-  Ref<UIText> runText;             ///< "TIME 2:31   LAYERS 4   KILLS 87"
-  Ref<UIText> restartText;         ///< the words for the device in use
-  Ref<UIText> bestCaption;         ///< "BEST", and where this run stands among the stored ones
+  ObjectHandle newBestCallout;  ///< shown with the best score when this game set it
+  Ref<UIText> runText;          ///< "TIME 2:31   LAYERS 4   KILLS 87"
+  Ref<UIText> restartText;      ///< the words for the device in use
+  Ref<UIText> bestCaption;      ///< "BEST", and where this run stands among the stored ones
   /// Where this run stands ("3RD OF YOUR BEST 10"), asked when the best score comes on; "" leaves the caption.
   std::function<std::string()> standing;
   /// A line after the run's numbers (the daily challenge's date and seed); "" for none.

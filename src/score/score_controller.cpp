@@ -40,8 +40,8 @@ std::vector<std::string> ScoreController::LoadMultiplierNames() {
       start = end + 1;
     }
   }
-  if (names.empty()) names = {"Combo", "Double", "Triple", "Rampage", "Carnage",
-                              "Slaughter", "Annihilation", "Layerfall"};
+  if (names.empty())
+    names = {"Combo", "Double", "Triple", "Rampage", "Carnage", "Slaughter", "Annihilation", "Layerfall"};
   return names;
 }
 
@@ -64,8 +64,8 @@ void ScoreController::AddScore(int amount) {
   if (player && player->isDead) return;
   int added = ScaledPoints(amount, scoreMultiplier);
   currentScore += added;
-  Trace::Event("score", {{"points", amount}, {"multiplier", scoreMultiplier}, {"added", added},
-                         {"score", currentScore}});
+  Trace::Event("score",
+               {{"points", amount}, {"multiplier", scoreMultiplier}, {"added", added}, {"score", currentScore}});
   if (UIText* t = text.Get()) {
     std::snprintf(scoreBuffer_, sizeof scoreBuffer_, "%d", currentScore);
     t->SetText(scoreBuffer_);

@@ -47,15 +47,15 @@ class GunController : public Component {
   }
 
   bool shooting = false;
-  ObjectHandle muzzleFlash;               ///< carries a MuzzleFlashController
-  Ref<SpriteRenderer> sr;                 ///< the turret's sprite
+  ObjectHandle muzzleFlash;  ///< carries a MuzzleFlashController
+  Ref<SpriteRenderer> sr;    ///< the turret's sprite
   bool hasTriShot = false;
   const Sprite* basicTurretImage = nullptr;
   const Sprite* upgradedTurretImage = nullptr;
   Ref<Gun> leftGun;
   Ref<Gun> rightGun;
   Ref<Gun> mainGun;
-  std::vector<const GunData*> gunData;    ///< one entry per weapon kind; first of a kind wins
+  std::vector<const GunData*> gunData;  ///< one entry per weapon kind; first of a kind wins
 
   void StartShooting() { shooting = true; }
   void StopShooting() { shooting = false; }

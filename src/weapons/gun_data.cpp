@@ -108,8 +108,7 @@ struct Reader {
     ReadString(t, "specialSound", d.specialSoundName, false);
     ReadBool(t, "useMuzzleFlash", d.useMuzzleFlash);
     if (ok && d.projectileName.empty()) Fail(t, "\"projectileName\" is empty");
-    if (ok && d.useSpecialSound && d.specialSoundName.empty())
-      Fail(t, "\"useSpecialSound\" needs a \"specialSound\"");
+    if (ok && d.useSpecialSound && d.specialSoundName.empty()) Fail(t, "\"useSpecialSound\" needs a \"specialSound\"");
     return d;
   }
 
@@ -169,8 +168,9 @@ std::optional<WeaponData> ParseWeaponData(std::string_view input, std::string_vi
   if (size_t bad = FirstBadUtf8(input); bad != std::string_view::npos) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(input[bad])));
-    error = std::string(sourceName) + ":" + std::to_string(1 + std::count(input.begin(), input.begin() + std::ptrdiff_t(bad), '\n')) +
-            ": byte " + hex + " is not UTF-8 text";
+    error = std::string(sourceName) + ":" +
+            std::to_string(1 + std::count(input.begin(), input.begin() + std::ptrdiff_t(bad), '\n')) + ": byte " + hex +
+            " is not UTF-8 text";
     return std::nullopt;
   }
   std::string withMark;
@@ -182,8 +182,7 @@ std::optional<WeaponData> ParseWeaponData(std::string_view input, std::string_vi
   try {
     root = toml::parse(text, sourceName);
   } catch (const toml::parse_error& e) {
-    error = std::string(sourceName) + ":" + std::to_string(e.source().begin.line) + ": " +
-            std::string(e.description());
+    error = std::string(sourceName) + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
     return std::nullopt;
   }
 #else
@@ -229,8 +228,8 @@ std::optional<WeaponData> ParseWeaponData(std::string_view input, std::string_vi
   }
   for (const GunData& g : data.guns)
     if (!data.FindProjectile(g.projectileName)) {
-      error = std::string(sourceName) + ":1: gun " + std::string(GunsName(g.gunType)) +
-              " fires \"" + g.projectileName + "\", which has no [projectile." + g.projectileName + "]";
+      error = std::string(sourceName) + ":1: gun " + std::string(GunsName(g.gunType)) + " fires \"" + g.projectileName +
+              "\", which has no [projectile." + g.projectileName + "]";
       return std::nullopt;
     }
   return data;

@@ -19,11 +19,11 @@ struct GunData {
   const Sprite* normalSprite = nullptr;    ///< turret sprite without tri-shot
   const Sprite* upgradedSprite = nullptr;  ///< turret sprite with tri-shot
   Guns gunType = Guns::BasicGun;
-  float timeBetweenShots = 0.2f;           ///< seconds
-  float maxSpread = 0;                     ///< degrees either side
-  std::string projectileName;              ///< object-pool template a shot takes
-  std::string soundName;                   ///< pooled sound of each shot
-  bool useSpecialSound = false;            ///< a continuous sound instead of one per shot
+  float timeBetweenShots = 0.2f;  ///< seconds
+  float maxSpread = 0;            ///< degrees either side
+  std::string projectileName;     ///< object-pool template a shot takes
+  std::string soundName;          ///< pooled sound of each shot
+  bool useSpecialSound = false;   ///< a continuous sound instead of one per shot
   const AudioClip* specialSound = nullptr;
   bool useMuzzleFlash = false;
 
@@ -36,13 +36,13 @@ struct GunData {
 /// What a projectile template is made of: which behaviour it carries and its numbers.
 struct ProjectileData {
   enum class Kind { Bullet, Penetrator, Rocket, Laser, Fireball };
-  std::string name;      ///< the pool template's name (a GunData's projectileName)
+  std::string name;  ///< the pool template's name (a GunData's projectileName)
   Kind kind = Kind::Bullet;
   std::string sprite;    ///< sprite name ("" for the laser, which draws a line)
   float spriteSize = 0;  ///< world units to draw the sprite at (0: the sprite's own size)
   float moveSpeed = 20;  ///< world units per second
   bool useLifeTime = false;
-  float lifeTime = 1;    ///< seconds
+  float lifeTime = 1;  ///< seconds
   int damage = 1;
   float explosionRadius = 5;  ///< world units (rockets)
   float radius = 0.15f;       ///< collider radius, world units

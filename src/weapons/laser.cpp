@@ -22,7 +22,9 @@ uint32_t PassedOver() {
                               layers::kPlayerShot, layers::kEnemyShot});
 }
 
-GameObject* PoolTake(const char* name) { return ObjectPool::current ? ObjectPool::current->Instantiate(name) : nullptr; }
+GameObject* PoolTake(const char* name) {
+  return ObjectPool::current ? ObjectPool::current->Instantiate(name) : nullptr;
+}
 }  // namespace
 
 uint32_t LaserRayMask() { return kDefaultQueryMask & ~PassedOver() & ~PhysicsLayers::Mask({layers::kPlayer}); }

@@ -47,16 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFlag{"WindowTooWide", {"--window", "24000x600"}},
                       BadFlag{"WindowTooTall", {"--window", "800x46341"}},
                       BadFlag{"WindowTooSmall", {"--window", "10x10"}},
-                      BadFlag{"WindowNotASize", {"--window", "bigxbig"}},
-                      BadFlag{"SecondsNan", {"--seconds", "nan"}},
-                      BadFlag{"SecondsInf", {"--seconds", "inf"}},
-                      BadFlag{"SecondsNegative", {"--seconds", "-1"}},
-                      BadFlag{"SecondsBeyondAYear", {"--seconds", "1e12"}},
-                      BadFlag{"DtNan", {"--dt", "nan"}},
-                      BadFlag{"DtZero", {"--dt", "0"}},
-                      BadFlag{"GiveUnknownWeapon", {"--give", "Nuke"}},
-                      BadFlag{"GiveLowerCase", {"--give", "laser"}},
-                      BadFlag{"SeedNotANumber", {"--seed", "x"}},
+                      BadFlag{"WindowNotASize", {"--window", "bigxbig"}}, BadFlag{"SecondsNan", {"--seconds", "nan"}},
+                      BadFlag{"SecondsInf", {"--seconds", "inf"}}, BadFlag{"SecondsNegative", {"--seconds", "-1"}},
+                      BadFlag{"SecondsBeyondAYear", {"--seconds", "1e12"}}, BadFlag{"DtNan", {"--dt", "nan"}},
+                      BadFlag{"DtZero", {"--dt", "0"}}, BadFlag{"GiveUnknownWeapon", {"--give", "Nuke"}},
+                      BadFlag{"GiveLowerCase", {"--give", "laser"}}, BadFlag{"SeedNotANumber", {"--seed", "x"}},
                       BadFlag{"MissingValue", {"--seconds"}}),
     [](const ::testing::TestParamInfo<BadFlag>& info) { return std::string(info.param.name); });
 
@@ -115,13 +110,15 @@ TEST_F(RunTest, AScriptNamingNoActionOrKeyIsAUsageError) {
 
 TEST_F(RunTest, AReportOrTraceThatCannotBeWrittenFailsTheRun) {
   std::string prefs = (dir / "prefs").string();
-  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report", "/dev/full"}), 1);
-  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--trace", "/dev/full"}), 1);
-  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
-                 (dir / "no" / "such" / "folder.json").string()}),
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report", "/dev/full"}),
+            1);
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--trace", "/dev/full"}),
             1);
   EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
-                 (dir / "report.json").string()}),
+                     (dir / "no" / "such" / "folder.json").string()}),
+            1);
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
+                     (dir / "report.json").string()}),
             0);
 }
 
@@ -135,8 +132,8 @@ TEST_F(RunTest, ASpawnerOfATemplateThePoolDoesNotHoldStopsTheGameAtLoad) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, text.find_first_of(" \n", at) - at, "template=EnemyFoder");
   std::ofstream(layer) << text;
-  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--data", (dir / "data").string(),
-                     "--prefs", (dir / "prefs").string()}),
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--data", (dir / "data").string(), "--prefs",
+                     (dir / "prefs").string()}),
             1);
 }
 

@@ -28,8 +28,8 @@ TEST(InputScript, HoldsReleasesAndThePointerRunInOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{"pointer 640 200"}));
   script->Advance(1.0, target);
   script->Advance(2.0, target);
-  EXPECT_EQ(seen, (std::vector<std::string>{"pointer 640 200", "down Space", "down MouseLeft", "up Space",
-                                            "up LeftShift"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"pointer 640 200", "down Space", "down MouseLeft", "up Space", "up LeftShift"}));
   EXPECT_TRUE(script->finished());
 }
 

@@ -33,12 +33,40 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
 
 TEST(Options, EveryOptionLandsInItsField) {
   std::string error;
-  std::optional<AppOptions> o =
-      Parse({"--headless", "--scene", "Range", "--seconds", "12.5", "--dt", "0.02", "--seed", "77", "--input",
-             "s.in", "--bot", "--bot-skill", "0.25", "--screenshot", "last.png", "--report", "-", "--trace",
-             "run.jsonl", "--prefs", "p", "--data", "d", "--give", "Laser", "--levels-between-bosses", "3",
-             "--window", "800x600", "--fullscreen", "--write-icons", "icons"},
-            error);
+  std::optional<AppOptions> o = Parse({"--headless",
+                                       "--scene",
+                                       "Range",
+                                       "--seconds",
+                                       "12.5",
+                                       "--dt",
+                                       "0.02",
+                                       "--seed",
+                                       "77",
+                                       "--input",
+                                       "s.in",
+                                       "--bot",
+                                       "--bot-skill",
+                                       "0.25",
+                                       "--screenshot",
+                                       "last.png",
+                                       "--report",
+                                       "-",
+                                       "--trace",
+                                       "run.jsonl",
+                                       "--prefs",
+                                       "p",
+                                       "--data",
+                                       "d",
+                                       "--give",
+                                       "Laser",
+                                       "--levels-between-bosses",
+                                       "3",
+                                       "--window",
+                                       "800x600",
+                                       "--fullscreen",
+                                       "--write-icons",
+                                       "icons"},
+                                      error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->scene, "Range");

@@ -83,7 +83,8 @@ TEST_F(LayerControllerTest, StagingMarksEachItemsCellAndActivationParksTheTilesA
 TEST_F(LayerControllerTest, ActivationClearsMarkedCellsButSparesTurretsUnmarkedCellsAndItsOwnItems) {
   GameObject& previous = MakeLayer("Old", {{"ProbeBox", {5, 5}}});
   previous.child(0)->SetActive(true);  // a leftover of the running layer, standing in a new cell
-  GameObject& layer = MakeLayer("New", {{"ProbeBox", {0, 0}}, {"ProbeBox", {5, 5}}, {"Probe", {-6, 2}}, {"Probe", {8, -3}}});
+  GameObject& layer =
+      MakeLayer("New", {{"ProbeBox", {0, 0}}, {"ProbeBox", {5, 5}}, {"Probe", {-6, 2}}, {"Probe", {8, -3}}});
   GameObject& enemy = Loose("Enemy", {0.5f, 0.5f});
   GameObject& turret = Loose("Turret", {-5.5f, 2.5f}, "Turret");
   GameObject& outside = Loose("Outside", {1.5f, 0.5f});  // the neighbouring cell, not marked

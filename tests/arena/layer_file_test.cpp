@@ -24,10 +24,10 @@ std::string MakeFile(std::string header, std::vector<std::string> rows = {}, std
 
 TEST(LayerFile, GridCellsBecomeItemsInRowOrderAtTheirCellCorners) {
   std::string row0 = EmptyRow(), row39 = EmptyRow();
-  row0[0] = '#';   // top-left cell: x -20, y 19
-  row0[39] = 'o';  // top-right: x 19, y 19
-  row39[20] = '^'; // bottom row, column 20: x 0, y -20
-  row39[21] = 'Y'; // a splitter too sits on its cell's corner
+  row0[0] = '#';    // top-left cell: x -20, y 19
+  row0[39] = 'o';   // top-right: x 19, y 19
+  row39[20] = '^';  // bottom row, column 20: x 0, y -20
+  row39[21] = 'Y';  // a splitter too sits on its cell's corner
   std::vector<std::string> rows(40, EmptyRow());
   rows[0] = row0;
   rows[39] = row39;
@@ -57,9 +57,9 @@ TEST(LayerFile, DigitsPlaceTheItemsListWithTheirParameters) {
   row[5] = '1';
   LayerTemplate t;
   std::string error;
-  ASSERT_TRUE(ParseLayerFile(MakeFile("name: Waves\n", {row},
-                                      "items:\n1: Spawner template=EnemyFodder interval=4.5 count=3 rotation=90\n"),
-                             "layers/w.txt", t, error))
+  ASSERT_TRUE(ParseLayerFile(
+      MakeFile("name: Waves\n", {row}, "items:\n1: Spawner template=EnemyFodder interval=4.5 count=3 rotation=90\n"),
+      "layers/w.txt", t, error))
       << error;
   ASSERT_EQ(t.items.size(), 2u);
   for (const LayerItem& i : t.items) {
@@ -95,8 +95,10 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
       {"unknown symbol", WithCell(2, 7, 'Q'), "layers/bad.txt:5:8: unknown symbol 'Q'"},
       {"byte beyond ASCII", WithCell(2, 7, char(0xFF)), "layers/bad.txt:5:8: unknown symbol '\\xFF'"},
       {"control byte", WithCell(0, 0, char(0x01)), "layers/bad.txt:3:1: unknown symbol '\\x01'"},
-      {"short row", MakeFile("name: X\n", {EmptyRow(), shortRow}), "layers/bad.txt:4:40: grid row 2 has 39 cells, expected 40"},
-      {"long row", MakeFile("name: X\n", {EmptyRow() + "."}), "layers/bad.txt:3:41: grid row 1 has 41 cells, expected 40"},
+      {"short row", MakeFile("name: X\n", {EmptyRow(), shortRow}),
+       "layers/bad.txt:4:40: grid row 2 has 39 cells, expected 40"},
+      {"long row", MakeFile("name: X\n", {EmptyRow() + "."}),
+       "layers/bad.txt:3:41: grid row 1 has 41 cells, expected 40"},
       {"too few rows", "name: X\ngrid:\n" + grid39, "layers/bad.txt:42:1: the grid has 39 rows, expected 40"},
       {"no name", MakeFile("boss: no\n"), "layers/bad.txt:1:1: the file has no \"name:\""},
       {"no grid", "name: X\n", "layers/bad.txt:1:1: the file has no \"grid:\""},
@@ -104,7 +106,8 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
       {"bad boss", MakeFile("name: X\nboss: maybe\n"), "layers/bad.txt:2:7: boss must be yes or no, not \"maybe\""},
       {"unknown key", MakeFile("name: X\ncolour: red\n"), "layers/bad.txt:2:1: unknown key \"colour\""},
       {"name twice", MakeFile("name: X\nname: Y\n"), "layers/bad.txt:2:1: the name is given twice"},
-      {"undefined digit", MakeFile("name: X\n", {row1}), "layers/bad.txt:3:3: item '1' is not defined in the items list"},
+      {"undefined digit", MakeFile("name: X\n", {row1}),
+       "layers/bad.txt:3:3: item '1' is not defined in the items list"},
       {"unknown kind", MakeFile("name: X\n", {row1}, "items:\n1: Spawnr\n"),
        "layers/bad.txt:44:4: unknown item kind \"Spawnr\""},
       {"unknown parameter", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2 count=1 speed=3\n"),
@@ -158,8 +161,9 @@ TEST(LayerFile, CarriageReturnsAndAMissingFinalNewlineAreFine) {
 class LayerSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("lf_layers_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() /
+          ("lf_layers_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "layers");
     oldDir = Files::dataDir();
@@ -199,20 +203,31 @@ TEST_F(LayerSetTest, SetRequirementsAreReported) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"one normal layer", {{"A", false}, {"B", true}}, -1,
+      {"one normal layer",
+       {{"A", false}, {"B", true}},
+       -1,
        "layers: the level cycle needs at least two normal layers, found 1"},
-      {"no boss layer", {{"A", false}, {"B", false}}, -1,
+      {"no boss layer",
+       {{"A", false}, {"B", false}},
+       -1,
        "layers: the level cycle needs at least 1 boss layer, found 0"},
-      {"every layer a boss with one boss layer", {{"A", false}, {"B", false}, {"C", true}}, 1,
+      {"every layer a boss with one boss layer",
+       {{"A", false}, {"B", false}, {"C", true}},
+       1,
        "layers: the level cycle needs at least 2 boss layers when every layer is a boss layer, found 1"},
-      {"no layers between bosses", {{"A", false}, {"B", false}, {"C", true}}, 0,
+      {"no layers between bosses",
+       {{"A", false}, {"B", false}, {"C", true}},
+       0,
        "layers: levelsBetweenBosses must be at least 1, not 0"},
-      {"same name in both lists", {{"A", false}, {"B", false}, {"A", true}}, -1,
+      {"same name in both lists",
+       {{"A", false}, {"B", false}, {"A", true}},
+       -1,
        "layers/2.txt:1:7: the name \"A\" is already used by layers/0.txt"},
   };
   for (const Case& c : cases) {
     for (auto& e : std::filesystem::directory_iterator(dir / "layers")) std::filesystem::remove(e.path());
-    for (size_t i = 0; i < c.layers.size(); i++) Write(std::to_string(i) + ".txt", c.layers[i].first, c.layers[i].second);
+    for (size_t i = 0; i < c.layers.size(); i++)
+      Write(std::to_string(i) + ".txt", c.layers[i].first, c.layers[i].second);
     LaunchOptions::current().levelsBetweenBosses = c.levelsBetweenBosses;
     std::string error;
     EXPECT_FALSE(LoadLayerSet(error)) << c.what;

@@ -18,8 +18,8 @@ class AutopilotTest : public testing::LoopFixture {
  protected:
   void SetUp() override {
     LoopFixture::SetUp();
-    PhysicsLayers::Set({"Default", "TransparentFX", "IgnoreRaycast", "Player", "Enemy", "EnemyShot", "Hazard",
-                        "Pickup"});
+    PhysicsLayers::Set(
+        {"Default", "TransparentFX", "IgnoreRaycast", "Player", "Enemy", "EnemyShot", "Hazard", "Pickup"});
     GameObject& vehicle = scene().CreateObject("Player");
     vehicle.SetTag("Player");
     vehicle.Add<PlayerController>().SetEnabled(false);

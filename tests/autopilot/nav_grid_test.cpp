@@ -15,7 +15,7 @@ TEST(NavGrid, CellsCoverTheBoardFromItsLowerLeftCorner) {
     int x, y;  // -99: off the board
   };
   const Case cases[] = {
-      {{0.0f, 0.0f}, 0, 0},     {{-0.01f, 0.5f}, -1, 0}, {{-20.0f, -20.0f}, -20, -20},
+      {{0.0f, 0.0f}, 0, 0},       {{-0.01f, 0.5f}, -1, 0}, {{-20.0f, -20.0f}, -20, -20},
       {{19.99f, 19.99f}, 19, 19}, {{20.0f, 0.0f}, -99, 0}, {{0.0f, -20.01f}, 0, -99},
   };
   for (const Case& c : cases) {

@@ -17,8 +17,8 @@ class BossAutopilotTest : public testing::LoopFixture {
  protected:
   void SetUp() override {
     LoopFixture::SetUp();
-    PhysicsLayers::Set({"Default", "TransparentFX", "IgnoreRaycast", "Player", "Enemy", "EnemyShot", "Hazard",
-                        "Pickup", "Splitter"});
+    PhysicsLayers::Set(
+        {"Default", "TransparentFX", "IgnoreRaycast", "Player", "Enemy", "EnemyShot", "Hazard", "Pickup", "Splitter"});
     GameObject& vehicle = scene().CreateObject("Player");
     vehicle.SetTag("Player");
     vehicle.Add<PlayerController>().SetEnabled(false);
@@ -51,9 +51,9 @@ class BossAutopilotTest : public testing::LoopFixture {
 
 TEST_F(BossAutopilotTest, AimsAtALiveSegmentPastTheHeadWrecksAndSleepingSegments) {
   Enemy(Vec2(2, 0), "Splitter").Add<SnakeBossController>().SetEnabled(false);  // the head, nearest
-  Segment(Vec2(0, 2.5f), false, false);   // still piled up: cannot be hurt yet
-  Segment(Vec2(-3, 0), true, true);       // a wreck
-  Segment(Vec2(0, -4), true, false);      // the one worth shooting
+  Segment(Vec2(0, 2.5f), false, false);                                        // still piled up: cannot be hurt yet
+  Segment(Vec2(-3, 0), true, true);                                            // a wreck
+  Segment(Vec2(0, -4), true, false);                                           // the one worth shooting
   const Autopilot::Decision d = pilot->Decide(Vec2(0, 0));
   EXPECT_NEAR(Bearing(d.aim), -90.0f, 1e-3f);
 }

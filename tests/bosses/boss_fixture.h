@@ -68,10 +68,10 @@ class BossFixture : public ::testing::Test {
     engine = std::make_unique<Engine>(o);
     Trace::SetListener(&BossFixture::Capture, this);
     // Hit sparks and splats stay where they were put, so every one of them can be read.
-    for (const char* name : {"Splatter", "ShotHit", "TileDeathParticle"}) poolTemplates.push_back({name, [](GameObject&) {}});
+    for (const char* name : {"Splatter", "ShotHit", "TileDeathParticle"})
+      poolTemplates.push_back({name, [](GameObject&) {}});
     poolTemplates.push_back({kBullet, [](GameObject& root) { root.Add<LaunchCounter>(); }});
-    for (const char* name : {"Impact", "BossDeath1", "BossTrident"})
-      soundTemplates.push_back(SilentSound(name));
+    for (const char* name : {"Impact", "BossDeath1", "BossTrident"}) soundTemplates.push_back(SilentSound(name));
     pickupTemplate = {"Pickup_HealthSmall", [](GameObject& root) { root.Add<Pickup>(); }};
     scene().Build([&] {
       pool = &scene().CreateObject("ObjectPool").Add<ObjectPool>();

@@ -307,9 +307,8 @@ TEST_F(SnakeBossTest, TheHeadDrivesForwardWhileTurningTowardsTheWeaveAroundThePl
 TEST(SlerpAngle, TurnsTheShorterWayByTheFraction) {
   struct Case {
     float from, to, fraction, expected;
-  } cases[] = {{0, 90, 0.5f, 45},     {350, 10, 0.5f, 360}, {10, 350, 0.5f, 0},
-               {0, 270, 0.1f, -9},    {45, 45, 0.3f, 45},   {0, 90, 2, 90},
-               {-170, 170, 1, -190}};
+  } cases[] = {{0, 90, 0.5f, 45},  {350, 10, 0.5f, 360}, {10, 350, 0.5f, 0},  {0, 270, 0.1f, -9},
+               {45, 45, 0.3f, 45}, {0, 90, 2, 90},       {-170, 170, 1, -190}};
   for (const Case& c : cases)
     EXPECT_NEAR(SlerpAngle(c.from, c.to, c.fraction), c.expected, 1e-4f) << c.from << " -> " << c.to;
 }

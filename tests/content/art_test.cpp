@@ -20,8 +20,10 @@ uint64_t HashSheets(const std::vector<Sheet>& sheets) {
   for (const Sheet& s : sheets) {
     for (char c : s.name) mix(uint8_t(c));
     mix(uint64_t(s.image.width) << 32 | uint32_t(s.image.height));
-    for (const SpriteFrame& f : s.frames) mix(uint64_t(f.x) << 48 ^ uint64_t(f.y) << 32 ^ uint64_t(f.w) << 16 ^ uint64_t(f.h));
-    for (const Rgba8& p : s.image.pixels) mix(uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24);
+    for (const SpriteFrame& f : s.frames)
+      mix(uint64_t(f.x) << 48 ^ uint64_t(f.y) << 32 ^ uint64_t(f.w) << 16 ^ uint64_t(f.h));
+    for (const Rgba8& p : s.image.pixels)
+      mix(uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24);
   }
   return h;
 }
@@ -34,23 +36,75 @@ TEST(Art, GenerationIsDeterministicAndMatchesTheGoldenHash) {
 }
 
 std::vector<std::string> RequiredNames() {
-  std::vector<std::string> names = {
-      "Floor", "OuterWall", "Pit", "PitRim", "HotPlate", "Splitter", "TileSpawnEffect", "TileDeathParticle",
-      "PlayerBody", "PlayerDeath", "Bullet", "PenetratorBullet", "Rocket", "FlameBullet", "MachineGunBullet",
-      "LaserBeam", "ShotHit", "RocketBoom", "LaserHit", "Biforcation", "MuzzleFlash", "Dust", "Splatter",
-      "BloodParticle", "PickupShadow", "Shield", "Grinder", "Smoke", "Gore", "HudBarFrame", "HudBarFill",
-      "IconHealth", "IconArmor", "Banner", "BossIndicator", "PauseButton", "StickBase", "StickKnob", "Logo",
-      "Fodder", "Shotgunner", "TurretBase", "TurretHead", "DemonTurret", "FlameSpinner", "Spawner", "Mouther",
-      "Boid", "Gnasty", "GnastyEyes", "EnemyBullet", "Fireball", "SmallExplosion", "SnakeHead", "SnakeSegment",
-      "SnakeTail", "SnakeWreck", "TankBody", "TankHead", "TankArm", "TankDragon"};
+  std::vector<std::string> names = {"Floor",
+                                    "OuterWall",
+                                    "Pit",
+                                    "PitRim",
+                                    "HotPlate",
+                                    "Splitter",
+                                    "TileSpawnEffect",
+                                    "TileDeathParticle",
+                                    "PlayerBody",
+                                    "PlayerDeath",
+                                    "Bullet",
+                                    "PenetratorBullet",
+                                    "Rocket",
+                                    "FlameBullet",
+                                    "MachineGunBullet",
+                                    "LaserBeam",
+                                    "ShotHit",
+                                    "RocketBoom",
+                                    "LaserHit",
+                                    "Biforcation",
+                                    "MuzzleFlash",
+                                    "Dust",
+                                    "Splatter",
+                                    "BloodParticle",
+                                    "PickupShadow",
+                                    "Shield",
+                                    "Grinder",
+                                    "Smoke",
+                                    "Gore",
+                                    "HudBarFrame",
+                                    "HudBarFill",
+                                    "IconHealth",
+                                    "IconArmor",
+                                    "Banner",
+                                    "BossIndicator",
+                                    "PauseButton",
+                                    "StickBase",
+                                    "StickKnob",
+                                    "Logo",
+                                    "Fodder",
+                                    "Shotgunner",
+                                    "TurretBase",
+                                    "TurretHead",
+                                    "DemonTurret",
+                                    "FlameSpinner",
+                                    "Spawner",
+                                    "Mouther",
+                                    "Boid",
+                                    "Gnasty",
+                                    "GnastyEyes",
+                                    "EnemyBullet",
+                                    "Fireball",
+                                    "SmallExplosion",
+                                    "SnakeHead",
+                                    "SnakeSegment",
+                                    "SnakeTail",
+                                    "SnakeWreck",
+                                    "TankBody",
+                                    "TankHead",
+                                    "TankArm",
+                                    "TankDragon"};
   for (int i = 0; i < 47; ++i) names.push_back("WallTile_" + std::to_string(i));
   for (const char* g : {"BasicGun", "Penetrator", "RocketLauncher", "Laser", "MachineGun", "Flamer"}) {
     names.push_back(std::string("PlayerTurret_") + g);
     names.push_back(std::string("PlayerTurret_") + g + "_Tri");
   }
-  for (const char* p : {"ArmorSmall", "ArmorMedium", "ArmorLarge", "HealthSmall", "HealthMedium", "HealthLarge",
-                        "Grinder", "Triforcater", "Laser", "MachineGun", "Penetrator", "RocketLauncher", "Shield",
-                        "Flamer"})
+  for (const char* p :
+       {"ArmorSmall", "ArmorMedium", "ArmorLarge", "HealthSmall", "HealthMedium", "HealthLarge", "Grinder",
+        "Triforcater", "Laser", "MachineGun", "Penetrator", "RocketLauncher", "Shield", "Flamer"})
     names.push_back(std::string("Pickup_") + p);
   for (const char* p : {"Grinder", "Triforcater", "Laser", "MachineGun", "Penetrator", "RocketLauncher", "Flamer"})
     names.push_back(std::string("IconPowerUp_") + p);
@@ -85,8 +139,8 @@ TEST(Art, AnimationsHaveDistinctFrames) {
   struct Case {
     const char* name;
     size_t minFrames;
-  } cases[] = {{"HotPlate", 6}, {"TileSpawnEffect", 4}, {"ShotHit", 3}, {"RocketBoom", 5}, {"Grinder", 3},
-               {"Fodder", 2},   {"Shotgunner", 3},     {"Mouther", 2}, {"SmallExplosion", 4}};
+  } cases[] = {{"HotPlate", 6}, {"TileSpawnEffect", 4}, {"ShotHit", 3}, {"RocketBoom", 5},    {"Grinder", 3},
+               {"Fodder", 2},   {"Shotgunner", 3},      {"Mouther", 2}, {"SmallExplosion", 4}};
   for (const Case& k : cases) {
     const Sheet* s = FindSheet(k.name);
     ASSERT_NE(s, nullptr) << k.name;
@@ -94,7 +148,8 @@ TEST(Art, AnimationsHaveDistinctFrames) {
     const SpriteFrame &a = s->frames[0], &b = s->frames[1];
     bool differ = false;
     for (int y = 0; y < a.h && !differ; ++y)
-      for (int x = 0; x < a.w && !differ; ++x) differ = !(s->image.At(a.x + x, a.y + y) == s->image.At(b.x + x, b.y + y));
+      for (int x = 0; x < a.w && !differ; ++x)
+        differ = !(s->image.At(a.x + x, a.y + y) == s->image.At(b.x + x, b.y + y));
     EXPECT_TRUE(differ) << k.name << " frames 0 and 1 are the same";
   }
 }
@@ -118,7 +173,8 @@ TEST(Art, ActorsAndPickupsAreOutlined) {
         }
     }
   }
-  for (const char* name : {"PlayerBody", "Pickup_Laser", "Fodder", "Gnasty"}) EXPECT_TRUE(FindSheet(name)->outlined) << name;
+  for (const char* name : {"PlayerBody", "Pickup_Laser", "Fodder", "Gnasty"})
+    EXPECT_TRUE(FindSheet(name)->outlined) << name;
   EXPECT_GT(outlinedSheets, 30);
 }
 
@@ -131,7 +187,9 @@ TEST(ArtBlob, EveryIndexIsReachedAndLonelyCornersChangeNothing) {
     reached.insert(i);
     EXPECT_EQ(BlobIndex(BlobMask(i)), i);
     // A corner whose two edges are not both set must not matter.
-    struct Corner { uint8_t bit, edgeA, edgeB; } corners[] = {{2, 1, 4}, {8, 4, 16}, {32, 16, 64}, {128, 64, 1}};
+    struct Corner {
+      uint8_t bit, edgeA, edgeB;
+    } corners[] = {{2, 1, 4}, {8, 4, 16}, {32, 16, 64}, {128, 64, 1}};
     for (const Corner& c : corners)
       if (!((m & c.edgeA) && (m & c.edgeB))) {
         EXPECT_EQ(BlobIndex(uint8_t(m | c.bit)), BlobIndex(uint8_t(m & ~c.bit))) << m;
@@ -150,10 +208,18 @@ TEST(ArtBlob, WallTilesConnectOnExactlyTheSetSides) {
     ASSERT_NE(s, nullptr);
     const Image& img = s->image;
     auto opaque = [&](int x, int y) { return img.At(x, y).a == 255; };
-    struct Side { uint8_t bit; int x, y; } sides[] = {{1, 12, 0}, {4, 23, 12}, {16, 12, 23}, {64, 0, 12}};
-    for (const Side& side : sides) EXPECT_EQ(opaque(side.x, side.y), (m & side.bit) != 0) << "tile " << i << " side " << int(side.bit);
-    struct Corner { uint8_t bit; int x, y; } corners[] = {{2, 23, 0}, {8, 23, 23}, {32, 0, 23}, {128, 0, 0}};
-    for (const Corner& c : corners) EXPECT_EQ(opaque(c.x, c.y), (m & c.bit) != 0) << "tile " << i << " corner " << int(c.bit);
+    struct Side {
+      uint8_t bit;
+      int x, y;
+    } sides[] = {{1, 12, 0}, {4, 23, 12}, {16, 12, 23}, {64, 0, 12}};
+    for (const Side& side : sides)
+      EXPECT_EQ(opaque(side.x, side.y), (m & side.bit) != 0) << "tile " << i << " side " << int(side.bit);
+    struct Corner {
+      uint8_t bit;
+      int x, y;
+    } corners[] = {{2, 23, 0}, {8, 23, 23}, {32, 0, 23}, {128, 0, 0}};
+    for (const Corner& c : corners)
+      EXPECT_EQ(opaque(c.x, c.y), (m & c.bit) != 0) << "tile " << i << " corner " << int(c.bit);
   }
 }
 

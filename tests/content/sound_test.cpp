@@ -14,12 +14,12 @@ namespace lf::sound {
 namespace {
 
 constexpr const char* kNames[] = {
-    "Hurt", "Death", "HealthPickup", "ArmorPickup", "LowHealth", "ItemPickup", "Impact", "Explosion",
-    "Biforcate", "RoomChangeWarning", "SpawnLarge", "Reload", "Shotgun", "TurretShoot", "BossDeath1",
-    "BossTrident", "BossDeath2", "BloodSplat", "ShotBasic", "ShotPenetrator", "ShotRocket", "ShotLaser",
-    "ShotMachineGun", "ShotFlamer", "FlamerLoop", "GrinderLoop", "UIMove", "UIConfirm", "UIBack",
-    "EnemyDeath", "MoutherBite", "GnastyVomit", "SnakeHiss", "TankShot", "PowerUpOn", "PowerUpOff",
-    "ShieldHit"};
+    "Hurt",       "Death",          "HealthPickup",      "ArmorPickup", "LowHealth",   "ItemPickup",     "Impact",
+    "Explosion",  "Biforcate",      "RoomChangeWarning", "SpawnLarge",  "Reload",      "Shotgun",        "TurretShoot",
+    "BossDeath1", "BossTrident",    "BossDeath2",        "BloodSplat",  "ShotBasic",   "ShotPenetrator", "ShotRocket",
+    "ShotLaser",  "ShotMachineGun", "ShotFlamer",        "FlamerLoop",  "GrinderLoop", "UIMove",         "UIConfirm",
+    "UIBack",     "EnemyDeath",     "MoutherBite",       "GnastyVomit", "SnakeHiss",   "TankShot",       "PowerUpOn",
+    "PowerUpOff", "ShieldHit"};
 
 uint64_t Hash(const std::vector<AudioClip>& clips) {
   uint64_t h = 1469598103934665603ull;
@@ -162,9 +162,18 @@ TEST(Sounds, DumpWavesWhenAsked) {
     const uint32_t bytes = uint32_t(c.samples.size() * 2);
     auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16); u16(1); u16(1); u32(uint32_t(c.sampleRate)); u32(uint32_t(c.sampleRate) * 2); u16(2); u16(16);
-    std::fwrite("data", 1, 4, f); u32(bytes);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(uint32_t(c.sampleRate));
+    u32(uint32_t(c.sampleRate) * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(bytes);
     for (float s : c.samples) u16(uint16_t(int16_t(std::lround(std::fmax(-1.0f, std::fmin(1.0f, s)) * 32767.0f))));
     std::fclose(f);
   };

@@ -40,10 +40,8 @@ class SpineSceneTest : public GameTest {
   }
   void Build(bool sandbox = false) {
     scene().Build([&] {
-      if (sandbox)
-        content::BuildRangeScene(scene());
-      else
-        content::AddSpine(scene());
+      if (sandbox) content::BuildRangeScene(scene());
+      else content::AddSpine(scene());
     });
     Frame();
     player = PlayerController::playerInstance;
@@ -69,10 +67,9 @@ TEST_F(SpineSceneTest, EveryNameThePoolsAreAskedForResolves) {
     ASSERT_NE(o, nullptr) << name;
     EXPECT_EQ(o->name(), name);
   }
-  const char* sounds[] = {"Hurt",       "Death",     "HealthPickup",  "ArmorPickup", "LowHealth", "ItemPickup",
-                          "Impact",     "Explosion", "Biforcate",     "RoomChangeWarning",         "SpawnLarge",
-                          "Reload",     "Shotgun",   "TurretShoot",   "BossDeath1",  "BossTrident", "BossDeath2",
-                          "BloodSplat"};
+  const char* sounds[] = {"Hurt",    "Death",       "HealthPickup", "ArmorPickup",       "LowHealth",  "ItemPickup",
+                          "Impact",  "Explosion",   "Biforcate",    "RoomChangeWarning", "SpawnLarge", "Reload",
+                          "Shotgun", "TurretShoot", "BossDeath1",   "BossTrident",       "BossDeath2", "BloodSplat"};
   for (const char* s : sounds) EXPECT_NE(SoundPool::current->Instantiate(s, Vec3()), nullptr) << s;
   for (const GunData& g : content::Weapons().guns) {
     EXPECT_NE(SoundPool::current->Instantiate(g.soundName, Vec3()), nullptr) << g.soundName;
@@ -98,8 +95,10 @@ TEST_F(SpineSceneTest, EachWeaponFiresItsOwnProjectileAtItsOwnCadence) {
     const char* give;
     Guns gun;
   };
-  const Case cases[] = {{"Penetrator", Guns::Penetrator}, {"RocketLauncher", Guns::RocketLauncher},
-                        {"Laser", Guns::Laser},           {"MachineGun", Guns::MachineGun},
+  const Case cases[] = {{"Penetrator", Guns::Penetrator},
+                        {"RocketLauncher", Guns::RocketLauncher},
+                        {"Laser", Guns::Laser},
+                        {"MachineGun", Guns::MachineGun},
                         {"Flamer", Guns::Flamer}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.give);
@@ -158,15 +157,14 @@ TEST_F(SpineSceneTest, TheCollisionMatrixLetsShotsPassTheirOwnVehicleAndRaysPass
     bool collides;
   };
   const Pair pairs[] = {
-      {layers::kPlayerShot, layers::kPlayer, false},   {layers::kPlayerShot, layers::kPlayerShot, false},
-      {layers::kPlayerShot, layers::kPickup, false},   {layers::kPlayerShot, layers::kEnemy, true},
-      {layers::kPlayerShot, layers::kWall, true},      {layers::kPlayerShot, layers::kSplitter, true},
-      {layers::kEnemyShot, layers::kPlayer, true},     {layers::kEnemyShot, layers::kEnemy, false},
-      {layers::kPlayer, layers::kPickup, true},        {layers::kPlayerArea, layers::kWall, true},
-      {layers::kEffect, layers::kPlayer, false},       {layers::kEnemy, layers::kHazard, true},
+      {layers::kPlayerShot, layers::kPlayer, false}, {layers::kPlayerShot, layers::kPlayerShot, false},
+      {layers::kPlayerShot, layers::kPickup, false}, {layers::kPlayerShot, layers::kEnemy, true},
+      {layers::kPlayerShot, layers::kWall, true},    {layers::kPlayerShot, layers::kSplitter, true},
+      {layers::kEnemyShot, layers::kPlayer, true},   {layers::kEnemyShot, layers::kEnemy, false},
+      {layers::kPlayer, layers::kPickup, true},      {layers::kPlayerArea, layers::kWall, true},
+      {layers::kEffect, layers::kPlayer, false},     {layers::kEnemy, layers::kHazard, true},
   };
-  for (const Pair& p : pairs)
-    EXPECT_EQ(PhysicsLayers::Collides(L(p.a), L(p.b)), p.collides) << p.a << " / " << p.b;
+  for (const Pair& p : pairs) EXPECT_EQ(PhysicsLayers::Collides(L(p.a), L(p.b)), p.collides) << p.a << " / " << p.b;
   uint32_t laser = LaserRayMask(), beams = SplitterRayMask();
   for (std::string_view passed : {layers::kPickup, layers::kHazard, layers::kEffect, layers::kPlayerArea}) {
     EXPECT_EQ(laser & (1u << L(passed)), 0u) << passed;

@@ -26,7 +26,7 @@ TEST_F(ObjectPoolTest, HandsOutTheOldestFreeCopyAndMakesNewOnesOnlyWhenNoneIsFre
   GameObject* c = pool.Instantiate("PoolTestShot");
   ASSERT_TRUE(a && b && c);
   EXPECT_NE(a, b);
-  EXPECT_EQ(a->name(), "PoolTestShot");  // the name is the pool key, nothing appended
+  EXPECT_EQ(a->name(), "PoolTestShot");   // the name is the pool key, nothing appended
   EXPECT_EQ(a->position2(), Vec2(1, 2));  // placed as the template places it
   EXPECT_EQ(pool.pooledObjects[1].size(), 3u);
   EXPECT_TRUE(pool.pooledObjects[0].empty());
@@ -52,7 +52,7 @@ TEST_F(ObjectPoolTest, ACopyUnderADisabledParentIsFreeAndComesBackStillUnderIt) 
   EXPECT_TRUE(a->activeSelf());
 
   EXPECT_EQ(pool.Instantiate("PoolTestShot"), a);
-  EXPECT_EQ(a->parent(), &swarm);     // the caller re-parents it
+  EXPECT_EQ(a->parent(), &swarm);  // the caller re-parents it
   EXPECT_FALSE(a->activeInHierarchy());
   EXPECT_EQ(pool.pooledObjects[0].size(), 1u);
 }

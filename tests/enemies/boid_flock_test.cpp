@@ -25,14 +25,12 @@ TEST_P(ClampSpeed, StretchesOrShrinksAlongTheSameDirection) {
   EXPECT_NEAR(v.y, c.expected.y, 1e-5f) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, ClampSpeed,
-                         ::testing::Values(SpeedCase{"Slow", {0.3f, -0.4f}, {3, -4}},
-                                           SpeedCase{"AtTheMinimum", {3, 4}, {3, 4}},
-                                           SpeedCase{"Between", {-6, 8}, {-6, 8}},
-                                           SpeedCase{"AtTheMaximum", {0, -20}, {0, -20}},
-                                           SpeedCase{"Fast", {30, 40}, {12, 16}},
-                                           SpeedCase{"ZeroStaysZero", {0, 0}, {0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ClampSpeed,
+    ::testing::Values(SpeedCase{"Slow", {0.3f, -0.4f}, {3, -4}}, SpeedCase{"AtTheMinimum", {3, 4}, {3, 4}},
+                      SpeedCase{"Between", {-6, 8}, {-6, 8}}, SpeedCase{"AtTheMaximum", {0, -20}, {0, -20}},
+                      SpeedCase{"Fast", {30, 40}, {12, 16}}, SpeedCase{"ZeroStaysZero", {0, 0}, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class BoidFlockTest : public testing::SwarmsFixture {
  protected:

@@ -58,19 +58,18 @@ TEST_P(EnemyShotHits, EveryHitBurstsAndEndsTheFlightWhateverItDealt) {
   EXPECT_NE(Events("sound")[0].find("\"x\":3,\"y\":4"), std::string::npos) << Events("sound")[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, EnemyShotHits,
-    ::testing::Values(HitCase{"BulletOnPlayer", "EnemyBullet", "Player", true, 15},
-                      HitCase{"BulletOnSplitter", "EnemyBullet", "Tower", true, 15},
-                      HitCase{"BulletOnWall", "EnemyBullet", "Wall", true, 15},
-                      HitCase{"BulletOnEnemy", "EnemyBullet", "Enemy", true, 15},
-                      HitCase{"BulletOnDeafObject", "EnemyBullet", "Wall", false, 0},
-                      HitCase{"FireballOnPlayer", "Fireball", "Player", true, 0},
-                      HitCase{"FireballOnSplitter", "Fireball", "Tower", true, 0},
-                      HitCase{"FireballOnWall", "Fireball", "Wall", true, 1},
-                      HitCase{"FireballOnEnemy", "Fireball", "Enemy", true, 1},
-                      HitCase{"FireballOnTurret", "Fireball", "Turret", true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, EnemyShotHits,
+                         ::testing::Values(HitCase{"BulletOnPlayer", "EnemyBullet", "Player", true, 15},
+                                           HitCase{"BulletOnSplitter", "EnemyBullet", "Tower", true, 15},
+                                           HitCase{"BulletOnWall", "EnemyBullet", "Wall", true, 15},
+                                           HitCase{"BulletOnEnemy", "EnemyBullet", "Enemy", true, 15},
+                                           HitCase{"BulletOnDeafObject", "EnemyBullet", "Wall", false, 0},
+                                           HitCase{"FireballOnPlayer", "Fireball", "Player", true, 0},
+                                           HitCase{"FireballOnSplitter", "Fireball", "Tower", true, 0},
+                                           HitCase{"FireballOnWall", "Fireball", "Wall", true, 1},
+                                           HitCase{"FireballOnEnemy", "Fireball", "Enemy", true, 1},
+                                           HitCase{"FireballOnTurret", "Fireball", "Turret", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnemyShotTest, BothFlyAlongTheirDownwardAxisFromFirstRunAndFromEveryRelaunch) {
   for (const char* name : {"EnemyBullet", "Fireball"}) {

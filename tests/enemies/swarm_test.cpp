@@ -108,7 +108,7 @@ TEST_F(SwarmTest, TenKillsPayTenEachAndOnlyTheLastBringsThreePickupChances) {
 
 struct DeathWay {
   const char* name;
-  int amount;   // the hit's amount; 0 for a bite of the vehicle
+  int amount;  // the hit's amount; 0 for a bite of the vehicle
   bool bite;
   int pointsEach;
   int damageEach;  // what the vehicle takes
@@ -144,10 +144,8 @@ TEST_P(SwarmEnd, EveryWayOfDyingCountsTowardsTheSwarmsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SwarmEnd,
-                         ::testing::Values(DeathWay{"Shot", 1, false, 10, 0},
-                                           DeathWay{"ZeroDamage", 0, false, 10, 0},
-                                           DeathWay{"Removal", 9999, false, 0, 0},
-                                           DeathWay{"Bite", 0, true, 0, 10}),
+                         ::testing::Values(DeathWay{"Shot", 1, false, 10, 0}, DeathWay{"ZeroDamage", 0, false, 10, 0},
+                                           DeathWay{"Removal", 9999, false, 0, 0}, DeathWay{"Bite", 0, true, 0, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SwarmTest, TouchingAnythingButTheVehicleOrASplitterDoesNothing) {

@@ -24,7 +24,6 @@
 
 namespace lf::testing {
 
-
 class SwarmsFixture : public LoopFixture {
  protected:
   void SetUp() override {
@@ -39,8 +38,7 @@ class SwarmsFixture : public LoopFixture {
       pool->objectPrefabs.push_back(Templates::Find(name));
     pool->OnCreate();
 
-    for (const char* name : {"MoutherBite", "GnastyVomit", "BossDeath2"})
-      soundTemplates.push_back(SilentSound(name));
+    for (const char* name : {"MoutherBite", "GnastyVomit", "BossDeath2"}) soundTemplates.push_back(SilentSound(name));
     sounds->objectPrefabs.clear();
     for (const Template& t : soundTemplates) sounds->objectPrefabs.push_back(&t);
     sounds->OnCreate();

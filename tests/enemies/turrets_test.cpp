@@ -122,13 +122,12 @@ TEST_P(TurretKills, AnyHitRemovesItForAMultiplierStepAndFiveHundred) {
   EXPECT_EQ(handle.Get(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hits, TurretKills,
-    ::testing::Values(TurretKill{"DemonOne", "DemonTurret", 1, "Splatter"},
-                      TurretKill{"DemonRemoval", "DemonTurret", 9999, "Splatter"},
-                      TurretKill{"SpinnerOne", "FlameSpinner", 1, "SmallExplosion"},
-                      TurretKill{"SpinnerRemoval", "FlameSpinner", 9999, "SmallExplosion"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hits, TurretKills,
+                         ::testing::Values(TurretKill{"DemonOne", "DemonTurret", 1, "Splatter"},
+                                           TurretKill{"DemonRemoval", "DemonTurret", 9999, "Splatter"},
+                                           TurretKill{"SpinnerOne", "FlameSpinner", 1, "SmallExplosion"},
+                                           TurretKill{"SpinnerRemoval", "FlameSpinner", 9999, "SmallExplosion"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurretTest, TheSpinnerStartsAtARandomTurnAndTurnsAtItsSpeed) {
   GameObject& a = Place("FlameSpinner", Vec2(0, 0));
@@ -219,7 +218,7 @@ struct ClampCase {
 
 TEST(ClampAngle, KeepsTheAngleWithinTheArcAboutItsParent) {
   const ClampCase cases[] = {
-      {0, 10, 10},   {0, 90, 45},   {0, 170, 315}, {0, 180, 315}, {0, 270, 315},
+      {0, 10, 10},   {0, 90, 45},   {0, 170, 315}, {0, 180, 315},  {0, 270, 315},
       {0, 330, 330}, {0, -45, 315}, {90, 0, 45},   {90, 150, 135}, {90, 200, 135},
   };
   for (const ClampCase& c : cases)

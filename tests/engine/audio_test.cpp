@@ -52,7 +52,10 @@ float MaxStep(const std::vector<float>& stereo, int channel) {
 
 TEST(AudioMixer, PitchScalesThePlayedLength) {
   const AudioClip clip = Constant(0.5f, 4800);
-  struct Case { float pitch; int expected; };
+  struct Case {
+    float pitch;
+    int expected;
+  };
   for (const Case c : {Case{1.0f, 4800}, Case{2.0f, 2400}, Case{0.5f, 9600}}) {
     SCOPED_TRACE(c.pitch);
     AudioMixer m;
@@ -97,7 +100,8 @@ TEST(AudioMixer, AdvancingUnmixedKeepsTheSameTimeAsMixing) {
     }
     mixed.Render(scratch.data(), 317);
     advanced.Advance(317);
-    for (size_t i = 0; i < a.size(); i++) EXPECT_EQ(mixed.IsPlaying(a[i]), advanced.IsPlaying(b[i])) << step << " " << i;
+    for (size_t i = 0; i < a.size(); i++)
+      EXPECT_EQ(mixed.IsPlaying(a[i]), advanced.IsPlaying(b[i])) << step << " " << i;
     EXPECT_EQ(mixed.FramesRendered(), advanced.FramesRendered());
   }
   EXPECT_FALSE(advanced.IsPlaying(b[0]));
@@ -106,7 +110,12 @@ TEST(AudioMixer, AdvancingUnmixedKeepsTheSameTimeAsMixing) {
 
 TEST(AudioMixer, BusLevelInDecibelsScalesAmplitude) {
   const AudioClip tone = Sine(0.5f, 480, 10);
-  struct Case { const char* level; Bus bus; float dB; float ratio; };
+  struct Case {
+    const char* level;
+    Bus bus;
+    float dB;
+    float ratio;
+  };
   for (const Case c : {Case{"SoundVolume", Bus::Sound, -6.02f, 0.5f}, Case{"MusicVolume", Bus::Music, -6.02f, 0.5f},
                        Case{"SoundVolume", Bus::Sound, -20.0f, 0.1f}, Case{"SoundVolume", Bus::Sound, 0.0f, 1.0f}}) {
     SCOPED_TRACE(std::string(c.level) + " " + std::to_string(c.dB));

@@ -25,9 +25,12 @@ std::string Portable(float v) {
 }
 
 TEST(PortableChars, WritesWhatToCharsWritesForChosenValues) {
-  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.5f, 1.5f, 10.0f, 100.0f, 1e6f, 1234567.0f, 1e7f,
-                          16777216.0f, 1e10f, 3.4028235e38f, 1e-4f, 1e-5f, 0.00012345f, 1.17549435e-38f,
-                          1.4e-45f, 0.016666668f, 1.0f / 3.0f, 20.000002f, -19.999998f, 123456.79f, 1e-3f};
+  const float values[] = {0.0f,         -0.0f,       1.0f,        -1.0f,           0.1f,
+                          0.5f,         1.5f,        10.0f,       100.0f,          1e6f,
+                          1234567.0f,   1e7f,        16777216.0f, 1e10f,           3.4028235e38f,
+                          1e-4f,        1e-5f,       0.00012345f, 1.17549435e-38f, 1.4e-45f,
+                          0.016666668f, 1.0f / 3.0f, 20.000002f,  -19.999998f,     123456.79f,
+                          1e-3f};
   for (float v : values) EXPECT_EQ(Portable(v), Standard(v)) << "value bits " << std::bit_cast<uint32_t>(v);
 }
 
@@ -44,9 +47,9 @@ TEST(PortableChars, WritesWhatToCharsWritesAcrossTheRange) {
 }
 
 TEST(PortableChars, ReadsWhatFromCharsReads) {
-  const char* texts[] = {"0",     "-0",    "1.5",     "-2.25", "1e10", "1e-45", "3.4028235e38", "0.016666668",
-                         ".5",    "5.",    "1e",      "12abc", "",     "+1",    " 1",           "abc",
-                         "0x10",  "-",     "1e400",   "inf",   "-inf", "nan",   "7.0e-3xyz"};
+  const char* texts[] = {"0",    "-0", "1.5",   "-2.25", "1e10", "1e-45", "3.4028235e38", "0.016666668",
+                         ".5",   "5.", "1e",    "12abc", "",     "+1",    " 1",           "abc",
+                         "0x10", "-",  "1e400", "inf",   "-inf", "nan",   "7.0e-3xyz"};
   for (const char* t : texts) {
     std::string s = t;
     const char* first = s.data();

@@ -10,7 +10,8 @@ namespace {
 TEST(ImageIo, PngRoundTripKeepsEveryChannel) {
   Image img(7, 5);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) img.At(x, y) = {uint8_t(x * 36), uint8_t(y * 60), uint8_t(x * y * 7), uint8_t(255 - x * 30)};
+    for (int x = 0; x < 7; ++x)
+      img.At(x, y) = {uint8_t(x * 36), uint8_t(y * 60), uint8_t(x * y * 7), uint8_t(255 - x * 30)};
   img.At(0, 0) = {0, 0, 0, 0};
   const auto path = (std::filesystem::temp_directory_path() / "lf_image_io_roundtrip.png").string();
   ASSERT_TRUE(SavePng(img, path));

@@ -233,7 +233,7 @@ struct OldForm {
   const char* name;
   const char* key;
   const char* stored;
-  const char* primary;    // in the stored form of one binding
+  const char* primary;  // in the stored form of one binding
   const char* alternate;
 };
 
@@ -252,18 +252,18 @@ TEST_P(OldStoredBindings, ReadAsPrimaryAndAlternate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OldStoredBindings,
-    ::testing::Values(
-        OldForm{"MoveKeysAndArrows", "bind.LeftStickHorizontal.keyboard", "+key:D|-key:A|+key:Right|-key:Left",
-                "+key:D|-key:A", "+key:Right|-key:Left"},
-        OldForm{"AimWithTheMouse", "bind.RightStickHorizontal.keyboard", "+mouse:aimx|+key:L|-key:J",
-                "+key:L|-key:J", "none"},
-        OldForm{"AimReboundWithoutTheMouse", "bind.RightStickVertical.keyboard", "+key:Y|-key:H", "+key:Y|-key:H",
-                "none"},
-        OldForm{"TwoPauseKeys", "bind.Pause.keyboard", "+key:Escape|+key:P", "+key:Escape", "+key:P"},
-        OldForm{"FireOnSpace", "bind.Fire.keyboard", "+key:Space", "+key:Space", "none"},
-        OldForm{"FireOnTheTrigger", "bind.Fire.controller", "+axis:righttrigger", "+axis:righttrigger", "none"},
-        OldForm{"NewFormWithAnAlternate", "bind.Fire.keyboard", "+key:Space;+mouse:right", "+key:Space",
-                "+mouse:right"}),
+    ::testing::Values(OldForm{"MoveKeysAndArrows", "bind.LeftStickHorizontal.keyboard",
+                              "+key:D|-key:A|+key:Right|-key:Left", "+key:D|-key:A", "+key:Right|-key:Left"},
+                      OldForm{"AimWithTheMouse", "bind.RightStickHorizontal.keyboard", "+mouse:aimx|+key:L|-key:J",
+                              "+key:L|-key:J", "none"},
+                      OldForm{"AimReboundWithoutTheMouse", "bind.RightStickVertical.keyboard", "+key:Y|-key:H",
+                              "+key:Y|-key:H", "none"},
+                      OldForm{"TwoPauseKeys", "bind.Pause.keyboard", "+key:Escape|+key:P", "+key:Escape", "+key:P"},
+                      OldForm{"FireOnSpace", "bind.Fire.keyboard", "+key:Space", "+key:Space", "none"},
+                      OldForm{"FireOnTheTrigger", "bind.Fire.controller", "+axis:righttrigger", "+axis:righttrigger",
+                              "none"},
+                      OldForm{"NewFormWithAnAlternate", "bind.Fire.keyboard", "+key:Space;+mouse:right", "+key:Space",
+                              "+mouse:right"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FireTest, AStoredSpaceFireFiresAndTheMouseButtonDoesNot) {

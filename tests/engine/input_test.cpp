@@ -82,7 +82,9 @@ class VirtualControllerTest : public InputTest {
     if (a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) v = v * 2 - 1;
     SDL_JoystickSetVirtualAxis(joystick, int(a), Sint16(std::lround(v * 32767.0f)));
   }
-  void SetButton(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, int(b), down ? 1 : 0); }
+  void SetButton(SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(joystick, int(b), down ? 1 : 0);
+  }
 
   int deviceIndex = -1;
   SDL_Joystick* joystick = nullptr;

@@ -52,8 +52,8 @@ TEST(GameMath, EdgeValuesMatchTheCLibrary) {
     float y, x;
   };
   const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{0, 0}, {-0.0f, 0}, {0, -0.0f}, {-0.0f, -0.0f}, {0, -1}, {-0.0f, -1}, {1, 0},
-                        {-1, 0}, {1, inf}, {1, -inf}, {inf, 1}, {inf, inf}, {-inf, -inf}};
+  const Case cases[] = {{0, 0},  {-0.0f, 0}, {0, -0.0f}, {-0.0f, -0.0f}, {0, -1},    {-0.0f, -1}, {1, 0},
+                        {-1, 0}, {1, inf},   {1, -inf},  {inf, 1},       {inf, inf}, {-inf, -inf}};
   for (const Case& c : cases) {
     const float ours = Atan2(c.y, c.x), theirs = std::atan2(c.y, c.x);
     EXPECT_EQ(std::bit_cast<uint32_t>(ours), std::bit_cast<uint32_t>(theirs)) << "atan2(" << c.y << ", " << c.x << ")";

@@ -159,7 +159,7 @@ TEST_F(ParticlesTest, AliveTestAndControlsReachChildEmitters) {
 
   parent.Play();  // with children: the grandchild plays too
   EXPECT_TRUE(child.isEmitting());
-  Frames(12);     // the child's cycle is over; its particles still live
+  Frames(12);  // the child's cycle is over; its particles still live
   EXPECT_FALSE(child.isEmitting());
   EXPECT_TRUE(parent.isEmitting());
   EXPECT_TRUE(parent.IsAlive(true));

@@ -132,7 +132,6 @@ TEST_F(PhysicsTest, TriggerEnterStaysOncePerStepThenExit) {
   EXPECT_NEAR(exitFrame - enterFrame, 25, 2);
 }
 
-
 // Each way a collider stops taking part reports it as left to the other side, once, and
 // ends its stays. Disabling tells at once; removal when the object leaves at the end of
 // the frame.
@@ -204,7 +203,7 @@ TEST_F(PhysicsTest, SolidContactNeedsADynamicBody) {
     bool reported;
   };
   const Case cases[] = {
-      {Dynamic, None, true},   {Dynamic, Dynamic, true},    {Dynamic, Kinematic, true},
+      {Dynamic, None, true},    {Dynamic, Dynamic, true},      {Dynamic, Kinematic, true},
       {Kinematic, None, false}, {Kinematic, Kinematic, false}, {None, None, false},
   };
   for (const Case& c : cases) {
@@ -212,10 +211,12 @@ TEST_F(PhysicsTest, SolidContactNeedsADynamicBody) {
     SetUp();
     GameObject& a = Object("a", {-1.5f, 0});
     GameObject& b = Object("b", {0.5f, 0});
-    if (c.a != None) a.Add<Rigidbody>(RigidbodyDef{.type = c.a == Dynamic ? BodyType::Dynamic : BodyType::Kinematic,
-                                                   .velocity = {3, 0}});
-    if (c.b != None) b.Add<Rigidbody>(RigidbodyDef{.type = c.b == Dynamic ? BodyType::Dynamic : BodyType::Kinematic,
-                                                   .velocity = {-1, 0}});
+    if (c.a != None)
+      a.Add<Rigidbody>(
+          RigidbodyDef{.type = c.a == Dynamic ? BodyType::Dynamic : BodyType::Kinematic, .velocity = {3, 0}});
+    if (c.b != None)
+      b.Add<Rigidbody>(
+          RigidbodyDef{.type = c.b == Dynamic ? BodyType::Dynamic : BodyType::Kinematic, .velocity = {-1, 0}});
     if (c.a == None) a.SetPosition(Vec2{0, 0});  // two statics overlapping from the start
     a.Add<CircleCollider>(CircleColliderDef{.radius = 0.4f});
     b.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}});

@@ -101,9 +101,9 @@ TEST_F(PrefsTest, ValuesKeepTheirTypeAcrossASaveAndTheReplacedFileBecomesTheBack
 
 struct DamagedCase {
   const char* name;
-  const char* text;      // the main file
-  bool withBackup;       // a good prefs.json.bak (kGood) lies next to it
-  bool setAside;         // the main file is corrupt as a whole
+  const char* text;  // the main file
+  bool withBackup;   // a good prefs.json.bak (kGood) lies next to it
+  bool setAside;     // the main file is corrupt as a whole
 };
 
 class DamagedFileTest : public PrefsTest, public ::testing::WithParamInterface<DamagedCase> {};
@@ -133,34 +133,35 @@ INSTANTIATE_TEST_SUITE_P(
     Prefs, DamagedFileTest,
     ::testing::Values(
         DamagedCase{"NotJson", "garbage", true, true},
-        DamagedCase{"Truncated", R"({"ints":{"HighScore":43)", true, true},
-        DamagedCase{"Empty", "", true, true},
+        DamagedCase{"Truncated", R"({"ints":{"HighScore":43)", true, true}, DamagedCase{"Empty", "", true, true},
         DamagedCase{"AnArray", "[1,2,3]", true, true},
         DamagedCase{"VolumeBeyondFloat",
                     R"({"ints":{"HighScore":4321},"floats":{"SFXVol":1e39,"SoundVolume":1e39},)"
                     R"("strings":{"bind.Fire.Keyboard":"+key:Space"}})",
                     false, false},
-        DamagedCase{"VolumeOutOfItsRange",
-                    R"({"ints":{"HighScore":4321},"floats":{"SFXVol":7},"strings":{"bind.Fire.Keyboard":"+key:Space"}})",
-                    false, false},
-        DamagedCase{"NegativeVolume",
-                    R"({"ints":{"HighScore":4321},"floats":{"SFXVol":-3},"strings":{"bind.Fire.Keyboard":"+key:Space"}})",
-                    false, false},
+        DamagedCase{
+            "VolumeOutOfItsRange",
+            R"({"ints":{"HighScore":4321},"floats":{"SFXVol":7},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", false,
+            false},
+        DamagedCase{
+            "NegativeVolume",
+            R"({"ints":{"HighScore":4321},"floats":{"SFXVol":-3},"strings":{"bind.Fire.Keyboard":"+key:Space"}})",
+            false, false},
         DamagedCase{"HugeFloatScoreWithBackup",
                     R"({"ints":{"HighScore":1e40},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", true, false},
         DamagedCase{"SixtyFourBitScoreWithBackup",
-                    R"({"ints":{"HighScore":9223372036854775807},"strings":{"bind.Fire.Keyboard":"+key:Space"}})",
-                    true, false},
+                    R"({"ints":{"HighScore":9223372036854775807},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", true,
+                    false},
         DamagedCase{"ScoreAsStringWithBackup",
                     R"({"ints":{"HighScore":"lots"},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", true, false},
-        DamagedCase{"BindingNotAString",
-                    R"({"ints":{"HighScore":4321},"strings":{"bind.Fire.Keyboard":5}})", true, false},
-        DamagedCase{"SectionNotAnObject", R"({"ints":{"HighScore":4321},"floats":[1],)"
-                                          R"("strings":{"bind.Fire.Keyboard":"+key:Space"}})",
+        DamagedCase{"BindingNotAString", R"({"ints":{"HighScore":4321},"strings":{"bind.Fire.Keyboard":5}})", true,
+                    false},
+        DamagedCase{"SectionNotAnObject",
+                    R"({"ints":{"HighScore":4321},"floats":[1],)"
+                    R"("strings":{"bind.Fire.Keyboard":"+key:Space"}})",
                     false, false},
         DamagedCase{"WholeNumberAsFloat",
-                    R"({"ints":{"HighScore":4321.0},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", false,
-                    false}),
+                    R"({"ints":{"HighScore":4321.0},"strings":{"bind.Fire.Keyboard":"+key:Space"}})", false, false}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, AFileThatLostValuesNeverBecomesTheBackup) {
@@ -286,7 +287,7 @@ TEST_F(PrefsTest, AReadOnlyFolderKeepsTheFileAndPlayGoesOn) {
     Restart();
     if (!KeptWhatWasEarned()) return 1;
     Prefs::SetInt("HighScore", 5000);
-    if (Prefs::Save()) return 2;              // no temporary file can be made there
+    if (Prefs::Save()) return 2;  // no temporary file can be made there
     return Prefs::GetInt("HighScore") == 5000 ? 0 : 3;
   });
   EXPECT_EQ(rc, 0);

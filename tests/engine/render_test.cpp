@@ -78,9 +78,7 @@ class RenderTest : public ::testing::Test {
     renderer().Draw(scene(), 1.0f);
     return renderer().ReadFrame();
   }
-  static Rgba8 At(const Image& img, Vec2 world) {
-    return img.At(int(110 + world.x * 10), int(110 - world.y * 10));
-  }
+  static Rgba8 At(const Image& img, Vec2 world) { return img.At(int(110 + world.x * 10), int(110 - world.y * 10)); }
   std::unique_ptr<Engine> engine;
 };
 
@@ -92,11 +90,10 @@ TEST_F(RenderTest, LaterLayersThenHigherOrdersThenLaterSubmissionsDrawOnTop) {
     int redLayer, redOrder, blueLayer, blueOrder;
     Rgba8 top;
   } cases[] = {
-      {1, -100, 0, 100, kRed},   // the layer wins over any order
-      {0, 100, 1, -100, kBlue},
-      {0, 3, 0, 2, kRed},        // same layer: the higher order
-      {0, -3, 0, -2, kBlue},     // negative orders sort below
-      {0, 0, 0, 0, kBlue},       // a tie: the later submission (blue was added last)
+      {1, -100, 0, 100, kRed},                       // the layer wins over any order
+      {0, 100, 1, -100, kBlue}, {0, 3, 0, 2, kRed},  // same layer: the higher order
+      {0, -3, 0, -2, kBlue},                         // negative orders sort below
+      {0, 0, 0, 0, kBlue},                           // a tie: the later submission (blue was added last)
   };
   auto& r = Put(red, {0, 0});
   auto& b = Put(blue, {1, 1});  // overlaps red's upper right quarter
@@ -106,7 +103,8 @@ TEST_F(RenderTest, LaterLayersThenHigherOrdersThenLaterSubmissionsDrawOnTop) {
     b.sortingLayer = c.blueLayer;
     b.order = int16_t(c.blueOrder);
     Image img = Frame();
-    EXPECT_EQ(At(img, {0.5f, 0.5f}), c.top) << c.redLayer << "/" << c.redOrder << " vs " << c.blueLayer << "/" << c.blueOrder;
+    EXPECT_EQ(At(img, {0.5f, 0.5f}), c.top)
+        << c.redLayer << "/" << c.redOrder << " vs " << c.blueLayer << "/" << c.blueOrder;
     EXPECT_EQ(At(img, {-1.5f, -1.5f}), kRed);  // red alone
     EXPECT_EQ(At(img, {2.5f, 2.5f}), kBlue);   // blue alone
   }
@@ -141,8 +139,8 @@ TEST_F(RenderTest, TintAlphaAndAdditiveBlend) {
   } cases[] = {
       {Color(1, 0, 0, 1), false, {0, 0, 0, 255}, kRed},
       {Color(1, 1, 1, 0.5f), false, {0, 0, 0, 255}, {128, 128, 128, 255}},
-      {Color(1, 0, 0, 1), false, kBlue, kRed},                 // alpha blend covers
-      {Color(1, 0, 0, 1), true, kBlue, {255, 0, 255, 255}},    // additive adds light
+      {Color(1, 0, 0, 1), false, kBlue, kRed},               // alpha blend covers
+      {Color(1, 0, 0, 1), true, kBlue, {255, 0, 255, 255}},  // additive adds light
       {Color(0, 1, 0, 0.5f), true, kBlue, {0, 128, 255, 255}},
   };
   for (const Case& c : cases) {
@@ -165,12 +163,9 @@ TEST_F(RenderTest, RotationTurnsCounterClockwiseAboutThePivotAndFlipsMirror) {
     bool flipX, flipY;
     Vec2 redAt, greenAt;
   } cases[] = {
-      {0, false, false, {-1, 0}, {1, 0}},
-      {90, false, false, {0, -1}, {0, 1}},   // +x turns to +y (up)
-      {-90, false, false, {0, 1}, {0, -1}},
-      {180, false, false, {1, 0}, {-1, 0}},
-      {0, true, false, {1, 0}, {-1, 0}},
-      {90, true, false, {0, 1}, {0, -1}},
+      {0, false, false, {-1, 0}, {1, 0}},   {90, false, false, {0, -1}, {0, 1}},  // +x turns to +y (up)
+      {-90, false, false, {0, 1}, {0, -1}}, {180, false, false, {1, 0}, {-1, 0}},
+      {0, true, false, {1, 0}, {-1, 0}},    {90, true, false, {0, 1}, {0, -1}},
   };
   for (const Case& c : cases) {
     s.gameObject().SetRotation(c.rotation);
@@ -201,7 +196,7 @@ TEST_F(RenderTest, PivotAndScaleAndSizeOverridePlaceTheSprite) {
 
 TEST_F(RenderTest, SpritesOutsideTheViewAreCulled) {
   const Sprite& red = Solid("red", 2, 2, kRed);
-  auto& inside = Put(red, {10.5f, 0});   // reaches into the view's edge at x = 11
+  auto& inside = Put(red, {10.5f, 0});  // reaches into the view's edge at x = 11
   auto& outside = Put(red, {16, 0});
   Frame();
   EXPECT_EQ(renderer().lastFrame().drawn, 1);
@@ -265,8 +260,8 @@ TEST_F(RenderTest, LinesAreQuadsOfTheirWidthBetweenTheTwoPoints) {
   EXPECT_EQ(At(img, {0, 0}), kGreen);
   EXPECT_EQ(At(img, {4.5f, 4.5f}), kGreen);
   EXPECT_EQ(At(img, {0.3f, -0.3f}), kGreen);  // inside half the width across the line
-  EXPECT_NE(At(img, {1, -1}), kGreen);         // 1.4 units across: outside
-  EXPECT_NE(At(img, {6, 6}), kGreen);          // past the end
+  EXPECT_NE(At(img, {1, -1}), kGreen);        // 1.4 units across: outside
+  EXPECT_NE(At(img, {6, 6}), kGreen);         // past the end
 }
 
 TEST_F(RenderTest, WorldTextIsCentredOnItsObject) {
@@ -397,8 +392,8 @@ TEST_F(RenderTest, UiScaleIsAWholeStepOfAbout480Pixels) {
 TEST_F(RenderTest, AChosenUiScaleHoldsWhileTheCanvasFits) {
   struct Case {
     int w, h, choice, scale;
-  } cases[] = {{1280, 720, 0, 1}, {1280, 720, 1, 1}, {1280, 720, 2, 2}, {1280, 720, 3, 2},
-               {1920, 1080, 1, 1}, {1920, 1080, 3, 3}, {780, 360, 3, 1}, {2560, 1440, 2, 2}};
+  } cases[] = {{1280, 720, 0, 1},  {1280, 720, 1, 1},  {1280, 720, 2, 2}, {1280, 720, 3, 2},
+               {1920, 1080, 1, 1}, {1920, 1080, 3, 3}, {780, 360, 3, 1},  {2560, 1440, 2, 2}};
   for (const Case& c : cases) {
     Start(c.w, c.h);
     renderer().SetUiScaleChoice(c.choice);
@@ -453,7 +448,7 @@ TEST_F(CameraTest, ViewSizeReadsWellOnWideAndNarrowScreens) {
       {1280, 720, 22 * 16.0f / 9, 22},
       {2400, 1080, 22 * 2400.0f / 1080, 22},  // a phone held sideways: wider, same height
       {1024, 768, 22 * 4.0f / 3, 22},
-      {720, 1280, 14, 14 * 1280.0f / 720},    // portrait: at least 14 units across
+      {720, 1280, 14, 14 * 1280.0f / 720},  // portrait: at least 14 units across
   };
   for (const Case& c : cases) {
     cam.SetViewport({c.w, c.h}, {c.w, c.h});
@@ -547,9 +542,9 @@ TEST_F(CameraTest, ShakePresetZeroIsShortSmallAndDecaying) {
 // traced with the amount the player chose, so a run can prove it.
 TEST_F(CameraTest, TheShakeOptionScalesEveryPresetAndZeroNeverMoves) {
   std::vector<std::string> lines;
-  Trace::SetListener([](void* c, const char* line, size_t n) {
-    static_cast<std::vector<std::string>*>(c)->emplace_back(line, n);
-  }, &lines);
+  Trace::SetListener(
+      [](void* c, const char* line, size_t n) { static_cast<std::vector<std::string>*>(c)->emplace_back(line, n); },
+      &lines);
   struct Case {
     float amount;
     float largest;  // the biggest offset allowed: the preset's amplitude times the amount, on both axes

@@ -289,7 +289,8 @@ Walked Walk(const GameObject& o) {
   if (!p) return {o.localPosition().xy(), o.localRotation(), o.localScale()};
   Walked w = Walk(*p);
   Vec2 lp = o.localPosition().xy();
-  return {w.pos + Vec2{lp.x * w.scale.x, lp.y * w.scale.y}.Rotated(w.rot), w.rot + o.localRotation(),
+  return {w.pos + Vec2{lp.x * w.scale.x, lp.y * w.scale.y}.Rotated(w.rot),
+          w.rot + o.localRotation(),
           {w.scale.x * o.localScale().x, w.scale.y * o.localScale().y}};
 }
 
@@ -326,16 +327,31 @@ TEST_F(SceneTest, CachedWorldPlacementFollowsEveryMoveOfAnAncestor) {
     const char* name;
     std::function<void()> move;
   } moves[] = {
-      {"root moved", [&] { chain[0]->SetLocalPosition(Vec2{3, -2}); }},
+      {"root moved",
+       [&] {
+         chain[0]->SetLocalPosition(Vec2{3, -2});
+       }},
       {"middle turned", [&] { chain[2]->Rotate(40); }},
-      {"root scaled", [&] { chain[0]->SetLocalScale(Vec2{2, 0.5f}); }},
-      {"leaf placed in the world", [&] { chain[4]->SetPosition(Vec2{1, 1}); }},
+      {"root scaled",
+       [&] {
+         chain[0]->SetLocalScale(Vec2{2, 0.5f});
+       }},
+      {"leaf placed in the world",
+       [&] {
+         chain[4]->SetPosition(Vec2{1, 1});
+       }},
       {"middle turned in the world", [&] { chain[1]->SetRotation(200); }},
       {"branch moved under another parent", [&] { branch.SetParent(&other, true); }},
-      {"old parent moved after", [&] { chain[2]->SetLocalPosition(Vec2{-1, -1}); }},
+      {"old parent moved after",
+       [&] {
+         chain[2]->SetLocalPosition(Vec2{-1, -1});
+       }},
       {"new parent moved after", [&] { other.SetLocalRotation(75); }},
       {"middle of the chain to the top level, keeping local", [&] { chain[3]->SetParent(nullptr, false); }},
-      {"the rest moved", [&] { chain[0]->SetLocalPosition(Vec2{9, 9}); }},
+      {"the rest moved",
+       [&] {
+         chain[0]->SetLocalPosition(Vec2{9, 9});
+       }},
   };
   for (const auto& m : moves) {
     m.move();
@@ -416,8 +432,8 @@ TEST_F(SceneTest, FrameStatsCountSlowFramesButNotSceneLoads) {
     LF_COMPONENT(Stall)
    public:
     void OnUpdate() override {
-      auto until = std::chrono::steady_clock::now() +
-                   std::chrono::duration<double, std::milli>(FrameStats::kSlowFrameMs * 1.5);
+      auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(FrameStats::kSlowFrameMs * 1.5);
       while (std::chrono::steady_clock::now() < until) {
       }
       gameObject().SetActive(false);

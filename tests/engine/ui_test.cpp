@@ -303,7 +303,7 @@ TEST_F(UITest, PressButtonByNameOnlyPressesShownButtons) {
     const char* name;
     bool pressed;
   };
-  const Case cases[] = {{"Shown", true},  {"Hidden", false},  {"Locked", false}, {"Faint", false},
+  const Case cases[] = {{"Shown", true},   {"Hidden", false}, {"Locked", false}, {"Faint", false},
                         {"FadedIn", true}, {"Frozen", false}, {"Nothing", false}};
   for (const Case& c : cases) {
     int before = presses;

@@ -51,7 +51,7 @@ TEST_F(HazardTest, APitHidesTheCellOfItsTruncatedPositionAndShowsItWhenRemoved) 
     int i, j;  // floorTiles index of the cell it hides
   };
   const std::vector<Case> cases = {
-      {{-0.5f, 0.3f}, 20, 20},   // the fraction goes towards zero: cell 0, not -1
+      {{-0.5f, 0.3f}, 20, 20},  // the fraction goes towards zero: cell 0, not -1
       {{0.9f, 0.0f}, 20, 20},
       {{-1.2f, -3.7f}, 19, 17},
       {{19.0f, -19.9f}, 39, 1},
@@ -144,9 +144,7 @@ TEST_F(HazardTest, AHotPlateBurnsThePlayerOnEntryAndOnItsOwnClockWhileItStays) {
 // A picker that tells which neighbour mask a wall last picked its sprite for.
 std::array<Sprite, 256> g_maskSprites;
 const Sprite* PickByMask(uint8_t mask) { return &g_maskSprites[mask]; }
-uint8_t MaskOf(const GameObject& wall) {
-  return uint8_t(wall.Get<SpriteRenderer>()->sprite - &g_maskSprites[0]);
-}
+uint8_t MaskOf(const GameObject& wall) { return uint8_t(wall.Get<SpriteRenderer>()->sprite - &g_maskSprites[0]); }
 
 class WallTest : public HazardTest {
  protected:

@@ -20,12 +20,11 @@ class MainMenuTest : public MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
-    Scene::SetSceneList({{"MainMenu", content::BuildMenuScene},
-                         {"Main", [](Scene& s) {
-                            s.CreateObject("MainMusicLoop").Add<MusicLoop>();
-                            GameObject& o = s.CreateObject("GameStub");
-                            if (DemoMode::active()) o.Add<DemoModeController>();
-                          }}});
+    Scene::SetSceneList({{"MainMenu", content::BuildMenuScene}, {"Main", [](Scene& s) {
+                                                                   s.CreateObject("MainMusicLoop").Add<MusicLoop>();
+                                                                   GameObject& o = s.CreateObject("GameStub");
+                                                                   if (DemoMode::active()) o.Add<DemoModeController>();
+                                                                 }}});
   }
   void Load() {
     ASSERT_TRUE(scene().LoadSceneNow("MainMenu"));
@@ -106,7 +105,8 @@ TEST_F(MainMenuTest, TheFirstKeyPlaysTheLogoWhoseEndFadesTheButtonsIn) {
   EXPECT_NEAR(Image("QuitButton")->color.a, 0.5f, 0.05f);
   EXPECT_NEAR(Obj("QuitButton")->FindChild("Label")->Get<UIText>()->color.a, Image("QuitButton")->color.a, 0.02f);
   Frame(32);
-  for (const char* b : {"PlayButton", "OptionsButton", "QuitButton"}) EXPECT_TRUE(Image(b)->color == Color::White()) << b;
+  for (const char* b : {"PlayButton", "OptionsButton", "QuitButton"})
+    EXPECT_TRUE(Image(b)->color == Color::White()) << b;
   EXPECT_EQ(EventSystem::current()->selected(), menu->playButton.Get());
 }
 
@@ -210,13 +210,13 @@ TEST_F(MainMenuTest, TheOptionsGridMovesByRowAndColumnAtEveryWindowSize) {
     const char* focused;  // afterwards
   };
   const Step walk[] = {
-      {"Down", "MusicSlider"},      {"Down", "ShakeSlider"},      {"Down", "FullscreenButton"},
-      {"Down", "UIScaleButton"},    {"Down", "ShotsButton"},      {"Down", "BackButton"},
-      {"Up", "ShotsButton"},        {"Right", "ControlsButton"},  {"Right", "ControlsButton"},
-      {"Up", "FlashingButton"},     {"Up", "VsyncButton"},        {"Left", "FullscreenButton"},
-      {"Up", "ShakeSlider"},        {"Up", "MusicSlider"},        {"Up", "SFXSlider"},
-      {"Down", "MusicSlider"},      {"Down", "ShakeSlider"},      {"Down", "FullscreenButton"},
-      {"Right", "VsyncButton"},     {"Down", "FlashingButton"},   {"Down", "ControlsButton"},
+      {"Down", "MusicSlider"},   {"Down", "ShakeSlider"},     {"Down", "FullscreenButton"},
+      {"Down", "UIScaleButton"}, {"Down", "ShotsButton"},     {"Down", "BackButton"},
+      {"Up", "ShotsButton"},     {"Right", "ControlsButton"}, {"Right", "ControlsButton"},
+      {"Up", "FlashingButton"},  {"Up", "VsyncButton"},       {"Left", "FullscreenButton"},
+      {"Up", "ShakeSlider"},     {"Up", "MusicSlider"},       {"Up", "SFXSlider"},
+      {"Down", "MusicSlider"},   {"Down", "ShakeSlider"},     {"Down", "FullscreenButton"},
+      {"Right", "VsyncButton"},  {"Down", "FlashingButton"},  {"Down", "ControlsButton"},
       {"Down", "BackButton"},
   };
   for (Vec2 window : {Vec2(1280, 720), Vec2(1920, 1080), Vec2(780, 360)}) {

@@ -11,9 +11,8 @@ class PickupDropperTest : public testing::LoopFixture {
  protected:
   void SetUp() override {
     LoopFixture::SetUp();
-    pickupTemplate = {"Pickup_HealthSmall", [](GameObject& root) {
-                        root.Add<Pickup>().type = PickupType::HealthSmall;
-                      }};
+    pickupTemplate = {"Pickup_HealthSmall",
+                      [](GameObject& root) { root.Add<Pickup>().type = PickupType::HealthSmall; }};
     dropper = &scene().CreateObject("PickupDropper").Add<PickupDropper>();
     dropper->pickups.push_back(&pickupTemplate);
   }
@@ -65,7 +64,7 @@ TEST_P(ChanceTable, RollAgainstTheChance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chances, ChanceTable,
-                         ::testing::Values(ChanceCase{"Zero", 0.0f, false, true},  // no roll is below 0
+                         ::testing::Values(ChanceCase{"Zero", 0.0f, false, true},    // no roll is below 0
                                            ChanceCase{"Half", 50.2f, false, false},  // 51 of 100 rolls pass
                                            ChanceCase{"AboveTheHighestRoll", 99.01f, true, false},  // 99
                                            ChanceCase{"OverAHundred", 150.0f, true, false}),

@@ -46,9 +46,7 @@ class PickupTest : public testing::LoopFixture {
     collider = &v.Add<CircleCollider>();
     return &v;
   }
-  bool Hidden() const {
-    return pickup->sprite->color == Color::Clear() && pickup->dropShadow->color == Color::Clear();
-  }
+  bool Hidden() const { return pickup->sprite->color == Color::Clear() && pickup->dropShadow->color == Color::Clear(); }
 
   Pickup* pickup = nullptr;
   ObjectHandle handle;

@@ -80,11 +80,10 @@ struct HitCase {
 
 TEST_F(PlayerHealthTest, ArmourTakesTheHitFirstAndHealthWhatArmourCannot) {
   const HitCase cases[] = {
-      {30, 100, 10, 20, 100, false},  // absorbed whole
-      {30, 100, 50, 0, 80, true},     // breaks through
-      {0, 100, 10, 0, 90, true},
-      {0, 5, 10, 0, 0, true},         // dies, health floors at 0
-      {10, 100, 10, 0, 100, false},   // exactly used up
+      {30, 100, 10, 20, 100, false},                          // absorbed whole
+      {30, 100, 50, 0, 80, true},                             // breaks through
+      {0, 100, 10, 0, 90, true},     {0, 5, 10, 0, 0, true},  // dies, health floors at 0
+      {10, 100, 10, 0, 100, false},                           // exactly used up
   };
   for (const HitCase& c : cases) {
     SCOPED_TRACE("armour " + std::to_string(c.armor) + " hit " + std::to_string(c.hit));

@@ -23,9 +23,9 @@ std::vector<ActionFrame> SampleFrames() {
   std::vector<ActionFrame> frames;
   frames.push_back({});
   frames.push_back(Sticks(1, 0, 0, 0));
-  frames.push_back(Sticks(1, 0, 0, 0));                              // nothing changed
-  frames.push_back(Sticks(0.5f, -0.25f, 1.0f / 4096, -1));           // on the grid
-  frames.push_back(Sticks(0.7f, 0.70710677f, 0.1f, -0.3333333f));    // off it: whole floats
+  frames.push_back(Sticks(1, 0, 0, 0));                            // nothing changed
+  frames.push_back(Sticks(0.5f, -0.25f, 1.0f / 4096, -1));         // on the grid
+  frames.push_back(Sticks(0.7f, 0.70710677f, 0.1f, -0.3333333f));  // off it: whole floats
   ActionFrame buttons = Sticks(0.7f, 0.70710677f, 0, 0);
   buttons.axes[5] = 1;
   buttons.held = 1u << 5;
@@ -155,14 +155,15 @@ TEST_P(ReplayFileRefuses, SayingWhy) {
   EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplayFileRefuses,
-    testing::Values(BadFile{"Empty", "", "not a Layerfall replay"},
-                    BadFile{"SomethingElse", "{\"ints\": {}}\n", "not a Layerfall replay"},
-                    BadFile{"MagicOnly", std::string("LFRUN\x1a", 6) + char(ReplayFile::kFormat) + '\0', "damaged or cut short"},
-                    BadFile{"AnotherFormat", WithAnotherFormat(), "another file format"},
-                    BadFile{"HalfAFile", Sample().Encode().substr(0, 60), "damaged or cut short"}),
-    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReplayFileRefuses,
+                         testing::Values(BadFile{"Empty", "", "not a Layerfall replay"},
+                                         BadFile{"SomethingElse", "{\"ints\": {}}\n", "not a Layerfall replay"},
+                                         BadFile{"MagicOnly",
+                                                 std::string("LFRUN\x1a", 6) + char(ReplayFile::kFormat) + '\0',
+                                                 "damaged or cut short"},
+                                         BadFile{"AnotherFormat", WithAnotherFormat(), "another file format"},
+                                         BadFile{"HalfAFile", Sample().Encode().substr(0, 60), "damaged or cut short"}),
+                         [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 // A stream that decodes to more or fewer frames than the summary counts is refused too,
 // even with a sound checksum (a writer's fault, not the disk's).

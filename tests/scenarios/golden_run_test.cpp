@@ -34,10 +34,14 @@ std::string RunOnce(const std::filesystem::path& dir, int index) {
   std::filesystem::path trace = dir / ("trace" + std::to_string(index) + ".jsonl");
   std::filesystem::path prefs = dir / ("prefs" + std::to_string(index));
   std::filesystem::create_directories(prefs);
-  std::vector<std::string> args = {"layerfall", "--headless", "--scene",  "Main",         "--seed",
-                                   "7",         "--seconds",  "14",       "--input",      script.string(),
-                                   "--trace",   trace.string(), "--prefs", prefs.string(), "--report",
-                                   (dir / "report.json").string()};
+  std::vector<std::string> args = {"layerfall", "--headless",
+                                   "--scene",   "Main",
+                                   "--seed",    "7",
+                                   "--seconds", "14",
+                                   "--input",   script.string(),
+                                   "--trace",   trace.string(),
+                                   "--prefs",   prefs.string(),
+                                   "--report",  (dir / "report.json").string()};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   EXPECT_EQ(RunApp(int(argv.size()), argv.data()), 0);
@@ -58,8 +62,8 @@ TEST(GoldenRun, SameSeedAndInputGiveTheSameTrace) {
   EXPECT_NE(first.find("\"event\":\"pause\""), std::string::npos);
   EXPECT_EQ(first, second);
   if (kGoldenTraceHash != 0) {
-    EXPECT_EQ(Fnv(first), kGoldenTraceHash) << "behaviour changed; if meant, renew the hash: 0x" << std::hex
-                                            << Fnv(first);
+    EXPECT_EQ(Fnv(first), kGoldenTraceHash)
+        << "behaviour changed; if meant, renew the hash: 0x" << std::hex << Fnv(first);
   }
   std::filesystem::remove_all(dir);
 }

@@ -36,7 +36,9 @@ namespace {
 
 struct TraceLog {
   std::vector<std::string> lines;
-  static void Capture(void* self, const char* line, size_t n) { static_cast<TraceLog*>(self)->lines.emplace_back(line, n); }
+  static void Capture(void* self, const char* line, size_t n) {
+    static_cast<TraceLog*>(self)->lines.emplace_back(line, n);
+  }
   std::vector<const std::string*> Events(const char* name) const {
     std::string key = std::string("\"event\":\"") + name + "\"";
     std::vector<const std::string*> out;
@@ -81,8 +83,8 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
   content::RegisterPlayerTemplate();
   content::RegisterArenaTemplates();
   content::RegisterPickupTemplates();
-    content::RegisterEffectTemplates();
-    content::RegisterHudTemplates();
+  content::RegisterEffectTemplates();
+  content::RegisterHudTemplates();
   content::RegisterEnemyTemplates();  // and every other enemy the layers place
   content::RegisterSwarmTemplates();
   content::RegisterBossTemplates();

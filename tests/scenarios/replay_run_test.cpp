@@ -79,7 +79,7 @@ class ReplayRun : public testing::Test {
   // Plays `file` back headless; returns the report.
   nlohmann::json Replay(const fs::path& file, const fs::path& trace) {
     EXPECT_EQ(Layerfall({"--headless", "--replay", file.string(), "--prefs", (dir / "watch").string(), "--trace",
-                   trace.string(), "--report", (dir / "replay.json").string()}),
+                         trace.string(), "--report", (dir / "replay.json").string()}),
               0);
     return nlohmann::json::parse(Slurp(dir / "replay.json"));
   }
@@ -93,7 +93,7 @@ TEST_F(ReplayRun, AScriptedGameLeftFromThePauseMenuPlaysBackEventForEvent) {
                            "6.0 stick left -0.7 -0.7\n8.0 stick right 0 -1\n9.0 press Pause\n"
                            "9.5 press Pause\n12.0 press Pause\n12.5 ui QuitToMenuButton\n";
   ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--seed", "7", "--seconds", "16", "--input", script.string(),
-                 "--prefs", (dir / "prefs").string(), "--trace", (dir / "original.jsonl").string()}),
+                       "--prefs", (dir / "prefs").string(), "--trace", (dir / "original.jsonl").string()}),
             0);
   std::vector<fs::path> runs = RunFiles(dir / "prefs");
   ASSERT_EQ(runs.size(), 1u) << "leaving to the menu saves the run";
@@ -114,8 +114,8 @@ TEST_F(ReplayRun, AScriptedGameLeftFromThePauseMenuPlaysBackEventForEvent) {
 // A beginner's autopilot dies within 200 s (seed 2: at 75 s); the game it is playing then is cut by
 // --seconds, and is saved all the same.
 TEST_F(ReplayRun, AGameOverAndAGameCutShortBothPlayBackEventForEvent) {
-  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--bot-skill", "0", "--seed", "2", "--seconds", "200", "--prefs",
-                 (dir / "prefs").string(), "--trace", (dir / "original.jsonl").string()}),
+  ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--bot-skill", "0", "--seed", "2", "--seconds", "200",
+                       "--prefs", (dir / "prefs").string(), "--trace", (dir / "original.jsonl").string()}),
             0);
   std::vector<fs::path> runs = RunFiles(dir / "prefs");
   ASSERT_GE(runs.size(), 2u) << "a game over and a cut game";
@@ -151,12 +151,13 @@ TEST_F(ReplayRun, AGameOverAndAGameCutShortBothPlayBackEventForEvent) {
   // The table lists them, each with its replay.
   nlohmann::json table = nlohmann::json::parse(Slurp(dir / "prefs" / "scores.json"));
   ASSERT_GE(table["best"]["entries"].size(), 2u);
-  for (const auto& e : table["best"]["entries"]) EXPECT_TRUE(fs::exists(dir / "prefs" / "runs" / e["replay"].get<std::string>()));
+  for (const auto& e : table["best"]["entries"])
+    EXPECT_TRUE(fs::exists(dir / "prefs" / "runs" / e["replay"].get<std::string>()));
 }
 
 TEST_F(ReplayRun, AnotherVersionsReplayIsRefusedAndSaysSo) {
   ASSERT_EQ(Layerfall({"--headless", "--scene", "Main", "--bot", "--seed", "4", "--seconds", "20", "--prefs",
-                 (dir / "prefs").string()}),
+                       (dir / "prefs").string()}),
             0);
   std::vector<fs::path> runs = RunFiles(dir / "prefs");
   ASSERT_FALSE(runs.empty());

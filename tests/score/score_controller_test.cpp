@@ -47,8 +47,7 @@ TEST(ScoreMultiplier, NameIndexClimbsOnlyWhenTheAccumulatedSumPassesTheWholeNumb
     int index;
   } cases[] = {{0, 0}, {9, 0}, {10, 1}, {20, 1}, {21, 2}, {30, 2}, {31, 3}, {40, 3}, {41, 4}, {51, 5}};
   for (const Case& c : cases)
-    EXPECT_EQ(ScoreController::NameIndex(After(c.increases), 100), c.index)
-        << c.increases << " increases";
+    EXPECT_EQ(ScoreController::NameIndex(After(c.increases), 100), c.index) << c.increases << " increases";
   // With three names every multiplier of 4 or more shows the last one.
   EXPECT_EQ(ScoreController::NameIndex(After(31), 3), 2);
   EXPECT_EQ(ScoreController::NameIndex(After(200), 3), 2);

@@ -63,7 +63,6 @@ inline constexpr float kDt = 1.0f / 60.0f;
 
 class ArenaTest : public ::testing::Test {
  protected:
-
   void SetUp() override {
     Time::Reset();
     LaunchOptions::current().levelsBetweenBosses = -1;

@@ -18,9 +18,9 @@ class DamageCounter : public Component {
     last = amount;
     lastSource = std::string(CurrentDamageSource());
   }
-  int hits = 0;    ///< how many hits arrived
-  int total = 0;   ///< their amounts added up
-  int last = 0;    ///< the last hit's amount
+  int hits = 0;            ///< how many hits arrived
+  int total = 0;           ///< their amounts added up
+  int last = 0;            ///< the last hit's amount
   std::string lastSource;  ///< who dealt the last hit, as the sender named itself
 };
 

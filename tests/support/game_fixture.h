@@ -43,7 +43,8 @@ class GameTest : public ::testing::Test {
 
   /// Registers a template under a name unique to this test binary's run.
   const Template* Define(const std::string& name, std::function<void(GameObject&)> build = {}) {
-    return &Templates::Register(name, build ? std::move(build) : [](GameObject&) {});
+    return &Templates::Register(
+        name, build ? std::move(build) : [](GameObject&) {});
   }
 
   ObjectPool& MakeObjectPool(std::vector<const Template*> templates) {

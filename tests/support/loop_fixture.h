@@ -38,8 +38,7 @@ class LoopFixture : public ::testing::Test {
     pool = &poolObject.Add<ObjectPool>();
     for (const Template& t : poolTemplates) pool->objectPrefabs.push_back(&t);
     pool->OnCreate();  // the list of templates was filled after the pool woke up
-    for (const char* name : {"BloodSplat", "ShieldHit"})
-      soundTemplates.push_back(SilentSound(name));
+    for (const char* name : {"BloodSplat", "ShieldHit"}) soundTemplates.push_back(SilentSound(name));
     GameObject& soundObject = scene().CreateObject("SoundPool");
     sounds = &soundObject.Add<SoundPool>();
     for (const Template& t : soundTemplates) sounds->objectPrefabs.push_back(&t);

@@ -47,10 +47,8 @@ TEST(GunData, TheShippedFileHasEveryWeaponEachWithItsOwnFeel) {
   const ProjectileData* flame = data->FindProjectile(flamer->projectileName);
   EXPECT_TRUE(flame->useLifeTime);  // flames burn out
   EXPECT_EQ(data->FindProjectile(data->Find(Guns::Laser)->projectileName)->kind, ProjectileData::Kind::Laser);
-  EXPECT_EQ(data->FindProjectile(data->Find(Guns::Penetrator)->projectileName)->kind,
-            ProjectileData::Kind::Penetrator);
-  EXPECT_EQ(data->FindProjectile(data->Find(Guns::RocketLauncher)->projectileName)->kind,
-            ProjectileData::Kind::Rocket);
+  EXPECT_EQ(data->FindProjectile(data->Find(Guns::Penetrator)->projectileName)->kind, ProjectileData::Kind::Penetrator);
+  EXPECT_EQ(data->FindProjectile(data->Find(Guns::RocketLauncher)->projectileName)->kind, ProjectileData::Kind::Rocket);
   EXPECT_GT(data->Find(Guns::MachineGun)->maxSpread, data->Find(Guns::BasicGun)->maxSpread);
   EXPECT_LT(data->Find(Guns::MachineGun)->timeBetweenShots, data->Find(Guns::BasicGun)->timeBetweenShots);
 }
@@ -65,12 +63,14 @@ TEST(GunData, FaultsNameTheFileAndLine) {
       "timeBetweenShots = 0.2\nmaxSpread = 1\nprojectileName = \"Bullet\"\nsoundName = \"S\"\n";
   const std::string bullet = "[projectile.Bullet]\nkind = \"Bullet\"\n";
   const std::string badType = "[[gun]]\ngunType = \"Raygun\"\n";
-  const std::string negative = gun + "[[gun]]\ngunType = \"Laser\"\nnormalSprite = \"a\"\nupgradedSprite = \"b\"\n"
-                                     "timeBetweenShots = -1\n";
+  const std::string negative = gun +
+                               "[[gun]]\ngunType = \"Laser\"\nnormalSprite = \"a\"\nupgradedSprite = \"b\"\n"
+                               "timeBetweenShots = -1\n";
   const std::string noProjectile = gun;
   const std::string noBasic =
       "[[gun]]\ngunType = \"Laser\"\nnormalSprite = \"a\"\nupgradedSprite = \"b\"\ntimeBetweenShots = 0.2\n"
-      "maxSpread = 1\nprojectileName = \"Bullet\"\nsoundName = \"S\"\n" + bullet;
+      "maxSpread = 1\nprojectileName = \"Bullet\"\nsoundName = \"S\"\n" +
+      bullet;
   const Case cases[] = {
       {"[[gun]\n", "w.toml:1:"},
       {badType.c_str(), "w.toml:2: unknown gunType \"Raygun\""},
@@ -113,7 +113,8 @@ TEST(GunData, TextThatIsNotUtf8IsRefusedAtItsLine) {
   std::stringstream shipped;
   shipped << in.rdbuf();
   std::string error;
-  EXPECT_TRUE(ParseWeaponData("\xEF\xBB\xBF# caf\xC3\xA9 \xF0\x9F\x94\xA5\n" + shipped.str(), "w.toml", error)) << error;
+  EXPECT_TRUE(ParseWeaponData("\xEF\xBB\xBF# caf\xC3\xA9 \xF0\x9F\x94\xA5\n" + shipped.str(), "w.toml", error))
+      << error;
 }
 
 // Numbers that would crash the physics (NaN, infinities reach Box2D as positions and
@@ -124,12 +125,24 @@ TEST(GunData, NumbersOutsideTheirRangeAreRefusedAtTheirLine) {
     const char* value;
   };
   const Case cases[] = {
-      {"timeBetweenShots", "nan"}, {"timeBetweenShots", "inf"}, {"timeBetweenShots", "1e40"},
-      {"maxSpread", "nan"},        {"maxSpread", "-inf"},       {"maxSpread", "181"},
-      {"moveSpeed", "nan"},        {"moveSpeed", "inf"},        {"moveSpeed", "-1"},
-      {"radius", "nan"},           {"radius", "0"},             {"lifeTime", "1e9"},
-      {"damage", "-5"},            {"damage", "0"},             {"damage", "9223372036854775807"},
-      {"explosionRadius", "nan"},  {"width", "inf"},            {"spriteSize", "-0.5"},
+      {"timeBetweenShots", "nan"},
+      {"timeBetweenShots", "inf"},
+      {"timeBetweenShots", "1e40"},
+      {"maxSpread", "nan"},
+      {"maxSpread", "-inf"},
+      {"maxSpread", "181"},
+      {"moveSpeed", "nan"},
+      {"moveSpeed", "inf"},
+      {"moveSpeed", "-1"},
+      {"radius", "nan"},
+      {"radius", "0"},
+      {"lifeTime", "1e9"},
+      {"damage", "-5"},
+      {"damage", "0"},
+      {"damage", "9223372036854775807"},
+      {"explosionRadius", "nan"},
+      {"width", "inf"},
+      {"spriteSize", "-0.5"},
   };
   auto text = [](const char* key, const char* value) {
     std::string gun =

@@ -40,8 +40,8 @@ TEST_F(LaserTest, ARayThatMeetsNothingDrawsAFixedBeamAndHurtsNothing) {
 }
 
 TEST_F(LaserTest, TheLaserPassesOverPickupsEffectsHazardsAndTheVehicle) {
-  PhysicsLayers::Set({"Default", "TransparentFX", "IgnoreRaycast", "Player", "PlayerShot", "Enemy", "EnemyShot",
-                      "Wall", "Hazard", "Pickup", "Splitter", "Effect", "PlayerArea"});
+  PhysicsLayers::Set({"Default", "TransparentFX", "IgnoreRaycast", "Player", "PlayerShot", "Enemy", "EnemyShot", "Wall",
+                      "Hazard", "Pickup", "Splitter", "Effect", "PlayerArea"});
   const char* passed[] = {"Pickup", "Effect", "Hazard", "PlayerArea", "Player", "EnemyShot"};
   float x = 2;
   for (const char* layer : passed) {

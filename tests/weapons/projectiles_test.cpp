@@ -96,7 +96,7 @@ TEST_F(ProjectilesTest, APiercingShotDamagesEachOnceAndStopsAtAWall) {
 TEST_F(ProjectilesTest, APiercingShotMeetingTheSameEnemyTwiceInAFlightHurtsItOnce) {
   GameObject& enemy = Target(Vec2(2, 0));
   GameObject* shot = Fire("TestPenetrator", Vec2(0, 0), 90);
-  Frame(20);  // through it
+  Frame(20);                                          // through it
   shot->Get<Rigidbody>()->SetVelocity(Vec2(-10, 0));  // and back through it, in the same flight
   Frame(30);
   EXPECT_LT(shot->position2().x, 1);

@@ -18,7 +18,7 @@ void DrawFloor(Canvas& c) {
       // floor tiles join without seams.
       const float n = ValueNoise(x / 6.0f, y / 6.0f, 11) * 0.6f + Rand01(x, y, 12) * 0.4f;
       Rgba8 col = Scale(base, 0.92f + n * 0.16f);
-      if (x == 0 || y == 0) col = grid;                  // the faint cell grid
+      if (x == 0 || y == 0) col = grid;  // the faint cell grid
       else if (x == kCell - 1 || y == kCell - 1) col = gridDark;
       c.Put(x, y, col);
     }
@@ -95,8 +95,7 @@ void DrawOuterWall(Canvas& c) {
   c.Bevel(RoundRect{12, 12, 12, 12, 0}, steel, 2.5f);
   // Hazard chevrons across the middle band; rivets in the corners.
   for (int y = 8; y < 16; ++y)
-    for (int x = 1; x < kCell - 1; ++x)
-      c.Put(x, y, ((x + y) / 4) % 2 ? Hex(0xc89a2a) : Hex(0x1d1f26));
+    for (int x = 1; x < kCell - 1; ++x) c.Put(x, y, ((x + y) / 4) % 2 ? Hex(0xc89a2a) : Hex(0x1d1f26));
   c.Line(0, 7, kCell - 1, 7, kOutline);
   c.Line(0, 16, kCell - 1, 16, kOutline);
   for (int p : {3, 20}) {
@@ -161,8 +160,14 @@ void DrawWarning(Canvas& c, int frame, int frames) {
     }
   // Corner brackets.
   for (int i = 1; i < 7; ++i)
-    for (auto [x, y] : {std::pair{i, 1}, {1, i}, {kCell - 1 - i, 1}, {kCell - 2, i}, {i, kCell - 2},
-                        {1, kCell - 1 - i}, {kCell - 1 - i, kCell - 2}, {kCell - 2, kCell - 1 - i}})
+    for (auto [x, y] : {std::pair{i, 1},
+                        {1, i},
+                        {kCell - 1 - i, 1},
+                        {kCell - 2, i},
+                        {i, kCell - 2},
+                        {1, kCell - 1 - i},
+                        {kCell - 1 - i, kCell - 2},
+                        {kCell - 2, kCell - 1 - i}})
       c.Put(x, y, WithAlpha(Mix(col, Hex(0xffffff), 0.35f), 0.95f));
 }
 

@@ -15,9 +15,7 @@ namespace lf::art {
 
 // ---- colour ---------------------------------------------------------------
 
-constexpr Rgba8 Hex(uint32_t rgb, uint8_t a = 255) {
-  return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), a};
-}
+constexpr Rgba8 Hex(uint32_t rgb, uint8_t a = 255) { return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), a}; }
 Rgba8 Mix(Rgba8 a, Rgba8 b, float t);
 /// Multiplies the colour channels by k (clamped), keeping alpha.
 Rgba8 Scale(Rgba8 c, float k);

@@ -81,9 +81,11 @@ void DrawExplosion(Canvas& c, int frame, int frames, float scale) {
     const float pr = R * (0.3f + 0.25f * t) * (0.7f + 0.3f * Rand01(i, 7, 91));
     const Rgba8 col = Mix(Mix(kYellow, kFire, std::min(1.0f, t * 2.5f)), kSmoke, std::max(0.0f, t * 1.6f - 0.4f));
     const float alpha = t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f * 0.9f;
-    c.Dome(Circle{px, py, pr}, px, py, pr, {Scale(col, 0.7f), WithAlpha(col, 1), Mix(col, kWhite, 0.35f), Mix(col, kWhite, 0.35f)}, false);
+    c.Dome(Circle{px, py, pr}, px, py, pr,
+           {Scale(col, 0.7f), WithAlpha(col, 1), Mix(col, kWhite, 0.35f), Mix(col, kWhite, 0.35f)}, false);
     if (alpha < 1.0f)
-      c.ForInside(Circle{px, py, pr}, [&](int x, int y, float) { c.img.At(x, y).a = uint8_t(c.img.At(x, y).a * alpha); });
+      c.ForInside(Circle{px, py, pr},
+                  [&](int x, int y, float) { c.img.At(x, y).a = uint8_t(c.img.At(x, y).a * alpha); });
   }
   if (t < 0.45f) c.Fill(Circle{cx, cy, R * 0.5f * (1 - t * 2)}, Mix(kWhite, kYellow, t * 2));
   c.Glow(cx, cy, R, kFire, (1 - t) * 0.7f * scale, 1.2f);
@@ -123,7 +125,8 @@ void AddEffectSheets(std::vector<Sheet>& out) {
   out.push_back(MakeSheet({"MachineGunBullet", 6, 10}, [](Canvas& c, int) { Bolt(c, 2.0f, 0.5f, 0.9f); }));
   out.push_back(MakeSheet({"Rocket", 8, 16}, [](Canvas& c, int) { DrawRocket(c); }));
   out.push_back(MakeSheet({"FlameBullet", 12, 12, 4, 20}, [](Canvas& c, int f) { DrawPlasmaFlame(c, f); }));
-  out.push_back(MakeSheet({"LaserBeam", 16, 8, 1, 0, Finish::kPlain, 0.0f, 0.5f}, [](Canvas& c, int) { DrawLaserBeam(c); }));
+  out.push_back(
+      MakeSheet({"LaserBeam", 16, 8, 1, 0, Finish::kPlain, 0.0f, 0.5f}, [](Canvas& c, int) { DrawLaserBeam(c); }));
   out.push_back(MakeSheet({"ShotHit", 16, 16, 5, 30}, [](Canvas& c, int f) { DrawBurst(c, f, 5, kWhite, kCyan, 1); }));
   out.push_back(MakeSheet({"RocketBoom", 48, 48, 8, 20}, [](Canvas& c, int f) { DrawExplosion(c, f, 8, 1.0f); }));
   out.push_back(MakeSheet({"LaserHit", 16, 16, 3, 20}, [](Canvas& c, int f) {

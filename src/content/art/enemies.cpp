@@ -38,9 +38,9 @@ void DrawShotgunner(Canvas& c, int f) {
   c.Dome(Circle{12, 10, 4.5f}, 12, 10, 4.5f, kMagenta);
   Eyes(c, 12, 12, 1.8f, 0.6f);
   const float pump = f == 1 ? -2.0f : 0.0f;
-  c.Bevel(RoundRect{15.5f, 17, 1.4f, 5, 0.5f}, kIron, 1.0f);                  // barrel
+  c.Bevel(RoundRect{15.5f, 17, 1.4f, 5, 0.5f}, kIron, 1.0f);                       // barrel
   c.Bevel(RoundRect{15.5f, 16 + pump, 2.2f, 1.6f, 0.6f}, RampOf(0x8a5a3a), 1.0f);  // pump
-  c.Bevel(Circle{17.5f, 12.5f, 2.2f}, kMagenta, 1.0f);                       // hand
+  c.Bevel(Circle{17.5f, 12.5f, 2.2f}, kMagenta, 1.0f);                             // hand
   if (f == 2) {
     c.Glow(15.5f, 22.5f, 4.0f, kShot, 1.2f, 1.2f);
     c.Fill(Polygon{13.5f, 21.5f, 17.5f, 21.5f, 15.5f, 23.8f}, kShotCore);
@@ -94,7 +94,8 @@ void DrawSpawner(Canvas& c, int f) {
   c.Fill(Circle{16, 16, 7.5f}, Hex(0x14040e));
   for (int i = 0; i < 5; ++i) {  // a swirl turning in the dark
     const float a = f * 0.4f + i * 1.2566f;
-    c.Fill(Circle{16 + std::sin(a) * 4.5f, 16 - std::cos(a) * 4.5f, 1.0f}, Mix(kMagenta.light, Hex(0xffffff), pulse * 0.5f));
+    c.Fill(Circle{16 + std::sin(a) * 4.5f, 16 - std::cos(a) * 4.5f, 1.0f},
+           Mix(kMagenta.light, Hex(0xffffff), pulse * 0.5f));
   }
   c.Glow(16, 16, 7, kMagenta.base, 0.5f + 0.4f * pulse, 1.5f);
 }
@@ -136,7 +137,8 @@ void DrawGnasty(Canvas& c, bool eyesOnly) {
   c.Dome(Ellipse{cx, cy - 2, 22, 24}, cx, cy - 4, 24, kRed);
   for (int i = 0; i < 5; ++i) {
     const float x = cx - 12 + i * 6;
-    c.Bevel(Polygon{x - 3, cy - 14 + std::abs(i - 2) * 2.0f, x + 3, cy - 14 + std::abs(i - 2) * 2.0f, x, cy - 24 + std::abs(i - 2) * 2.0f},
+    c.Bevel(Polygon{x - 3, cy - 14 + std::abs(i - 2) * 2.0f, x + 3, cy - 14 + std::abs(i - 2) * 2.0f, x,
+                    cy - 24 + std::abs(i - 2) * 2.0f},
             kPlum, 1.0f);
   }
   c.Fill(Ellipse{cx, cy + 14, 14, 6}, kMaw);
@@ -207,9 +209,11 @@ void DrawTankBody(Canvas& c) {
   }
   c.Bevel(RoundRect{48, 48, 30, 40, 6}, kCrimson, 2.5f);
   c.Bevel(Polygon{24, 72, 72, 72, 64, 90, 32, 90}, kRed, 2.0f);  // ram plough at the front
-  for (int x = 34; x <= 62; x += 7) c.Bevel(Polygon{float(x) - 2.5f, 86, float(x) + 2.5f, 86, float(x), 93}, RampOf(0xd8d0c8), 1.0f);
+  for (int x = 34; x <= 62; x += 7)
+    c.Bevel(Polygon{float(x) - 2.5f, 86, float(x) + 2.5f, 86, float(x), 93}, RampOf(0xd8d0c8), 1.0f);
   c.Bevel(RoundRect{48, 44, 20, 22, 4}, kPlum, 2.0f);
-  for (auto [x, y] : {std::pair{24, 14}, {72, 14}, {24, 66}, {72, 66}}) c.Dome(Circle{float(x), float(y), 2.5f}, x, y, 2.5f, kIron);
+  for (auto [x, y] : {std::pair{24, 14}, {72, 14}, {24, 66}, {72, 66}})
+    c.Dome(Circle{float(x), float(y), 2.5f}, x, y, 2.5f, kIron);
 }
 
 void DrawTankHead(Canvas& c) {
@@ -265,9 +269,12 @@ void AddEnemySheets(std::vector<Sheet>& out) {
   out.push_back(MakeSheet({"Boid", 12, 13, 1, 0, O}, [](Canvas& c, int) { DrawBoid(c); }));
   out.push_back(MakeSheet({"Gnasty", 72, 72, 1, 0, O}, [](Canvas& c, int) { DrawGnasty(c, false); }));
   out.push_back(MakeSheet({"GnastyEyes", 72, 72}, [](Canvas& c, int) { DrawGnasty(c, true); }));
-  out.push_back(MakeSheet({"EnemyBullet", 10, 10, 1, 0, Finish::kSelfOutlined}, [](Canvas& c, int) { DrawShot(c, false, 0); }));
-  out.push_back(MakeSheet({"EnemyBulletSafe", 12, 12, 1, 0, Finish::kSelfOutlined}, [](Canvas& c, int) { DrawSafeShot(c); }));
-  out.push_back(MakeSheet({"Fireball", 16, 16, 3, 12, Finish::kSelfOutlined}, [](Canvas& c, int f) { DrawShot(c, true, f); }));
+  out.push_back(
+      MakeSheet({"EnemyBullet", 10, 10, 1, 0, Finish::kSelfOutlined}, [](Canvas& c, int) { DrawShot(c, false, 0); }));
+  out.push_back(
+      MakeSheet({"EnemyBulletSafe", 12, 12, 1, 0, Finish::kSelfOutlined}, [](Canvas& c, int) { DrawSafeShot(c); }));
+  out.push_back(
+      MakeSheet({"Fireball", 16, 16, 3, 12, Finish::kSelfOutlined}, [](Canvas& c, int f) { DrawShot(c, true, f); }));
   out.push_back(MakeSheet({"SnakeHead", 24, 24, 1, 0, O}, [](Canvas& c, int) { DrawSnakePiece(c, 0, false); }));
   out.push_back(MakeSheet({"SnakeSegment", 24, 24, 1, 0, O}, [](Canvas& c, int) { DrawSnakePiece(c, 1, false); }));
   out.push_back(MakeSheet({"SnakeTail", 24, 24, 1, 0, O}, [](Canvas& c, int) { DrawSnakePiece(c, 2, false); }));

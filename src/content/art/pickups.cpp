@@ -23,12 +23,11 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float s) {
              kInk);
       c.Fill(RoundRect{cx, cy - s * 0.05f, s * 0.12f, s * 0.55f, 0}, Hex(0x9bb9f0));
       break;
-    case Icon::Saw:
-      c.Fill(Cut{Star(cx, cy, 8, s * 0.9f, s * 0.55f, 0.2f), Circle{cx, cy, s * 0.25f}}, kInk);
-      break;
+    case Icon::Saw: c.Fill(Cut{Star(cx, cy, 8, s * 0.9f, s * 0.55f, 0.2f), Circle{cx, cy, s * 0.25f}}, kInk); break;
     case Icon::Tri:
       for (float a : {-0.6f, 0.0f, 0.6f})
-        c.Fill(Capsule{cx, cy + s * 0.6f, cx + std::sin(a) * s * 0.85f, cy - std::cos(a) * s * 0.75f, s * 0.14f + 0.3f}, kInk);
+        c.Fill(Capsule{cx, cy + s * 0.6f, cx + std::sin(a) * s * 0.85f, cy - std::cos(a) * s * 0.75f, s * 0.14f + 0.3f},
+               kInk);
       c.Fill(Circle{cx, cy + s * 0.6f, s * 0.25f}, kInk);
       break;
     case Icon::Laser:
@@ -50,13 +49,15 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float s) {
     case Icon::Rocket:  // nose up, fins and a flame below
       c.Fill(RoundRect{cx, cy, s * 0.26f + 0.2f, s * 0.5f, 0.3f}, kInk);
       c.Fill(Polygon{cx - s * 0.26f - 0.2f, cy - s * 0.5f, cx + s * 0.26f + 0.2f, cy - s * 0.5f, cx, cy - s}, kInk);
-      c.Fill(Polygon{cx - s * 0.26f, cy + s * 0.1f, cx - s * 0.75f, cy + s * 0.7f, cx - s * 0.26f, cy + s * 0.5f}, kInk);
-      c.Fill(Polygon{cx + s * 0.26f, cy + s * 0.1f, cx + s * 0.75f, cy + s * 0.7f, cx + s * 0.26f, cy + s * 0.5f}, kInk);
+      c.Fill(Polygon{cx - s * 0.26f, cy + s * 0.1f, cx - s * 0.75f, cy + s * 0.7f, cx - s * 0.26f, cy + s * 0.5f},
+             kInk);
+      c.Fill(Polygon{cx + s * 0.26f, cy + s * 0.1f, cx + s * 0.75f, cy + s * 0.7f, cx + s * 0.26f, cy + s * 0.5f},
+             kInk);
       c.Fill(Circle{cx, cy + s * 0.75f, s * 0.2f + 0.2f}, Hex(0xff6a20));
       break;
     case Icon::Flame:
-      c.Fill(Union{Circle{cx, cy + s * 0.3f, s * 0.52f},
-                   Polygon{cx - s * 0.5f, cy + s * 0.25f, cx + s * 0.5f, cy + s * 0.25f, cx + s * 0.1f, cy - s * 0.95f}},
+      c.Fill(Union{Circle{cx, cy + s * 0.3f, s * 0.52f}, Polygon{cx - s * 0.5f, cy + s * 0.25f, cx + s * 0.5f,
+                                                                 cy + s * 0.25f, cx + s * 0.1f, cy - s * 0.95f}},
              kInk);
       c.Fill(Circle{cx, cy + s * 0.38f, s * 0.22f}, Hex(0xffb43a));
       break;
@@ -72,8 +73,8 @@ enum class Badge { Heater, Square, Disc, Hex };
 void DrawBadge(Canvas& c, Badge b, const Ramp& ramp, float cx, float cy, float r) {
   switch (b) {
     case Badge::Heater:
-      c.Bevel(Polygon{cx - r, cy - r * 0.85f, cx + r, cy - r * 0.85f, cx + r, cy + r * 0.05f, cx, cy + r * 1.05f, cx - r,
-                      cy + r * 0.05f},
+      c.Bevel(Polygon{cx - r, cy - r * 0.85f, cx + r, cy - r * 0.85f, cx + r, cy + r * 0.05f, cx, cy + r * 1.05f,
+                      cx - r, cy + r * 0.05f},
               ramp, 1.6f);
       break;
     case Badge::Square: c.Bevel(RoundRect{cx, cy, r * 0.9f, r * 0.9f, r * 0.35f}, ramp, 1.6f); break;
@@ -170,7 +171,8 @@ void AddPickupSheets(std::vector<Sheet>& out) {
     out.push_back(MakeSheet({std::string("Pickup_") + p.name, 20, 21, 1, 0, Finish::kSelfOutlined},
                             [&p](Canvas& c, int) { DrawPickup(c, p); }));
   out.push_back(MakeSheet({"PickupShadow", 20, 8}, [](Canvas& c, int) {
-    c.ForInside(Ellipse{10, 4, 8, 3}, [&](int x, int y, float d) { c.Blend(x, y, WithAlpha(Hex(0x05060a), 0.25f - d * 0.05f)); });
+    c.ForInside(Ellipse{10, 4, 8, 3},
+                [&](int x, int y, float d) { c.Blend(x, y, WithAlpha(Hex(0x05060a), 0.25f - d * 0.05f)); });
   }));
 }
 
@@ -211,8 +213,10 @@ void AddHudSheets(std::vector<Sheet>& out) {
       c.Put(x, 28, WithAlpha(Hex(0xffa21f), 0.8f));
     }
     for (int i = 0; i < 4; ++i) {  // hazard ticks at both ends
-      c.Fill(Polygon{float(5 + i * 3), 8, float(7 + i * 3), 8, float(7 + i * 3), 24, float(5 + i * 3), 24}, Hex(0xffa21f, 160));
-      c.Fill(Polygon{float(145 + i * 3), 8, float(147 + i * 3), 8, float(147 + i * 3), 24, float(145 + i * 3), 24}, Hex(0xffa21f, 160));
+      c.Fill(Polygon{float(5 + i * 3), 8, float(7 + i * 3), 8, float(7 + i * 3), 24, float(5 + i * 3), 24},
+             Hex(0xffa21f, 160));
+      c.Fill(Polygon{float(145 + i * 3), 8, float(147 + i * 3), 8, float(147 + i * 3), 24, float(145 + i * 3), 24},
+             Hex(0xffa21f, 160));
     }
   }));
   out.push_back(MakeSheet({"BossIndicator", 18, 18, 1, 0, Finish::kOutline}, [](Canvas& c, int) {
@@ -235,7 +239,8 @@ void AddHudSheets(std::vector<Sheet>& out) {
     c.Fill(Cut{Circle{24, 24, 12}, Circle{24, 24, 11}}, Hex(0xd8dde8, 60));
   }));
   out.push_back(MakeSheet({"StickKnob", 24, 24}, [](Canvas& c, int) {
-    c.Dome(Circle{12, 12, 10.5f}, 12, 12, 10.5f, {Hex(0x9aa4b8, 200), Hex(0xc4ccda, 210), Hex(0xe8edf5, 220), Hex(0xffffff, 230)});
+    c.Dome(Circle{12, 12, 10.5f}, 12, 12, 10.5f,
+           {Hex(0x9aa4b8, 200), Hex(0xc4ccda, 210), Hex(0xe8edf5, 220), Hex(0xffffff, 230)});
     c.Fill(Cut{Circle{12, 12, 11.5f}, Circle{12, 12, 10.5f}}, Hex(0x0b0d14, 180));
   }));
   out.push_back(MakeSheet({"Logo", 200, 30}, [](Canvas& c, int) { DrawLogo(c); }));

@@ -83,7 +83,8 @@ void DrawTurret(Canvas& c, int weapon, bool tri) {
 
 void DrawWreck(Canvas& c) {
   const Ramp burnt = RampOf(0x3a3a40);
-  for (float tx : {5.0f, 19.0f}) c.Bevel(Turned{RoundRect{tx, 12, 3, 9, 1.5f}, tx, 12, tx < 12 ? 0.2f : -0.15f}, RampOf(0x2a2c33), 1.0f);
+  for (float tx : {5.0f, 19.0f})
+    c.Bevel(Turned{RoundRect{tx, 12, 3, 9, 1.5f}, tx, 12, tx < 12 ? 0.2f : -0.15f}, RampOf(0x2a2c33), 1.0f);
   c.Bevel(Cut{RoundRect{12, 12, 7, 8.5f, 2.5f}, Circle{19, 5, 3.5f}}, burnt, 1.6f);
   c.Bevel(RoundRect{12, 10, 3.5f, 4.5f, 1.5f}, RampOf(0x4a4644), 1.2f);
   for (int i = 0; i < 14; ++i) {
@@ -105,7 +106,10 @@ void DrawShield(Canvas& c, int frame) {
       const float band = 0.5f + 0.5f * std::sin(ang * 3 + frame * 2 * kPi / 6);
       float a = 0.08f + 0.5f * std::pow(edge, 6.0f) + 0.08f * band * edge;
       Rgba8 col = Mix(Hex(0x3fd8ff), Hex(0xe0ffff), std::pow(edge, 8.0f));
-      if (d > r - 1.2f) { a = 0.85f; col = Hex(0xbaf6ff); }
+      if (d > r - 1.2f) {
+        a = 0.85f;
+        col = Hex(0xbaf6ff);
+      }
       c.Blend(x, y, WithAlpha(col, a));
     }
   // Highlight arc on the lit side.
@@ -148,11 +152,13 @@ void AddPlayerSheets(std::vector<Sheet>& out) {
   for (int g = 0; g < 6; ++g) {
     const std::string base = std::string("PlayerTurret_") + kGuns[g];
     out.push_back(MakeSheet({base, 24, 24, 1, 0, Finish::kOutline}, [g](Canvas& c, int) { DrawTurret(c, g, false); }));
-    out.push_back(MakeSheet({base + "_Tri", 24, 24, 1, 0, Finish::kOutline}, [g](Canvas& c, int) { DrawTurret(c, g, true); }));
+    out.push_back(
+        MakeSheet({base + "_Tri", 24, 24, 1, 0, Finish::kOutline}, [g](Canvas& c, int) { DrawTurret(c, g, true); }));
   }
   out.push_back(MakeSheet({"PlayerDeath", 24, 24, 1, 0, Finish::kOutline}, [](Canvas& c, int) { DrawWreck(c); }));
   out.push_back(MakeSheet({"Shield", 40, 40, 6, 10}, [](Canvas& c, int f) { DrawShield(c, f); }));
-  out.push_back(MakeSheet({"Grinder", 40, 40, 4, 24, Finish::kOutline}, [](Canvas& c, int f) { DrawGrinder(c, f, 4); }));
+  out.push_back(
+      MakeSheet({"Grinder", 40, 40, 4, 24, Finish::kOutline}, [](Canvas& c, int f) { DrawGrinder(c, f, 4); }));
 }
 
 }  // namespace lf::art

@@ -78,7 +78,9 @@ Image ContactSheet(int scale) {
   constexpr int kWidth = 1400, kPad = 6;
   const int labelH = PixelFont::kCellHeight + 2;
   // Shelf packing, left to right, in generation order.
-  struct Place { int x, y; };
+  struct Place {
+    int x, y;
+  };
   std::vector<Place> places;
   int x = kPad, y = kPad, shelf = 0;
   for (const Sheet& s : sheets) {

@@ -115,7 +115,7 @@ constexpr size_t kMostCopiesOfOthers = 64;
 // A tri-shot machine gun keeps about 80 shots in the air, a flamer more.
 constexpr size_t kMostCopiesOfAShot = 256;
 constexpr PoolLimit kPoolLimits[] = {
-    {"TileSpawnEffect", size_t(GameBoard::width * GameBoard::height)},  // one per arena cell
+    {"TileSpawnEffect", size_t(GameBoard::width* GameBoard::height)},  // one per arena cell
     {"TileDeathParticle", 1024},  // a retiring layer's walls all crumble at once (220 seen)
     {"Splatter", 640},            // splats fade over 100 s (309 seen)
     {"ShotHit", 128},             // 56 seen
@@ -275,10 +275,12 @@ void AddFirstGameHint(GameObject& hud, bool bot) {
     if (FirstGameHint* h = ref.Get()) h->Dismiss();
   };
   hint.panel = panel.gameObject().handle();
-  hint.controlsText = &ui::Label(panel.gameObject(), "HintControls", "", ui::Centred({0.5f, 0.5f}, {0, -size.y / 5},
-                                 {size.x - 16, size.y / 2}), scale, ui::kText);
-  hint.dismissText = &ui::Label(panel.gameObject(), "HintDismiss", "", ui::Centred({0.5f, 0.5f}, {0, size.y / 4},
-                                {size.x - 16, size.y / 3}), scale, ui::kAccent);
+  hint.controlsText =
+      &ui::Label(panel.gameObject(), "HintControls", "",
+                 ui::Centred({0.5f, 0.5f}, {0, -size.y / 5}, {size.x - 16, size.y / 2}), scale, ui::kText);
+  hint.dismissText =
+      &ui::Label(panel.gameObject(), "HintDismiss", "",
+                 ui::Centred({0.5f, 0.5f}, {0, size.y / 4}, {size.x - 16, size.y / 3}), scale, ui::kAccent);
 }
 
 }  // namespace
@@ -421,8 +423,8 @@ void AddReplayBar(Scene& scene) {
   GameObject& fill = ui::Panel(track, "ReplayFill", ui::Pinned({0, 0.5f}, {0, 0}, {0, 6}), ui::kAccent);
   bar.fill = fill.Get<UIRect>();
   for (int i = 0; i < ReplayBar::kMarks; i++) {
-    GameObject& mark = ui::Panel(track, "LayerMark" + std::to_string(i), ui::Centred({0, 0.5f}, {0, 0}, {2, 12}),
-                                 ui::kGold);
+    GameObject& mark =
+        ui::Panel(track, "LayerMark" + std::to_string(i), ui::Centred({0, 0.5f}, {0, 0}, {2, 12}), ui::kGold);
     mark.SetActive(false);
     bar.marks[size_t(i)] = mark.Get<UIRect>();
   }

@@ -168,8 +168,8 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
     return Button(panel, name, label, {0.5f, 0}, {column == 0 ? -114.0f : 114.0f, y}, {216, 30}, std::move(onClick),
                   cue);
   };
-  options.fullscreenLabel = cell("FullscreenButton", "FULLSCREEN: OFF", 0, 148,
-                                 Call(options, &OptionsController::ToggleFullscreen)).label;
+  options.fullscreenLabel =
+      cell("FullscreenButton", "FULLSCREEN: OFF", 0, 148, Call(options, &OptionsController::ToggleFullscreen)).label;
   options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, 148, Call(options, &OptionsController::ToggleVsync)).label;
   options.uiScaleLabel =
       cell("UIScaleButton", "UI SCALE: AUTO", 0, 184, Call(options, &OptionsController::CycleUiScale)).label;
@@ -178,8 +178,8 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
   options.shotsLabel =
       cell("ShotsButton", "SHOTS: STANDARD", 0, 220, Call(options, &OptionsController::ToggleColourSafeShots)).label;
   cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls));
-  MenuButton b = Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 258}, {216, 30}, std::move(back),
-                        UISounds::Cue::Back);
+  MenuButton b =
+      Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 258}, {216, 30}, std::move(back), UISounds::Cue::Back);
   if (backButton) *backButton = b.button;
   return panel;
 }
@@ -217,8 +217,8 @@ void BuildMenuScene(Scene& scene) {
   animator.controller = &LogoController();
 
   // The pulsing words sit on a pale plate, so the dark red of the pulse reads.
-  GameObject& plate = ui::Panel(root, "PressAnyKeyPlate", Centred({0.5f, 0.64f}, {0, 0}, {300, 34}),
-                                Color(0.72f, 0.77f, 0.82f, 0.9f));
+  GameObject& plate =
+      ui::Panel(root, "PressAnyKeyPlate", Centred({0.5f, 0.64f}, {0, 0}, {300, 34}), Color(0.72f, 0.77f, 0.82f, 0.9f));
   // Under the pulse the same words stay in a steady dark ink: the pulse only tints them
   // red, so they read at every moment of it.
   ui::Label(plate, "PressAnyKeyInk", "TAP OR PRESS ANY KEY", Centred({0.5f, 0.5f}, {0, 0}, {300, 34}), 2,
@@ -275,7 +275,8 @@ void BuildMenuScene(Scene& scene) {
     table.watch[size_t(i)] = Button(scores, ("WatchButton" + n).c_str(), "WATCH", {1, 0}, {-44, y + 8}, {72, 20},
                                     [ref = Ref<ScoresPanel>(&table), i] {
                                       if (ScoresPanel* p = ref.Get()) p->Watch(i);
-                                    }).button;
+                                    })
+                                 .button;
   }
   table.status = &ui::Label(scores, "ScoresStatus", "", Centred({0.5f, 1}, {0, -50}, {600, 16}), 1, ui::kDim);
   Button(scores, "ScoresBackButton", "BACK", {0.5f, 1}, {0, -22}, {160, 28}, Message(root, "CloseScores"),

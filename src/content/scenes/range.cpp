@@ -14,7 +14,7 @@ void BuildRangeScene(Scene& scene) {
   // Splitters to try shots and beams against: a laser fired right from the start lights
   // the first, whose straight beam lights the second, whose side beams light two more.
   // The vehicle starts at the centre of cell (0, 0), so the chain runs along y = 0.5.
-  const Vec2 spots[] = {{5.5f, 0.5f}, {12.5f, 0.5f}, {17.5f, 5.5f}, {17.5f, -4.5f},
+  const Vec2 spots[] = {{5.5f, 0.5f},  {12.5f, 0.5f},   {17.5f, 5.5f}, {17.5f, -4.5f},
                         {-6.5f, 8.5f}, {-10.5f, -6.5f}, {0.5f, -11.5f}};
   for (Vec2 at : spots) {
     GameObject* t = scene.Instantiate("Tower");

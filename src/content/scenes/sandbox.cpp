@@ -106,8 +106,8 @@ TextRenderer& WorldLabel(Scene& scene, std::string_view text, Vec2 at, Color col
   return t;
 }
 
-SpriteRenderer& Place(Scene& scene, std::string_view name, std::string_view sprite, Vec2 at,
-                       std::string_view layer, int order = 0) {
+SpriteRenderer& Place(Scene& scene, std::string_view name, std::string_view sprite, Vec2 at, std::string_view layer,
+                      int order = 0) {
   GameObject& o = scene.CreateObject(name);
   o.SetPosition(at);
   SpriteRenderer& sr = o.Add<SpriteRenderer>();
@@ -196,9 +196,8 @@ void AddUi(Scene& scene) {
   ui::Label(panel, "VoicesTitle", "MIXER VOICES", {0.5f, 0.0f}, {0, 12}, {160, 14});
 
   // A button per mixer voice: each plays its clip through a source on the panel.
-  static constexpr std::array<const char*, 8> kVoices = {"ShotBasic", "ShotLaser", "ShotRocket", "Explosion",
-                                                         "Impact",    "HealthPickup", "RoomChangeWarning",
-                                                         "BossDeath1"};
+  static constexpr std::array<const char*, 8> kVoices = {
+      "ShotBasic", "ShotLaser", "ShotRocket", "Explosion", "Impact", "HealthPickup", "RoomChangeWarning", "BossDeath1"};
   float y = 34;
   for (const char* voice : kVoices) {
     GameObject& holder = scene.CreateObject(voice, &panel);
@@ -213,7 +212,8 @@ void AddUi(Scene& scene) {
   track.loop = true;
   track.bus = Bus::Music;
   ui::Button(panel, "MusicButton", "MUSIC ON/OFF", {0.5f, 0.0f}, {0, y}, {150, 22}, [&track] {
-    if (track.isPlaying()) track.Stop(); else track.Play();
+    if (track.isPlaying()) track.Stop();
+    else track.Play();
   });
   UIText& level = ui::Label(panel, "VolumeLabel", "EFFECTS 0 DB", {0.5f, 1.0f}, {0, -44}, {160, 14});
   ui::Slider(panel, "VolumeSlider", {0.5f, 1.0f}, {0, -24}, {140, 12}, [&level](float v) {

@@ -55,32 +55,41 @@ std::vector<float> OneShot(float seconds, F&& f) {
 }
 
 // Chords, one per bar: Am, F, C, G (roots as MIDI notes, with the chord's third).
-struct Chord { int root; int third; };
+struct Chord {
+  int root;
+  int third;
+};
 constexpr Chord kChords[] = {{45, 3}, {41, 4}, {48, 4}, {43, 4}};
 
 // The lead's phrase over the four chords, in steps (sixteenths) from the bar: note, length.
-struct LeadNote { int bar; int step; int note; int length; };
+struct LeadNote {
+  int bar;
+  int step;
+  int note;
+  int length;
+};
 constexpr LeadNote kPhraseA[] = {
-    {0, 0, 76, 3}, {0, 3, 74, 3}, {0, 6, 72, 2}, {0, 8, 69, 4}, {0, 12, 72, 4},
-    {1, 0, 77, 3}, {1, 3, 76, 3}, {1, 6, 72, 2}, {1, 8, 69, 6}, {1, 14, 72, 2},
-    {2, 0, 79, 3}, {2, 3, 76, 3}, {2, 6, 72, 2}, {2, 8, 76, 4}, {2, 12, 79, 4},
-    {3, 0, 74, 6}, {3, 6, 71, 2}, {3, 8, 67, 4}, {3, 12, 71, 4},
+    {0, 0, 76, 3},  {0, 3, 74, 3}, {0, 6, 72, 2},  {0, 8, 69, 4}, {0, 12, 72, 4}, {1, 0, 77, 3}, {1, 3, 76, 3},
+    {1, 6, 72, 2},  {1, 8, 69, 6}, {1, 14, 72, 2}, {2, 0, 79, 3}, {2, 3, 76, 3},  {2, 6, 72, 2}, {2, 8, 76, 4},
+    {2, 12, 79, 4}, {3, 0, 74, 6}, {3, 6, 71, 2},  {3, 8, 67, 4}, {3, 12, 71, 4},
 };
 constexpr LeadNote kPhraseB[] = {
-    {0, 0, 81, 2}, {0, 2, 79, 2}, {0, 4, 76, 2}, {0, 6, 79, 2}, {0, 8, 81, 4}, {0, 12, 84, 4},
-    {1, 0, 81, 4}, {1, 4, 77, 4}, {1, 8, 76, 2}, {1, 10, 77, 2}, {1, 12, 72, 4},
-    {2, 0, 79, 2}, {2, 2, 76, 2}, {2, 4, 72, 2}, {2, 6, 76, 2}, {2, 8, 79, 4}, {2, 12, 84, 4},
-    {3, 0, 83, 4}, {3, 4, 79, 4}, {3, 8, 74, 4}, {3, 12, 71, 4},
+    {0, 0, 81, 2}, {0, 2, 79, 2}, {0, 4, 76, 2},  {0, 6, 79, 2},  {0, 8, 81, 4}, {0, 12, 84, 4}, {1, 0, 81, 4},
+    {1, 4, 77, 4}, {1, 8, 76, 2}, {1, 10, 77, 2}, {1, 12, 72, 4}, {2, 0, 79, 2}, {2, 2, 76, 2},  {2, 4, 72, 2},
+    {2, 6, 76, 2}, {2, 8, 79, 4}, {2, 12, 84, 4}, {3, 0, 83, 4},  {3, 4, 79, 4}, {3, 8, 74, 4},  {3, 12, 71, 4},
 };
 
 // Sections by bar: what plays.
-struct Section { bool kick, snare, hats, bass, pad; int lead; };  // lead: 0 none, 1 A, 2 B
+struct Section {
+  bool kick, snare, hats, bass, pad;
+  int lead;
+};  // lead: 0 none, 1 A, 2 B
 Section SectionAt(int bar) {
-  if (bar < 8) return {true, bar >= 4, true, true, false, 0};   // groove builds
-  if (bar < 16) return {true, true, true, true, false, 1};      // lead A
-  if (bar < 20) return {false, false, true, true, true, 0};     // breakdown
-  if (bar < 28) return {true, true, true, true, false, 2};      // lead B
-  return {true, true, true, true, true, bar < 32 ? 1 : 0};      // out, back to the top
+  if (bar < 8) return {true, bar >= 4, true, true, false, 0};  // groove builds
+  if (bar < 16) return {true, true, true, true, false, 1};     // lead A
+  if (bar < 20) return {false, false, true, true, true, 0};    // breakdown
+  if (bar < 28) return {true, true, true, true, false, 2};     // lead B
+  return {true, true, true, true, true, bar < 32 ? 1 : 0};     // out, back to the top
 }
 
 }  // namespace
@@ -93,9 +102,11 @@ AudioClip MakeMusic() {
     const float hz = 48.0f + 110.0f * Exp(-t / 0.03f);
     return Sine(p.Step(hz)) * Perc(t, 0.001f, 0.32f, 2);
   });
-  const std::vector<float> snare = OneShot(0.2f, [n = Noise(Seed("snare")), p = Phase{}, hp = OnePole{}](float t) mutable {
-    return (hp.HighPass(n.White(), 900.0f) * 0.8f + Sine(p.Step(185.0f)) * 0.5f * Perc(t, 0.001f, 0.08f, 2)) * Perc(t, 0.001f, 0.2f, 3);
-  });
+  const std::vector<float> snare =
+      OneShot(0.2f, [n = Noise(Seed("snare")), p = Phase{}, hp = OnePole{}](float t) mutable {
+        return (hp.HighPass(n.White(), 900.0f) * 0.8f + Sine(p.Step(185.0f)) * 0.5f * Perc(t, 0.001f, 0.08f, 2)) *
+               Perc(t, 0.001f, 0.2f, 3);
+      });
   const std::vector<float> hat = OneShot(0.05f, [n = Noise(Seed("hat")), hp = OnePole{}](float t) mutable {
     return hp.HighPass(n.White(), 7000.0f) * Perc(t, 0.0005f, 0.05f, 3);
   });
@@ -115,11 +126,13 @@ AudioClip MakeMusic() {
       const int offset = kOffsets[step] < 0 ? 12 + chord.third : kOffsets[step];
       const float hz = NoteHz(float(chord.root + offset - 12));
       const float accent = step % 4 == 0 ? 1.0f : 0.75f;
-      bass.Note(step * kStep, kStep + kStep / 2, [p = Phase{}, lp = OnePole{}, env = 1.0f, hz, accent](float t) mutable {
-        const float cut = 250.0f + 1800.0f * env * accent;
-        env *= kBassFilterFall;
-        return lp.LowPass(SawWave(p.Step(hz)), cut) * 0.55f * accent * Adsr{0.003f, 0.05f, 0.6f, 0.03f, 0.09f}.At(t);
-      });
+      bass.Note(step * kStep, kStep + kStep / 2,
+                [p = Phase{}, lp = OnePole{}, env = 1.0f, hz, accent](float t) mutable {
+                  const float cut = 250.0f + 1800.0f * env * accent;
+                  env *= kBassFilterFall;
+                  return lp.LowPass(SawWave(p.Step(hz)), cut) * 0.55f * accent *
+                         Adsr{0.003f, 0.05f, 0.6f, 0.03f, 0.09f}.At(t);
+                });
     }
     bassBars[c] = std::move(bass.samples());
 

@@ -61,9 +61,8 @@ Samples Boom(uint32_t seed, float seconds, float hiHz, float loHz, float thumpHz
 // A plain pitched blip for the interface and pickups.
 Samples Blip(float hz, float seconds, float duty, float level) {
   Phase p;
-  return Synth(seconds, [=](float t) mutable {
-    return SquareWave(p.Step(hz), duty) * Perc(t, 0.002f, seconds, 2) * level;
-  });
+  return Synth(seconds,
+               [=](float t) mutable { return SquareWave(p.Step(hz), duty) * Perc(t, 0.002f, seconds, 2) * level; });
 }
 
 // Notes one after the other, each a short square/triangle blend.
@@ -73,10 +72,13 @@ Samples Arpeggio(std::initializer_list<float> notes, float step, float duty, flo
   for (float note : notes) {
     Phase p, q;
     const float hz = NoteHz(note);
-    AddAt(out, Synth(step + tail, [=](float t) mutable {
-            const float v = 0.6f * SquareWave(p.Step(hz), duty) + 0.4f * TriangleWave(q.Step(hz * 2.0f));
-            return v * Perc(t, 0.002f, step + tail, 2);
-          }), at, 1.0f);
+    AddAt(out,
+          Synth(step + tail,
+                [=](float t) mutable {
+                  const float v = 0.6f * SquareWave(p.Step(hz), duty) + 0.4f * TriangleWave(q.Step(hz * 2.0f));
+                  return v * Perc(t, 0.002f, step + tail, 2);
+                }),
+          at, 1.0f);
     at += step;
   }
   return out;
@@ -203,7 +205,11 @@ Samples ArmorPickup() {
   for (int k = 0; k < 2; ++k) {
     FmPair fm;
     const float hz = k == 0 ? 660.0f : 990.0f;
-    AddAt(out, Synth(0.2f, [=](float t) mutable { return fm.Next(hz, 1.41f, 0.8f * Perc(t, 0.001f, 0.2f, 1)) * Perc(t, 0.002f, 0.2f, 2); }),
+    AddAt(out,
+          Synth(0.2f,
+                [=](float t) mutable {
+                  return fm.Next(hz, 1.41f, 0.8f * Perc(t, 0.001f, 0.2f, 1)) * Perc(t, 0.002f, 0.2f, 2);
+                }),
           0.08f * float(k), 1.0f);
   }
   return out;
@@ -230,8 +236,12 @@ Samples Biforcate() {
   for (int k = 0; k < 2; ++k) {
     FmPair fm;
     const float from = 900.0f, to = k == 0 ? 1600.0f : 500.0f;
-    AddAt(out, Synth(0.2f, [=](float t) mutable { return fm.Next(Sweep(t, from, to, 0.15f), 3.0f, 0.5f) * Perc(t, 0.001f, 0.2f, 2); }), 0.0f,
-          0.6f);
+    AddAt(out,
+          Synth(0.2f,
+                [=](float t) mutable {
+                  return fm.Next(Sweep(t, from, to, 0.15f), 3.0f, 0.5f) * Perc(t, 0.001f, 0.2f, 2);
+                }),
+          0.0f, 0.6f);
   }
   return out;
 }
@@ -273,7 +283,9 @@ Samples Reload() {
   AddAt(out, Click(Seed("Reload a"), 3000.0f), 0.0f, 1.0f);
   AddAt(out, Click(Seed("Reload b"), 1800.0f), 0.16f, 1.2f);
   Phase p;
-  AddAt(out, Synth(0.06f, [=](float t) mutable { return SquareWave(p.Step(220.0f), 0.2f) * Perc(t, 0.001f, 0.06f, 2); }), 0.16f, 0.3f);
+  AddAt(out,
+        Synth(0.06f, [=](float t) mutable { return SquareWave(p.Step(220.0f), 0.2f) * Perc(t, 0.001f, 0.06f, 2); }),
+        0.16f, 0.3f);
   return out;
 }
 
@@ -281,15 +293,19 @@ Samples BossDeath1() {
   Samples out;
   const float times[] = {0.0f, 0.25f, 0.55f, 0.8f, 1.15f, 1.5f};
   for (int k = 0; k < 6; ++k)
-    AddAt(out, Boom(Seed("BossDeath1") + uint32_t(k), 0.8f, 4000.0f - 400.0f * float(k), 200.0f, 50.0f + 6.0f * float(k)), times[k],
-          0.7f + 0.05f * float(k));
+    AddAt(out,
+          Boom(Seed("BossDeath1") + uint32_t(k), 0.8f, 4000.0f - 400.0f * float(k), 200.0f, 50.0f + 6.0f * float(k)),
+          times[k], 0.7f + 0.05f * float(k));
   Phase saw, sub;
   OnePole lp;
-  AddAt(out, Synth(2.6f, [=](float t) mutable {
-          const float hz = Sweep(t, 220.0f, 28.0f, 2.4f);
-          const float v = lp.LowPass(SawWave(saw.Step(hz)), 900.0f) + Sine(sub.Step(hz * 0.5f)) * 0.6f;
-          return v * Adsr{0.05f, 0.5f, 0.7f, 0.8f, 1.8f}.At(t);
-        }), 0.0f, 0.6f);
+  AddAt(out,
+        Synth(2.6f,
+              [=](float t) mutable {
+                const float hz = Sweep(t, 220.0f, 28.0f, 2.4f);
+                const float v = lp.LowPass(SawWave(saw.Step(hz)), 900.0f) + Sine(sub.Step(hz * 0.5f)) * 0.6f;
+                return v * Adsr{0.05f, 0.5f, 0.7f, 0.8f, 1.8f}.At(t);
+              }),
+        0.0f, 0.6f);
   return out;
 }
 
@@ -299,7 +315,11 @@ Samples BossTrident() {
   for (int k = 0; k < 3; ++k) {
     FmPair fm;
     const float hz = pitches[k];
-    AddAt(out, Synth(0.45f, [=](float t) mutable { return fm.Next(Sweep(t, hz * 2.0f, hz, 0.3f), 1.5f, 1.0f) * Perc(t, 0.002f, 0.45f, 2); }),
+    AddAt(out,
+          Synth(0.45f,
+                [=](float t) mutable {
+                  return fm.Next(Sweep(t, hz * 2.0f, hz, 0.3f), 1.5f, 1.0f) * Perc(t, 0.002f, 0.45f, 2);
+                }),
           0.06f * float(k), 0.5f);
   }
   return out;
@@ -309,17 +329,23 @@ Samples BossDeath2() {
   Samples out;
   FmPair wail;
   Phase vib;
-  AddAt(out, Synth(2.8f, [=](float t) mutable {
-          const float hz = Sweep(t, 900.0f, 70.0f, 2.5f) * (1.0f + 0.04f * Sine(vib.Step(6.0f)));
-          return wail.Next(hz, 0.5f, 1.5f) * Adsr{0.02f, 0.3f, 0.6f, 0.6f, 2.2f}.At(t);
-        }), 0.0f, 0.5f);
+  AddAt(out,
+        Synth(2.8f,
+              [=](float t) mutable {
+                const float hz = Sweep(t, 900.0f, 70.0f, 2.5f) * (1.0f + 0.04f * Sine(vib.Step(6.0f)));
+                return wail.Next(hz, 0.5f, 1.5f) * Adsr{0.02f, 0.3f, 0.6f, 0.6f, 2.2f}.At(t);
+              }),
+        0.0f, 0.5f);
   Noise n(Seed("BossDeath2 gurgle"));
   OnePole lp;
   Phase wob;
-  AddAt(out, Synth(2.2f, [=](float t) mutable {
-          const float cut = 500.0f + 400.0f * Sine(wob.Step(9.0f));
-          return lp.LowPass(n.White(), cut) * 3.0f * Adsr{0.1f, 0.2f, 0.8f, 0.6f, 1.6f}.At(t);
-        }), 0.2f, 0.5f);
+  AddAt(out,
+        Synth(2.2f,
+              [=](float t) mutable {
+                const float cut = 500.0f + 400.0f * Sine(wob.Step(9.0f));
+                return lp.LowPass(n.White(), cut) * 3.0f * Adsr{0.1f, 0.2f, 0.8f, 0.6f, 1.6f}.At(t);
+              }),
+        0.2f, 0.5f);
   const float times[] = {0.0f, 0.4f, 0.9f, 1.4f, 1.9f};
   for (int k = 0; k < 5; ++k)
     AddAt(out, Boom(Seed("BossDeath2") + uint32_t(k), 0.7f, 3000.0f, 250.0f, 60.0f), times[k], 0.6f);
@@ -389,10 +415,14 @@ Samples MoutherBite() {
     Noise n(Seed("MoutherBite") + uint32_t(k));
     OnePole lp;
     Phase p;
-    AddAt(out, Synth(0.08f, [=](float t) mutable {
-            return (lp.LowPass(n.White(), 1400.0f) * 2.0f + SquareWave(p.Step(Sweep(t, 260.0f, 120.0f, 0.06f)), 0.3f) * 0.5f) *
-                   Perc(t, 0.001f, 0.08f, 2);
-          }), 0.1f * float(k), 1.0f);
+    AddAt(out,
+          Synth(0.08f,
+                [=](float t) mutable {
+                  return (lp.LowPass(n.White(), 1400.0f) * 2.0f +
+                          SquareWave(p.Step(Sweep(t, 260.0f, 120.0f, 0.06f)), 0.3f) * 0.5f) *
+                         Perc(t, 0.001f, 0.08f, 2);
+                }),
+          0.1f * float(k), 1.0f);
   }
   return out;
 }
@@ -404,7 +434,8 @@ Samples GnastyVomit() {
   return Synth(0.6f, [=](float t) mutable {
     const float w = Sine(wob.Step(13.0f));
     const float cut = 700.0f + 500.0f * w;
-    const float v = lp.LowPass(n.White(), cut) * 2.0f + SawWave(saw.Step(Sweep(t, 140.0f, 70.0f, 0.5f) * (1.0f + 0.1f * w))) * 0.4f;
+    const float v =
+        lp.LowPass(n.White(), cut) * 2.0f + SawWave(saw.Step(Sweep(t, 140.0f, 70.0f, 0.5f) * (1.0f + 0.1f * w))) * 0.4f;
     return v * Adsr{0.02f, 0.1f, 0.8f, 0.2f, 0.38f}.At(t);
   });
 }
@@ -420,16 +451,24 @@ Samples SnakeHiss() {
 Samples PowerUpOn() {
   Samples s = Arpeggio({64, 68, 71, 76, 80, 83}, 0.05f, 0.25f, 0.1f);
   FmPair fm;
-  AddAt(s, Synth(0.45f, [=](float t) mutable { return fm.Next(Sweep(t, 300.0f, 1200.0f, 0.4f), 2.0f, 0.5f) * Perc(t, 0.01f, 0.45f, 1); }), 0.0f,
-        0.3f);
+  AddAt(s,
+        Synth(0.45f,
+              [=](float t) mutable {
+                return fm.Next(Sweep(t, 300.0f, 1200.0f, 0.4f), 2.0f, 0.5f) * Perc(t, 0.01f, 0.45f, 1);
+              }),
+        0.0f, 0.3f);
   return s;
 }
 
 Samples PowerUpOff() {
   Samples s = Arpeggio({83, 79, 76, 71, 67, 64}, 0.05f, 0.25f, 0.1f);
   FmPair fm;
-  AddAt(s, Synth(0.45f, [=](float t) mutable { return fm.Next(Sweep(t, 1200.0f, 300.0f, 0.4f), 2.0f, 0.5f) * Perc(t, 0.01f, 0.45f, 1); }), 0.0f,
-        0.3f);
+  AddAt(s,
+        Synth(0.45f,
+              [=](float t) mutable {
+                return fm.Next(Sweep(t, 1200.0f, 300.0f, 0.4f), 2.0f, 0.5f) * Perc(t, 0.01f, 0.45f, 1);
+              }),
+        0.0f, 0.3f);
   return s;
 }
 

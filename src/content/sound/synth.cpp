@@ -95,7 +95,7 @@ void WrapLoop(std::vector<float>& s, std::size_t loopLength) {
     // Sample i of the loop follows sample loopLength-1: at i = 0 it is the overrun alone
     // (continuing the end), and by the end of the fade the loop's own start.
     const float u = float(i) / float(fade);
-    const float in = Sine(0.25f * u);        // sin(π/2·u)
+    const float in = Sine(0.25f * u);           // sin(π/2·u)
     const float out = Sine(0.25f + 0.25f * u);  // cos(π/2·u)
     s[i] = s[i] * in + s[loopLength + i] * out;
   }

@@ -42,7 +42,10 @@ inline float Exp2(float x) {
   const float i = detail::Floor(x);
   const float f = (x - i) * 0.693147180559945f;  // 2^frac = e^(frac·ln 2), frac·ln 2 < 0.7
   const float p =
-      1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f + f * (1.0f / 720.0f + f * (1.0f / 5040.0f)))))));
+      1.0f +
+      f * (1.0f +
+           f * (0.5f + f * (1.0f / 6.0f +
+                            f * (1.0f / 24.0f + f * (1.0f / 120.0f + f * (1.0f / 720.0f + f * (1.0f / 5040.0f)))))));
   // 2^i built straight from its exponent bits: exact, and far cheaper than ldexp.
   const uint32_t bits = uint32_t(int(i) + 127) << 23;
   float scale;
@@ -62,7 +65,8 @@ inline float Log2Ratio(float from, float to) {
   }
   const float z = (m - 1.0f) / (m + 1.0f);
   const float z2 = z * z;
-  const float ln = 2.0f * z * (1.0f + z2 * (1.0f / 3.0f + z2 * (1.0f / 5.0f + z2 * (1.0f / 7.0f + z2 * (1.0f / 9.0f)))));
+  const float ln =
+      2.0f * z * (1.0f + z2 * (1.0f / 3.0f + z2 * (1.0f / 5.0f + z2 * (1.0f / 7.0f + z2 * (1.0f / 9.0f)))));
   return float(e) + ln * 1.44269504088896341f;
 }
 
@@ -106,9 +110,7 @@ struct Phase {
 
 inline float SquareWave(float phase, float duty = 0.5f) { return phase < duty ? 1.0f : -1.0f; }
 inline float SawWave(float phase) { return 2.0f * phase - 1.0f; }
-inline float TriangleWave(float phase) {
-  return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
-}
+inline float TriangleWave(float phase) { return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase; }
 
 /// Two-operator FM: a sine carrier whose phase is pushed by a sine modulator.
 struct FmPair {

@@ -101,8 +101,8 @@ void BuildGameOverOverlay(GameObject& o) {
       {"PressAnyKey", "PRESS ANY KEY TO PLAY AGAIN", 2, 120, ui::kAccent},
   };
   for (const Line& l : lines) {
-    UIText& t = ui::Label(o, l.name, l.text, ui::Centred({0.5f, 0.5f}, {0, l.y}, {900, float(l.scale * 10)}),
-                          l.scale, l.color);
+    UIText& t =
+        ui::Label(o, l.name, l.text, ui::Centred({0.5f, 0.5f}, {0, l.y}, {900, float(l.scale * 10)}), l.scale, l.color);
     if (l.name == std::string_view("RunStats")) over.runText = &t;
     if (l.name == std::string_view("PressAnyKey")) over.restartText = &t;
     if (l.name == std::string_view("BestCaption")) over.bestCaption = &t;

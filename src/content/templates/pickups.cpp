@@ -35,11 +35,11 @@ struct PickupKind {
 // Weapons last long enough to feel, the grinder short because it makes the vehicle
 // almost untouchable.
 constexpr PickupKind kPickupKinds[] = {
-    {PickupType::ArmorSmall, 12},   {PickupType::ArmorMedium, 12}, {PickupType::ArmorLarge, 12},
-    {PickupType::HealthSmall, 12},  {PickupType::HealthMedium, 12}, {PickupType::HealthLarge, 12},
-    {PickupType::Grinder, 8},       {PickupType::Triforcater, 15}, {PickupType::Laser, 10},
-    {PickupType::MachineGun, 14},   {PickupType::Penetrator, 12},  {PickupType::RocketLauncher, 10},
-    {PickupType::Shield, 10},       {PickupType::Flamer, 12},
+    {PickupType::ArmorSmall, 12},  {PickupType::ArmorMedium, 12},  {PickupType::ArmorLarge, 12},
+    {PickupType::HealthSmall, 12}, {PickupType::HealthMedium, 12}, {PickupType::HealthLarge, 12},
+    {PickupType::Grinder, 8},      {PickupType::Triforcater, 15},  {PickupType::Laser, 10},
+    {PickupType::MachineGun, 14},  {PickupType::Penetrator, 12},   {PickupType::RocketLauncher, 10},
+    {PickupType::Shield, 10},      {PickupType::Flamer, 12},
 };
 
 void BuildPickup(GameObject& o, const PickupKind& kind) {

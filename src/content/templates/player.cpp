@@ -106,7 +106,8 @@ void BuildPlayer(GameObject& root) {
     Vec2 at;
     float turn;
   };
-  const Barrel barrels[3] = {{"LeftGun", {0.28f, -0.4f}, 12}, {"MainGun", {0, -0.6f}, 0}, {"RightGun", {-0.28f, -0.4f}, -12}};
+  const Barrel barrels[3] = {
+      {"LeftGun", {0.28f, -0.4f}, 12}, {"MainGun", {0, -0.6f}, 0}, {"RightGun", {-0.28f, -0.4f}, -12}};
   Gun* made[3];
   for (int i = 0; i < 3; i++) {
     GameObject& g = scene.CreateObject(barrels[i].name, &turret);

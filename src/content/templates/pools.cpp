@@ -18,10 +18,13 @@ namespace {
 
 // Names asked of the object pool by the game's code (the effects of later parts of the
 // game bring their own templates; until then a plain, self-ending stand-in answers).
-constexpr std::string_view kPoolNames[] = {
-    "TileSpawnEffect", "TileDeathParticle", "Splatter",    "SplatterWithoutParticles", "BloodParticles",
-    "ShotHit",         "RocketBoom",        "LaserHit",    "LaserObject",              "Biforcation",
-    "EnemyBullet",     "SmallExplosion",    "Mouther",     "Swarm"};
+constexpr std::string_view kPoolNames[] = {"TileSpawnEffect", "TileDeathParticle",
+                                           "Splatter",        "SplatterWithoutParticles",
+                                           "BloodParticles",  "ShotHit",
+                                           "RocketBoom",      "LaserHit",
+                                           "LaserObject",     "Biforcation",
+                                           "EnemyBullet",     "SmallExplosion",
+                                           "Mouther",         "Swarm"};
 
 std::deque<Template> g_standIns;
 std::deque<Template> g_sounds;
@@ -31,15 +34,37 @@ std::deque<Template> g_sounds;
 int PoolPrefill(std::string_view name) {
   // The most copies of each a long autopilot game needed (six seeded 20-minute runs),
   // with room to spare; the warning tiles are one per cell of the 40 x 40 grid.
-  static constexpr std::pair<std::string_view, int> kHighWater[] = {
-      {"TileSpawnEffect", 1600}, {"TileDeathParticle", 320}, {"Splatter", 300},     {"BloodParticles", 60},
-      {"BloodSplat", 60},        {"ShotHit", 80},            {"EnemyBullet", 48},   {"FlameBullet", 80},
-      {"Bullet", 32},            {"MachineGunBullet", 32},   {"PenetratorBullet", 16}, {"Rocket", 10},
-      {"RocketBoom", 8},         {"Explosion", 8},           {"Biforcate", 12},     {"Biforcation", 12},
-      {"FlockMember", 60},       {"Mouther", 45},            {"EnemyFodder", 28},   {"DoomGuy", 6},
-      {"SpawnLarge", 6},         {"Swarm", 2},               {"SmallExplosion", 2}, {"LaserHit", 2},
-      {"LaserShot", 2},          {"GnastyVomit", 2},         {"BossTrident", 2},    {"BossDeath1", 2},
-      {"BossDeath2", 2},         {"Death", 2},               {"RoomChangeWarning", 2}};
+  static constexpr std::pair<std::string_view, int> kHighWater[] = {{"TileSpawnEffect", 1600},
+                                                                    {"TileDeathParticle", 320},
+                                                                    {"Splatter", 300},
+                                                                    {"BloodParticles", 60},
+                                                                    {"BloodSplat", 60},
+                                                                    {"ShotHit", 80},
+                                                                    {"EnemyBullet", 48},
+                                                                    {"FlameBullet", 80},
+                                                                    {"Bullet", 32},
+                                                                    {"MachineGunBullet", 32},
+                                                                    {"PenetratorBullet", 16},
+                                                                    {"Rocket", 10},
+                                                                    {"RocketBoom", 8},
+                                                                    {"Explosion", 8},
+                                                                    {"Biforcate", 12},
+                                                                    {"Biforcation", 12},
+                                                                    {"FlockMember", 60},
+                                                                    {"Mouther", 45},
+                                                                    {"EnemyFodder", 28},
+                                                                    {"DoomGuy", 6},
+                                                                    {"SpawnLarge", 6},
+                                                                    {"Swarm", 2},
+                                                                    {"SmallExplosion", 2},
+                                                                    {"LaserHit", 2},
+                                                                    {"LaserShot", 2},
+                                                                    {"GnastyVomit", 2},
+                                                                    {"BossTrident", 2},
+                                                                    {"BossDeath1", 2},
+                                                                    {"BossDeath2", 2},
+                                                                    {"Death", 2},
+                                                                    {"RoomChangeWarning", 2}};
   for (const auto& [n, count] : kHighWater)
     if (n == name) return count;
   return 0;

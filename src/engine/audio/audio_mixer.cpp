@@ -262,17 +262,12 @@ void AudioMixer::Apply(const Command& c) {
       v.stopping = true;
       v.gain.Set(0.0f, kRampFrames);
       break;
-    case Op::SetPitch:
-      v.pitch = c.a;
-      break;
-    case Op::SetLoop:
-      v.loop = c.flag;
-      break;
+    case Op::SetPitch: v.pitch = c.a; break;
+    case Op::SetLoop: v.loop = c.flag; break;
     case Op::SetGain:
       if (!v.stopping) v.gain.Set(c.a, kRampFrames);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

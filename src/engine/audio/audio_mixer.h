@@ -164,7 +164,7 @@ class AudioMixer {
 
   // Shared.
   SpscQueue<Command, kCommandCapacity> queue_;
-  std::array<std::atomic<uint64_t>, 2> busClock_{};  // frames each bus has advanced its voices
+  std::array<std::atomic<uint64_t>, 2> busClock_{};           // frames each bus has advanced its voices
   std::array<std::atomic<uint32_t>, kMaxVoices> released_{};  // last generation the audio side let go
   std::atomic<uint64_t> framesRendered_{0};
   std::atomic<uint64_t> dropped_{0};

@@ -13,9 +13,9 @@ class AudioSource : public Component {
   const AudioClip* clip = nullptr;  ///< not owned; clips outlive every source
   float pitch = 1.0f;               ///< playback rate for the next Play(); SetPitch() for a voice in flight
   bool loop = false;
-  bool playOnAwake = false;         ///< plays whenever the source becomes enabled
+  bool playOnAwake = false;  ///< plays whenever the source becomes enabled
   Bus bus = Bus::Sound;
-  float volume = 1.0f;              ///< linear gain
+  float volume = 1.0f;  ///< linear gain
 
   /// Plays the clip from the start, restarting it if it was playing.
   void Play();

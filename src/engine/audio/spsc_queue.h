@@ -35,9 +35,7 @@ class SpscQueue {
   }
 
   /// Items waiting; exact only on a quiet queue, an estimate while the other side works.
-  std::size_t Size() const {
-    return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
-  }
+  std::size_t Size() const { return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire); }
   static constexpr std::size_t capacity() { return Capacity; }
 
  private:

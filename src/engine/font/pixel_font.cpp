@@ -161,9 +161,7 @@ void Plot(Image& dst, int x, int y, Rgba8 c) {
   const int a = c.a, ia = 255 - a;
   const int outA = a + d.a * ia / 255;
   if (outA == 0) return;
-  auto mix = [&](uint8_t s, uint8_t t) {
-    return uint8_t((s * a + t * d.a * ia / 255) / outA);
-  };
+  auto mix = [&](uint8_t s, uint8_t t) { return uint8_t((s * a + t * d.a * ia / 255) / outA); };
   d = {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), uint8_t(outA)};
 }
 
@@ -215,8 +213,7 @@ void PixelFont::Draw(Image& dst, int x, int y, std::string_view text, Rgba8 colo
       for (int gx = 0; gx < g.width; ++gx) {
         if (!g.Bit(gx, gy)) continue;
         for (int sy = 0; sy < scale; ++sy)
-          for (int sx = 0; sx < scale; ++sx)
-            Plot(dst, penX + gx * scale + sx, penY + gy * scale + sy, color);
+          for (int sx = 0; sx < scale; ++sx) Plot(dst, penX + gx * scale + sx, penY + gy * scale + sy, color);
       }
     penX += g.advance * scale;
   }

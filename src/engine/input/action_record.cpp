@@ -15,8 +15,14 @@ static_assert(kMaxActions <= 32, "held and down keep one bit per action in 32 bi
 constexpr uint32_t kAllActions = kMaxActions == 32 ? ~0u : (1u << kMaxActions) - 1;
 
 enum Header : uint8_t {
-  kAxesChanged = 1, kRawAxes = 2, kHeldChanged = 4, kDownChanged = 8, kFlagsChanged = 16,
-  kControllersChanged = 32, kPointerChanged = 64, kUnused = 128,
+  kAxesChanged = 1,
+  kRawAxes = 2,
+  kHeldChanged = 4,
+  kDownChanged = 8,
+  kFlagsChanged = 16,
+  kControllersChanged = 32,
+  kPointerChanged = 64,
+  kUnused = 128,
 };
 
 constexpr float kSteps = float(Input::kAxisSteps);

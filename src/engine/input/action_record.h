@@ -22,15 +22,20 @@ namespace lf {
 
 struct ActionFrame {
   enum Flags : uint8_t {
-    kAnyDown = 1, kFocusLost = 2, kPointerHeld = 4, kPointerPressed = 8, kPointerReleased = 16,
-    kPointerMoved = 32, kTouchActive = 64,
+    kAnyDown = 1,
+    kFocusLost = 2,
+    kPointerHeld = 4,
+    kPointerPressed = 8,
+    kPointerReleased = 16,
+    kPointerMoved = 32,
+    kTouchActive = 64,
   };
   std::array<float, kMaxActions> axes{};  ///< GetAxis of every action
   uint32_t held = 0;                      ///< GetButton, one bit per action
   uint32_t down = 0;                      ///< GetButtonDown, one bit per action
   uint8_t flags = 0;
-  uint8_t controllers = 0;                 ///< controllerCount()
-  Vec2 pointer;                            ///< pointerCanvasPosition()
+  uint8_t controllers = 0;  ///< controllerCount()
+  Vec2 pointer;             ///< pointerCanvasPosition()
 
   bool operator==(const ActionFrame& o) const;
   /// What `input` answers now (call it with no playback frame set).

@@ -74,9 +74,7 @@ std::string Input::SourceName(const InputSource& s) {
       out += n ? n : "?";
       break;
     }
-    case InputSource::Kind::None:
-      out = "none";
-      break;
+    case InputSource::Kind::None: out = "none"; break;
   }
   return out;
 }
@@ -211,11 +209,10 @@ std::string ShortName(const InputSource& s) {
              : s.code == 3 ? "Right click"
                            : "Mouse " + std::to_string(s.code);
     case InputSource::Kind::MouseAimX:
-    case InputSource::Kind::MouseAimY:
-      return "Mouse";
+    case InputSource::Kind::MouseAimY: return "Mouse";
     case InputSource::Kind::PadButton: {
-      static constexpr const char* kNames[] = {"A", "B", "X", "Y", "Back", "Guide", "Start", "L stick", "R stick",
-                                               "LB", "RB", "Up", "Down", "Left", "Right"};
+      static constexpr const char* kNames[] = {"A",       "B",  "X",  "Y",  "Back", "Guide", "Start", "L stick",
+                                               "R stick", "LB", "RB", "Up", "Down", "Left",  "Right"};
       if (s.code >= 0 && s.code < int(sizeof kNames / sizeof kNames[0])) return kNames[s.code];
       const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(s.code));
       return n ? n : "?";
@@ -225,8 +222,7 @@ std::string ShortName(const InputSource& s) {
       std::string n = s.code >= 0 && s.code < 6 ? kNames[s.code] : "?";
       return n;
     }
-    case InputSource::Kind::None:
-      break;
+    case InputSource::Kind::None: break;
   }
   return "?";
 }
@@ -283,8 +279,7 @@ void Input::LoadBindings() {
       std::array<ActionBinding, kBindingSlots> b;
       if (ParseBindings(text, Info(a).axis, b))
         for (int slot = 0; slot < kBindingSlots; slot++) bindings_[Slot(a, InputDevice(d), slot)] = b[size_t(slot)];
-      else
-        LF_WARN("preferences: binding %s = \"%s\" is not readable; using the default", key.c_str(), text.c_str());
+      else LF_WARN("preferences: binding %s = \"%s\" is not readable; using the default", key.c_str(), text.c_str());
     }
 }
 

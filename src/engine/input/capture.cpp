@@ -45,7 +45,7 @@ void Input::OfferCapture(const InputSource& s) {
   }
   if (s.kind == InputSource::Kind::PadAxis) {
     if (capture_.step != 0) return;  // the second half of a pair is a button
-    capture_.result.Add(taken);  // pushed towards the action's positive side
+    capture_.result.Add(taken);      // pushed towards the action's positive side
     capture_.state = CaptureState::Done;
     return;
   }

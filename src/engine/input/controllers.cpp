@@ -20,15 +20,12 @@ ControllerLayout LayoutOf(SDL_GameController* gc) {
   switch (SDL_GameControllerGetType(gc)) {
     case SDL_CONTROLLER_TYPE_PS3:
     case SDL_CONTROLLER_TYPE_PS4:
-    case SDL_CONTROLLER_TYPE_PS5:
-      return ControllerLayout::PlayStation;
+    case SDL_CONTROLLER_TYPE_PS5: return ControllerLayout::PlayStation;
     case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
     case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
     case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
-    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR:
-      return ControllerLayout::Nintendo;
-    default:
-      return ControllerLayout::Xbox;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return ControllerLayout::Nintendo;
+    default: return ControllerLayout::Xbox;
   }
 }
 
@@ -97,8 +94,9 @@ void Input::PollControllers() {
     // Any controller drives player 0: per stick, the one pushed furthest wins.
     for (int stick = 0; stick < 2; stick++) {
       auto ax = SDL_GameControllerAxis(stick * 2), ay = SDL_GameControllerAxis(stick * 2 + 1);
-      Vec2 v = OnAxisSteps(DeadZoned(Vec2(AxisFromRaw(SDL_GameControllerGetAxis(gc, ax)),
-                                          AxisFromRaw(SDL_GameControllerGetAxis(gc, ay))), deadZone_));
+      Vec2 v = OnAxisSteps(DeadZoned(
+          Vec2(AxisFromRaw(SDL_GameControllerGetAxis(gc, ax)), AxisFromRaw(SDL_GameControllerGetAxis(gc, ay))),
+          deadZone_));
       Vec2 old(padAxis_[size_t(ax)], padAxis_[size_t(ay)]);
       if (v.SqrLength() > old.SqrLength()) {
         padAxis_[size_t(ax)] = v.x;
@@ -126,15 +124,13 @@ void Input::PollControllers() {
     }
 }
 
-
 const char* Input::PadControlName(const InputSource& s) {
   // In SDL's button order.
-  static constexpr const char* kButtons[] = {"South",     "East",         "West",          "North",  "Back",
-                                             "Guide",     "Start",        "LeftStick",     "RightStick",
-                                             "LeftShoulder", "RightShoulder", "DpadUp",    "DpadDown",
-                                             "DpadLeft",  "DpadRight"};
-  static constexpr const char* kAxes[] = {"LeftStick", "LeftStick", "RightStick", "RightStick", "LeftTrigger",
-                                          "RightTrigger"};
+  static constexpr const char* kButtons[] = {"South",         "East",   "West",      "North",      "Back",
+                                             "Guide",         "Start",  "LeftStick", "RightStick", "LeftShoulder",
+                                             "RightShoulder", "DpadUp", "DpadDown",  "DpadLeft",   "DpadRight"};
+  static constexpr const char* kAxes[] = {"LeftStick",  "LeftStick",   "RightStick",
+                                          "RightStick", "LeftTrigger", "RightTrigger"};
   if (s.kind == InputSource::Kind::PadButton && s.code >= 0 && s.code < int(std::size(kButtons)))
     return kButtons[s.code];
   if (s.kind == InputSource::Kind::PadAxis && s.code >= 0 && s.code < int(std::size(kAxes))) return kAxes[s.code];

@@ -263,9 +263,7 @@ void Input::HandleEvent(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED:
-      refreshPads_ = true;
-      break;
+    case SDL_JOYDEVICEREMOVED: refreshPads_ = true; break;
     case SDL_WINDOWEVENT:
       // A hidden or minimised window (a browser tab in the background) counts as one without focus.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
@@ -279,8 +277,7 @@ void Input::HandleEvent(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         window_ = Vec2(float(e.window.data1), float(e.window.data2));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -308,7 +305,9 @@ Vec2 Input::WindowToCanvas(Vec2 window) const {
 Vec2 Input::pointerCanvasPosition() const { return playback_ ? playback_->pointer : WindowToCanvas(pointer_); }
 
 // Under playback these answer what the recorded game read.
-bool Input::AnyKeyOrButtonDown() const { return playback_ ? (playback_->flags & ActionFrame::kAnyDown) != 0 : anyDown_; }
+bool Input::AnyKeyOrButtonDown() const {
+  return playback_ ? (playback_->flags & ActionFrame::kAnyDown) != 0 : anyDown_;
+}
 bool Input::focusLostThisFrame() const {
   return playback_ ? (playback_->flags & ActionFrame::kFocusLost) != 0 : focusLost_;
 }
@@ -317,14 +316,18 @@ bool Input::touchActive() const {
   if (playback_) return (playback_->flags & ActionFrame::kTouchActive) != 0;
   return touch_[0].finger >= 0 || touch_[1].finger >= 0;
 }
-bool Input::pointerHeld() const { return playback_ ? (playback_->flags & ActionFrame::kPointerHeld) != 0 : pointerHeld_; }
+bool Input::pointerHeld() const {
+  return playback_ ? (playback_->flags & ActionFrame::kPointerHeld) != 0 : pointerHeld_;
+}
 bool Input::pointerPressed() const {
   return playback_ ? (playback_->flags & ActionFrame::kPointerPressed) != 0 : pointerPressed_;
 }
 bool Input::pointerReleased() const {
   return playback_ ? (playback_->flags & ActionFrame::kPointerReleased) != 0 : pointerReleased_;
 }
-bool Input::pointerMoved() const { return playback_ ? (playback_->flags & ActionFrame::kPointerMoved) != 0 : pointerMoved_; }
+bool Input::pointerMoved() const {
+  return playback_ ? (playback_->flags & ActionFrame::kPointerMoved) != 0 : pointerMoved_;
+}
 
 // ---- Reading actions -----------------------------------------------------------------
 
@@ -332,16 +335,14 @@ float Input::SourceValue(const InputSource& s, bool axis) const {
   switch (s.kind) {
     case InputSource::Kind::Key:
     case InputSource::Kind::MouseButton:
-    case InputSource::Kind::PadButton:
-      return SourceHeld(s) ? float(s.sign) : 0.0f;
+    case InputSource::Kind::PadButton: return SourceHeld(s) ? float(s.sign) : 0.0f;
     case InputSource::Kind::PadAxis: {
       float v = float(s.sign) * padAxis_[size_t(std::clamp<int>(s.code, 0, kPadAxes - 1))];
       return axis ? v : (v > kAxisPress ? 1.0f : 0.0f);
     }
     case InputSource::Kind::MouseAimX:  // the mouse aims on its own, not through a binding
     case InputSource::Kind::MouseAimY:
-    case InputSource::Kind::None:
-      break;
+    case InputSource::Kind::None: break;
   }
   return 0;
 }
@@ -350,31 +351,24 @@ bool Input::SourceHeld(const InputSource& s) const {
   switch (s.kind) {
     case InputSource::Kind::Key:
       return s.code >= 0 && s.code < kKeys && (keysHeld_.test(size_t(s.code)) || injectedKeys_.test(size_t(s.code)));
-    case InputSource::Kind::MouseButton:
-      return s.code >= 1 && s.code <= 8 && (mouseHeld_ & (1u << (s.code - 1)));
-    case InputSource::Kind::PadButton:
-      return s.code >= 0 && s.code < kPadButtons && padHeld_.test(size_t(s.code));
-    case InputSource::Kind::PadAxis:
-      return SourceValue(s, false) > 0;
-    default:
-      return false;
+    case InputSource::Kind::MouseButton: return s.code >= 1 && s.code <= 8 && (mouseHeld_ & (1u << (s.code - 1)));
+    case InputSource::Kind::PadButton: return s.code >= 0 && s.code < kPadButtons && padHeld_.test(size_t(s.code));
+    case InputSource::Kind::PadAxis: return SourceValue(s, false) > 0;
+    default: return false;
   }
 }
 
 bool Input::SourceDown(const InputSource& s) const {
   switch (s.kind) {
-    case InputSource::Kind::Key:
-      return s.code >= 0 && s.code < kKeys && keysDown_.test(size_t(s.code));
-    case InputSource::Kind::MouseButton:
-      return s.code >= 1 && s.code <= 8 && (mouseDown_ & (1u << (s.code - 1)));
+    case InputSource::Kind::Key: return s.code >= 0 && s.code < kKeys && keysDown_.test(size_t(s.code));
+    case InputSource::Kind::MouseButton: return s.code >= 1 && s.code <= 8 && (mouseDown_ & (1u << (s.code - 1)));
     case InputSource::Kind::PadButton:
       return s.code >= 0 && s.code < kPadButtons && padHeld_.test(size_t(s.code)) && !padPrevHeld_.test(size_t(s.code));
     case InputSource::Kind::PadAxis: {
       size_t a = size_t(std::clamp<int>(s.code, 0, kPadAxes - 1));
       return float(s.sign) * padAxis_[a] > kAxisPress && !(float(s.sign) * padPrevAxis_[a] > kAxisPress);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -509,7 +503,6 @@ void Input::InjectPress(std::string_view action) {
 void Input::InjectPress(ActionId a) {
   if (a.Valid() && a.index < actionCount()) pendingPress_.set(size_t(a.index));
 }
-
 
 namespace {
 

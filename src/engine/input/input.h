@@ -143,7 +143,7 @@ class Input {
  public:
   static constexpr int kMaxPlayers = 4;
   static constexpr float kDefaultDeadZone = 0.15f;
-  static constexpr float kCaptureTimeout = 5.0f;  // seconds of unscaled time
+  static constexpr float kCaptureTimeout = 5.0f;     // seconds of unscaled time
   static constexpr float kTouchStickRadius = 40.0f;  // canvas pixels of drag for a full stick
   /// Controller sticks are read in steps of 1/kAxisSteps (finer than any stick's noise),
   /// and the autopilot pushes its sticks in whole steps too: a replay stores a change of
@@ -330,7 +330,9 @@ class Input {
   int captureStep() const { return capture_.step; }
   float captureTimeLeft() const;
   /// Marks a finished capture as seen (state back to Idle).
-  void AcknowledgeCapture() { if (capture_.state != CaptureState::Waiting) capture_.state = CaptureState::Idle; }
+  void AcknowledgeCapture() {
+    if (capture_.state != CaptureState::Waiting) capture_.state = CaptureState::Idle;
+  }
   /// A capture is waiting or took an input this frame: the UI ignores navigation.
   bool captureBusy() const { return capture_.state == CaptureState::Waiting || captureTookInput_; }
 

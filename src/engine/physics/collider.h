@@ -29,9 +29,9 @@ class Collider : public Component {
   bool isTrigger = false;
   /// Seen by queries only: never forms contacts, never reports.
   bool queryOnly = false;
-  Vec2 offset;                 // local units from the object's position
+  Vec2 offset;  // local units from the object's position
   float friction = 0.2f;
-  float bounciness = 0;        // restitution, 0..1
+  float bounciness = 0;  // restitution, 0..1
 
   Shape shape() const { return shape_; }
   /// The body this collider moves with, or null for a static collider.
@@ -48,19 +48,19 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   Shape shape_;
-  bool merged_ = false;         // a box merged into a composite above it
-  Rigidbody* body_ = nullptr;   // attached body, resolved by the physics
-  b2Body* ownBody_ = nullptr;   // the shared ground body, for a collider without a Rigidbody
+  bool merged_ = false;        // a box merged into a composite above it
+  Rigidbody* body_ = nullptr;  // attached body, resolved by the physics
+  b2Body* ownBody_ = nullptr;  // the shared ground body, for a collider without a Rigidbody
   b2Fixture* fixture_ = nullptr;
   int32_t listIndex_ = -1;
-  int32_t looseIndex_ = -1;     // in the list of colliders queried by their placement
+  int32_t looseIndex_ = -1;  // in the list of colliders queried by their placement
   uint32_t queryStamp_ = 0;
   uint32_t attachEpoch_ = 0;
-  ObjectHandle attachParent_;   // the object's parent when the attachment was resolved
-  int layer_ = -1;              // layer the fixture was filtered with
-  float shapeKey_[5] = {};      // the body-local shape the fixture was built from
+  ObjectHandle attachParent_;      // the object's parent when the attachment was resolved
+  int layer_ = -1;                 // layer the fixture was filtered with
+  float shapeKey_[5] = {};         // the body-local shape the fixture was built from
   uint64_t cutStep_ = UINT64_MAX;  // disabled during this step's delivery: no more reports
-  bool cycled_ = false;         // disabled since the last step: rejoins afresh
+  bool cycled_ = false;            // disabled since the last step: rejoins afresh
 };
 
 struct CircleColliderDef {
@@ -81,7 +81,7 @@ class CircleCollider : public Collider {
 struct BoxColliderDef {
   Vec2 size{1, 1};
   Vec2 offset{};
-  float angle = 0;              // degrees, counter-clockwise
+  float angle = 0;  // degrees, counter-clockwise
   bool isTrigger = false;
   bool queryOnly = false;
   bool usedByComposite = false;
@@ -112,9 +112,9 @@ class CompositeCollider : public Collider {
 
   struct Box {
     CompositeCollider* owner;
-    Vec2 center;                // world units
+    Vec2 center;  // world units
     Vec2 halfSize;
-    float angle;                // degrees
+    float angle;  // degrees
     int32_t proxy;
   };
   const std::vector<Box>& boxes() const { return boxes_; }

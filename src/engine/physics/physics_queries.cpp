@@ -27,7 +27,7 @@ void PhysicsWorld::Impl::GatherAll(Gather& g, const b2AABB& box) const {
 }
 
 int PhysicsWorld::Impl::Overlap(const Probe& probe, const b2AABB& box, uint32_t mask, const Collider* exclude,
-            std::vector<Collider*>& out) const {
+                                std::vector<Collider*>& out) const {
   out.clear();
   stamp++;
   Gather g;
@@ -78,7 +78,8 @@ bool PhysicsWorld::Impl::CastOn(const RayHit& h, const b2RayCastInput& in, b2Ray
   return sb.get().RayCast(&out, in, id, 0);
 }
 
-bool PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float maxDistance, RaycastHit& result, uint32_t mask) const {
+bool PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float maxDistance, RaycastHit& result,
+                                 uint32_t mask) const {
   float dirLen = direction.Length();
   if (!(dirLen > 0) || !(maxDistance > 0)) return false;
   Vec2 d = direction / dirLen;

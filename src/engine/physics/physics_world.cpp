@@ -201,7 +201,6 @@ void PhysicsWorld::Impl::CompactPairs() {
   for (size_t i = 0; i < pairs.size(); i++) index.Put(PairIndex::Key(pairs[i].a.index, pairs[i].b.index), uint32_t(i));
 }
 
-
 // ---- PhysicsWorld -------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) { current_ = this; }
@@ -219,8 +218,7 @@ void PhysicsWorld::Step(float dt) {
   impl_->Step(dt);
 }
 
-bool PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float maxDistance, RaycastHit& hit,
-                           uint32_t layerMask) const {
+bool PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask) const {
   return impl_->Raycast(origin, direction, maxDistance, hit, layerMask);
 }
 
@@ -282,9 +280,7 @@ void Rigidbody::SetVelocity(Vec2 v) {
   if (body_) body_->SetLinearVelocity(B(v));
 }
 
-float Rigidbody::angularVelocity() const {
-  return body_ ? body_->GetAngularVelocity() * kRadToDeg : angularVelocity_;
-}
+float Rigidbody::angularVelocity() const { return body_ ? body_->GetAngularVelocity() * kRadToDeg : angularVelocity_; }
 
 void Rigidbody::SetAngularVelocity(float degreesPerSecond) {
   angularVelocity_ = degreesPerSecond;

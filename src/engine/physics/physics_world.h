@@ -61,8 +61,7 @@ class PhysicsWorld {
                  uint32_t layerMask = kDefaultQueryMask) const;
   int OverlapPoint(Vec2 p, std::vector<Collider*>& out, uint32_t layerMask = kDefaultQueryMask) const;
   /// Every other collider overlapping `c` (for a composite: any of its boxes), each once.
-  int OverlapCollider(const Collider& c, std::vector<Collider*>& out,
-                      uint32_t layerMask = kDefaultQueryMask) const;
+  int OverlapCollider(const Collider& c, std::vector<Collider*>& out, uint32_t layerMask = kDefaultQueryMask) const;
 
   /// Steps taken so far.
   uint64_t stepCount() const;

@@ -52,9 +52,7 @@ struct Pose {
 };
 
 // World placement through the hierarchy: the object's cached one.
-inline Pose WorldPose(const GameObject& o) {
-  return {o.position2(), o.rotation(), o.lossyScale()};
-}
+inline Pose WorldPose(const GameObject& o) { return {o.position2(), o.rotation(), o.lossyScale()}; }
 
 // A collider's shape in the frame `rel` (its object's placement in the body's frame, or
 // in the world): {centre x, centre y, radius} or {centre x, centre y, half w, half h, angle}.

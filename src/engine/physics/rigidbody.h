@@ -21,13 +21,13 @@ enum class BodyType : uint8_t {
 /// its objects itself).
 struct RigidbodyDef {
   BodyType type = BodyType::Dynamic;
-  Vec2 velocity{};              // world units per second
-  float angularVelocity = 0;    // degrees per second, counter-clockwise
+  Vec2 velocity{};            // world units per second
+  float angularVelocity = 0;  // degrees per second, counter-clockwise
   bool fixedRotation = true;
-  float mass = 0;               // 0: from the colliders' areas at density 1
+  float mass = 0;  // 0: from the colliders' areas at density 1
   float linearDamping = 0;
   float angularDamping = 0;
-  bool bullet = false;          // swept every step against solids, dynamic bodies included
+  bool bullet = false;  // swept every step against solids, dynamic bodies included
 };
 
 class Rigidbody : public Component {
@@ -58,8 +58,8 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
-  b2Body* body_ = nullptr;      // made at the first step after OnStart
-  Vec2 velocity_;               // kept here until the body exists
+  b2Body* body_ = nullptr;  // made at the first step after OnStart
+  Vec2 velocity_;           // kept here until the body exists
   float angularVelocity_ = 0;
   int32_t listIndex_ = -1;
   // Placement as the physics last saw the object (teleports are told by a difference).
@@ -67,9 +67,9 @@ class Rigidbody : public Component {
   float syncedRot_ = 0;
   Vec2 stepStartPos_;
   float stepStartAngle_ = 0;
-  float minExtent_ = 0;         // smallest half-size of its solid shapes
+  float minExtent_ = 0;  // smallest half-size of its solid shapes
   bool massDirty_ = true;
-  bool cycled_ = false;         // disabled since the last step: rejoins afresh
+  bool cycled_ = false;  // disabled since the last step: rejoins afresh
 };
 
 }  // namespace lf

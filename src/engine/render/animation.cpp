@@ -55,8 +55,8 @@ AnimationClip AnimationClip::FromSheet(std::string name, const Sprite* sheet, fl
 }
 
 AnimationClip& AnimationClip::AddEvent(float time, std::string method) {
-  auto at = std::upper_bound(events.begin(), events.end(), time,
-                             [](float t, const AnimationEvent& e) { return t < e.time; });
+  auto at =
+      std::upper_bound(events.begin(), events.end(), time, [](float t, const AnimationEvent& e) { return t < e.time; });
   events.insert(at, AnimationEvent{time, std::move(method)});
   return *this;
 }
@@ -136,8 +136,8 @@ AnimatorTransition& AnimatorController::AddTransition(std::string_view from, std
   const int f = from.empty() ? AnimatorTransition::kAnyState : FindState(from);
   const int t = FindState(to);
   if ((f < 0 && !from.empty()) || t < 0)
-    LF_ERROR("animator: transition %.*s -> %.*s names a missing state", int(from.size()), from.data(),
-             int(to.size()), to.data());
+    LF_ERROR("animator: transition %.*s -> %.*s names a missing state", int(from.size()), from.data(), int(to.size()),
+             to.data());
   return AddTransition(f < 0 && !from.empty() ? -2 : f, t);  // -2: never taken
 }
 
@@ -158,7 +158,9 @@ void AnimatorController::AddBool(std::string_view name, bool value) {
 void AnimatorController::AddFloat(std::string_view name, float value) {
   AddParameter(name, AnimatorParameterType::Float, value, false);
 }
-void AnimatorController::AddTrigger(std::string_view name) { AddParameter(name, AnimatorParameterType::Trigger, 0, false); }
+void AnimatorController::AddTrigger(std::string_view name) {
+  AddParameter(name, AnimatorParameterType::Trigger, 0, false);
+}
 
 // ---- Animator ---------------------------------------------------------------------------
 

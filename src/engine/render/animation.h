@@ -52,11 +52,11 @@ struct AnimationClip {
   bool loop = true;
   /// Seconds; 0 means the last key or event time.
   float length = 0;
-  std::vector<SpriteKey> spriteKeys;    // stepped, in time order
-  std::vector<ColorKey> colorKeys;      // blended, in time order (the sprite renderer's colour)
-  std::vector<Vec2Key> scaleKeys;       // blended local scale
-  std::vector<Vec2Key> positionKeys;    // blended local position (x, y)
-  std::vector<AnimationEvent> events;   // kept in time order by AddEvent
+  std::vector<SpriteKey> spriteKeys;   // stepped, in time order
+  std::vector<ColorKey> colorKeys;     // blended, in time order (the sprite renderer's colour)
+  std::vector<Vec2Key> scaleKeys;      // blended local scale
+  std::vector<Vec2Key> positionKeys;   // blended local position (x, y)
+  std::vector<AnimationEvent> events;  // kept in time order by AddEvent
 
   /// The frames of `sheet` (all of them, or the listed ones) at `fps` frames per second
   /// (0: the sheet's own rate); the clip lasts one frame time per frame.
@@ -85,8 +85,8 @@ struct AnimatorTransition {
   int to = 0;
   std::vector<AnimatorCondition> conditions;  // all must hold
   bool hasExitTime = false;
-  float exitTime = 1;                         // normalized time of the state (1: end of the first pass)
-  bool canTransitionToSelf = false;           // any-state transitions only
+  float exitTime = 1;                // normalized time of the state (1: end of the first pass)
+  bool canTransitionToSelf = false;  // any-state transitions only
 
   AnimatorTransition& WhenBool(std::string_view parameter, bool value);
   AnimatorTransition& WhenGreater(std::string_view parameter, float value);
@@ -204,11 +204,11 @@ class Animator : public Component {
 
   std::vector<Param> params_;
   int state_ = -1;
-  float time_ = 0;       // seconds into the current pass
-  int loops_ = 0;        // passes completed in this state
-  bool fresh_ = false;   // the instant 0 of this pass has not been played yet
-  uint32_t entries_ = 0; // counts state entries, so an event that switches state stops the old clip
-  ObjectHandle target_;  // the clip's target object, resolved on entry
+  float time_ = 0;        // seconds into the current pass
+  int loops_ = 0;         // passes completed in this state
+  bool fresh_ = false;    // the instant 0 of this pass has not been played yet
+  uint32_t entries_ = 0;  // counts state entries, so an event that switches state stops the old clip
+  ObjectHandle target_;   // the clip's target object, resolved on entry
 };
 
 /// The engine's list of animators (Engine::current()->animation()).

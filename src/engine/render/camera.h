@@ -27,8 +27,8 @@ struct Rect {
 
 /// A screen shake: a decaying random offset of the view.
 struct ShakePreset {
-  float duration = 0.25f;   ///< seconds of game time
-  float amplitude = 0.3f;   ///< world units at the start; falls linearly to 0
+  float duration = 0.25f;         ///< seconds of game time
+  float amplitude = 0.3f;         ///< world units at the start; falls linearly to 0
   const char* name = "standard";  ///< as the trace names it
 };
 

@@ -30,16 +30,16 @@ struct DrawCommand {
   Blend blend = Blend::Alpha;
   bool screenSpace = false;  // UI: canvas pixels instead of world units
   bool flipX = false, flipY = false;
-  int16_t layer = 0;         // sorting layer index
-  int16_t order = 0;         // order within the layer
-  uint32_t sequence = 0;     // submission order, keeps sorting stable
+  int16_t layer = 0;      // sorting layer index
+  int16_t order = 0;      // order within the layer
+  uint32_t sequence = 0;  // submission order, keeps sorting stable
   const Sprite* sprite = nullptr;
   int frame = 0;
-  Vec2 position;             // sprite centre (pivot), line start, rect/text top-left (screen space)
-  Vec2 position2;            // line end; rect size
-  float rotation = 0;        // degrees counter-clockwise
+  Vec2 position;       // sprite centre (pivot), line start, rect/text top-left (screen space)
+  Vec2 position2;      // line end; rect size
+  float rotation = 0;  // degrees counter-clockwise
   Vec2 scale{1, 1};
-  float width = 0.1f;        // line width in world units (or pixels in screen space)
+  float width = 0.1f;  // line width in world units (or pixels in screen space)
   Color color;
   const char* text = nullptr;  // Text: points into the owner's string, valid until drawn
   int textScale = 1;

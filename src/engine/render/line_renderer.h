@@ -13,7 +13,7 @@ class LineRenderer : public Component, public Drawable {
   LF_COMPONENT(LineRenderer)
 
  public:
-  float width = 0.1f;              ///< world units
+  float width = 0.1f;  ///< world units
   Color color = Color::White();
   const Sprite* sprite = nullptr;  ///< optional: stretched from point 0 to point 1
   int frame = 0;

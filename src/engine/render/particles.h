@@ -45,35 +45,35 @@ class ParticleSystem : public Component, public Drawable {
 
  public:
   // ---- Cycle ------------------------------------------------------------------------
-  float duration = 1.0f;        ///< seconds of one emission cycle
-  bool looping = true;          ///< start a new cycle at the end of each one
-  bool playOnAwake = true;      ///< play (with a fresh cycle) every time the object is enabled
+  float duration = 1.0f;    ///< seconds of one emission cycle
+  bool looping = true;      ///< start a new cycle at the end of each one
+  bool playOnAwake = true;  ///< play (with a fresh cycle) every time the object is enabled
 
   // ---- New particles ----------------------------------------------------------------
   float startLifetimeMin = 1.0f, startLifetimeMax = 1.0f;  ///< seconds
   float startSpeedMin = 5.0f, startSpeedMax = 5.0f;        ///< world units per second
   float startSizeMin = 0.25f, startSizeMax = 0.25f;        ///< world units (sprite width)
-  float endSizeScale = 1.0f;    ///< size at the end of life, as a multiple of the start size
+  float endSizeScale = 1.0f;                               ///< size at the end of life, as a multiple of the start size
   float startRotationMin = 0, startRotationMax = 0;        ///< degrees, counter-clockwise
   float angularSpeedMin = 0, angularSpeedMax = 0;          ///< degrees per second
   Color startColor = Color::White();
   Color endColor = Color::White();  ///< colour at the end of life (linear blend over life)
-  float drag = 0;               ///< fraction of speed lost per second (0: none)
+  float drag = 0;                   ///< fraction of speed lost per second (0: none)
   SimulationSpace simulationSpace = SimulationSpace::World;
 
   // ---- Emission -----------------------------------------------------------------------
-  float emissionRate = 10.0f;   ///< particles per second while emitting
+  float emissionRate = 10.0f;         ///< particles per second while emitting
   std::vector<ParticleBurst> bursts;  ///< set when the template is built; read-only in play
   EmitterShape shape = EmitterShape::Cone;
-  float radius = 0;             ///< world units (Circle, Cone)
-  float coneAngle = 25.0f;      ///< half-angle in degrees about the object's downward axis (Cone)
-  int maxParticles = 100;       ///< capacity; read when the emitter wakes up (or on Play after a change)
+  float radius = 0;         ///< world units (Circle, Cone)
+  float coneAngle = 25.0f;  ///< half-angle in degrees about the object's downward axis (Cone)
+  int maxParticles = 100;   ///< capacity; read when the emitter wakes up (or on Play after a change)
 
   // ---- Drawing ------------------------------------------------------------------------
   const Sprite* sprite = nullptr;  ///< nothing is drawn without one
   int frame = 0;
   bool additive = false;
-  int sortingLayer = 0;         ///< index into SortingLayers; see SetSortingLayer
+  int sortingLayer = 0;  ///< index into SortingLayers; see SetSortingLayer
   int16_t sortingOrder = 0;
   /// Puts the particles on the sorting layer of that name.
   void SetSortingLayer(std::string_view name);
@@ -83,9 +83,9 @@ class ParticleSystem : public Component, public Drawable {
   /// components of the emitter's object (OnParticleCollision), at most once per particle.
   bool collidesWithWorld = false;
   uint32_t collisionMask = kDefaultQueryMask;  ///< physics layers the particles can touch
-  float collisionRadius = 0.1f; ///< world units
-  bool killOnCollision = false; ///< a particle dies at its first hit
-  float bounce = 0;             ///< fraction of speed kept when a particle meets a solid collider (0: it stops)
+  float collisionRadius = 0.1f;                ///< world units
+  bool killOnCollision = false;                ///< a particle dies at its first hit
+  float bounce = 0;  ///< fraction of speed kept when a particle meets a solid collider (0: it stops)
   /// When false, particles pass through the colliders of the emitter's object and of its
   /// ancestors: a flame never burns what carries it.
   bool hitsOwnCarriers = false;
@@ -114,7 +114,7 @@ class ParticleSystem : public Component, public Drawable {
 
   struct Particle {
     static constexpr int kMaxHits = 4;  // objects remembered per particle (oldest forgotten first)
-    Vec2 position;  // world units, or local to the emitter in Local space
+    Vec2 position;                      // world units, or local to the emitter in Local space
     Vec2 velocity;
     float age = 0, lifetime = 1;
     float size = 0.25f;
@@ -150,10 +150,10 @@ class ParticleSystem : public Component, public Drawable {
   int capacity_ = 0;
   int count_ = 0;
   float cycleTime_ = 0;
-  float emitCarry_ = 0;       // fractional particles owed by the emission rate
+  float emitCarry_ = 0;  // fractional particles owed by the emission rate
   bool emitting_ = false;
   bool playing_ = false;
-  bool cycleFresh_ = false;   // a burst at time 0 of this cycle is still owed
+  bool cycleFresh_ = false;  // a burst at time 0 of this cycle is still owed
 };
 
 /// The engine's list of emitters (Engine::current()->particles()).
@@ -170,7 +170,7 @@ class ParticleSystems {
 
  private:
   std::vector<ParticleSystem*> systems_;
-  size_t holes_ = 0;        // null entries left by emitters that left during Advance
+  size_t holes_ = 0;  // null entries left by emitters that left during Advance
   bool advancing_ = false;
 };
 

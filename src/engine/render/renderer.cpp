@@ -81,11 +81,11 @@ struct Renderer::Backend {
   // One textured quad: `src` of texture `t` onto `dst`, turned by `angle` degrees
   // (clockwise on screen) about `center` (relative to dst), mirrored by `flip`.
   // `opaque`: the source pixels all cover (1), some do not (0), or as the whole texture (-1).
-  void Quad(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
-            SDL_FPoint center, int flip, Color color, Blend blend, int opaque) {
+  void Quad(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, SDL_FPoint center,
+            int flip, Color color, Blend blend, int opaque) {
     const TextureInfo& info = InfoOf(t);
     bool covers = opaque < 0 ? info.opaque : opaque > 0;
-    SDL_BlendMode mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
+    SDL_BlendMode mode = blend == Blend::Additive      ? SDL_BLENDMODE_ADD
                          : (covers && color.a >= 1.0f) ? SDL_BLENDMODE_NONE
                                                        : SDL_BLENDMODE_BLEND;
     if (t != batchTexture || mode != batchBlend) {
@@ -121,16 +121,16 @@ struct Renderer::Backend {
   }
 
   SDL_Texture* MakeTexture(const Image& image) {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       image.width, image.height);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) {
       LF_ERROR("cannot make a %dx%d texture: %s", image.width, image.height, SDL_GetError());
       return nullptr;
     }
     // The software renderer blits fastest between surfaces of its own format.
     std::vector<uint32_t> argb(size_t(image.width) * size_t(image.height));
-    SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(),
-                      image.width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), image.width * 4);
+    SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4,
+                      SDL_PIXELFORMAT_ARGB8888, argb.data(), image.width * 4);
     SDL_UpdateTexture(t, nullptr, argb.data(), image.width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -493,17 +493,13 @@ void Renderer::RenderCommand(const DrawCommand& c) {
   // A plain or a turned copy: straight to SDL, or into the batch.
   int opaque = -1;  // how far the source covers: set below for sprites
   auto copy = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst) {
-    if (b.batch)
-      b.Quad(r, t, src, dst, 0, SDL_FPoint{0, 0}, 0, c.color, c.blend, opaque);
-    else
-      SDL_RenderCopyF(r, t, src, &dst);
+    if (b.batch) b.Quad(r, t, src, dst, 0, SDL_FPoint{0, 0}, 0, c.color, c.blend, opaque);
+    else SDL_RenderCopyF(r, t, src, &dst);
   };
   auto copyEx = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, SDL_FPoint center,
                     int flip) {
-    if (b.batch)
-      b.Quad(r, t, src, dst, angle, center, flip, c.color, c.blend, opaque);
-    else
-      SDL_RenderCopyExF(r, t, src, &dst, angle, &center, SDL_RendererFlip(flip));
+    if (b.batch) b.Quad(r, t, src, dst, angle, center, flip, c.color, c.blend, opaque);
+    else SDL_RenderCopyExF(r, t, src, &dst, angle, &center, SDL_RendererFlip(flip));
   };
 
   switch (c.kind) {

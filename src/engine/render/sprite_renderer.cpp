@@ -58,7 +58,8 @@ float PlacementHistory::Rotation(float alpha) const {
 DrawableRegistration::~DrawableRegistration() {
   // Normally OnDisable has unregistered already; this covers a component dropped
   // without one while the engine still runs.
-  if (renderer_ && Engine::current() && &Engine::current()->renderer() == renderer_) renderer_->RemoveDrawable(drawable_);
+  if (renderer_ && Engine::current() && &Engine::current()->renderer() == renderer_)
+    renderer_->RemoveDrawable(drawable_);
 }
 
 void DrawableRegistration::Register(Drawable* d) {

@@ -23,9 +23,9 @@ struct PlacementHistory {
   static constexpr float kTeleportDistance = 2.0f;  // world units in one logic frame
   Vec2 previous, current;
   float previousRotation = 0, currentRotation = 0;  // degrees
-  bool valid = false;  // false until the first logic frame after an enable
-  uint64_t frame = 0;     // the logic frame of `current`
-  uint32_t version = 0;   // the object's placement version at `current`
+  bool valid = false;                               // false until the first logic frame after an enable
+  uint64_t frame = 0;                               // the logic frame of `current`
+  uint32_t version = 0;                             // the object's placement version at `current`
 
   void Snap(Vec2 p, float rotation);
   /// Records the placement at the end of a logic frame.
@@ -61,9 +61,9 @@ class SpriteRenderer : public Component, public Drawable {
   int frame = 0;                   ///< index into the sprite's frames
   Color color = Color::White();    ///< tint, multiplied with the picture; alpha fades it
   bool flipX = false, flipY = false;
-  int sortingLayer = 0;            ///< index into SortingLayers; see SetSortingLayer
-  int16_t order = 0;               ///< within the layer: higher draws on top
-  bool additive = false;           ///< glows: adds light instead of covering
+  int sortingLayer = 0;   ///< index into SortingLayers; see SetSortingLayer
+  int16_t order = 0;      ///< within the layer: higher draws on top
+  bool additive = false;  ///< glows: adds light instead of covering
   /// World units to draw the sprite at, before the object's scale (0 keeps the
   /// sprite's own size on that axis).
   Vec2 size{0, 0};

@@ -178,8 +178,7 @@ void BindingsScreen::FinishCapture() {
   capturing_ = false;
   Refresh();
   if (state == CaptureState::Done)
-    SetPrompt(in->HasConflict(a, captureDevice_) ? "Bound - that input also drives another action."
-                                                 : "Bound.");
+    SetPrompt(in->HasConflict(a, captureDevice_) ? "Bound - that input also drives another action." : "Bound.");
   else if (state == CaptureState::TimedOut) SetPrompt("Nothing pressed - unchanged.");
   else SetPrompt("Cancelled - unchanged.");
   captureRow_ = -1;
@@ -203,15 +202,16 @@ void BindingsScreen::OnUpdate() {
   bool kb = captureDevice_ == InputDevice::KeyboardMouse;
   if (info.axis) {
     const char* dir = (step == 0 ? info.positiveName : info.negativeName).c_str();
-    if (kb) std::snprintf(promptBuffer_, sizeof promptBuffer_, "Press a key for %s: %s... (Esc cancels, %d)",
-                          info.displayName.c_str(), dir, seconds);
+    if (kb)
+      std::snprintf(promptBuffer_, sizeof promptBuffer_, "Press a key for %s: %s... (Esc cancels, %d)",
+                    info.displayName.c_str(), dir, seconds);
     else if (step == 0)
       std::snprintf(promptBuffer_, sizeof promptBuffer_, "Push a stick %s, or press a button for %s... (%d)", dir,
                     info.displayName.c_str(), seconds);
     else std::snprintf(promptBuffer_, sizeof promptBuffer_, "Now a button for %s... (%d)", dir, seconds);
   } else {
-    std::snprintf(promptBuffer_, sizeof promptBuffer_, kb ? "Press a key for %s... (Esc cancels, %d)"
-                                                          : "Press a button for %s... (%d)",
+    std::snprintf(promptBuffer_, sizeof promptBuffer_,
+                  kb ? "Press a key for %s... (Esc cancels, %d)" : "Press a button for %s... (%d)",
                   info.displayName.c_str(), seconds);
   }
   SetPrompt(promptBuffer_);
@@ -227,8 +227,8 @@ GameObject& Child(GameObject& parent, const char* name, Vec2 anchor, Vec2 pivot,
   return o;
 }
 
-UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
-              Vec2 size, TextAlign align, int scale = 1, Color color = UIStyle::current().text) {
+UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size,
+              TextAlign align, int scale = 1, Color color = UIStyle::current().text) {
   GameObject& o = Child(parent, name, anchor, pivot, pos, size);
   UIText& t = o.Add<UIText>();
   t.SetText(text);

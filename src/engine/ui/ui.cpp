@@ -184,7 +184,10 @@ void UISlider::Drag(Vec2 p) {
 }
 
 void UISlider::Emit(DrawList& out, const UIBox& rect, float alpha, Color tint, int16_t order) {
-  auto faded = [&](Color c) { c.a *= alpha; return c; };
+  auto faded = [&](Color c) {
+    c.a *= alpha;
+    return c;
+  };
   float trackH = std::max(2.0f, std::round(rect.size.y / 3));
   UIBox track{Vec2(rect.min.x, rect.min.y + (rect.size.y - trackH) * 0.5f), Vec2(rect.size.x, trackH)};
   AddRect(out, track, faded(trackColor), order);
@@ -297,7 +300,8 @@ void EventSystem::LayoutAll() {
   sorted_.assign(Canvases().begin(), Canvases().end());  // storage reused frame to frame
   // Insertion sort: stable, and it needs no buffer (std::stable_sort may allocate one).
   for (size_t i = 1; i < sorted_.size(); i++)
-    for (size_t j = i; j > 0 && sorted_[j - 1]->sortOrder > sorted_[j]->sortOrder; j--) std::swap(sorted_[j - 1], sorted_[j]);
+    for (size_t j = i; j > 0 && sorted_[j - 1]->sortOrder > sorted_[j]->sortOrder; j--)
+      std::swap(sorted_[j - 1], sorted_[j]);
   int order = 0;
   for (UICanvas* c : sorted_)
     if (c->isActiveAndEnabled()) c->Layout(stamp_, order);

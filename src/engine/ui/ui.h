@@ -46,7 +46,7 @@ class UIRect : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 position;     ///< canvas pixels from the anchor point to the pivot
+  Vec2 position;  ///< canvas pixels from the anchor point to the pivot
   Vec2 size{100, 30};
 
   /// Anchored at one point of the parent (corners stay in corners).
@@ -146,7 +146,7 @@ class UISelectable : public UIGraphic {
   /// A frame drawn round it while it has the focus (or is pressed), so the focus reads
   /// by brightness and not by a change of hue alone; none while its opacity is 0.
   Color focusFrameColor{0, 0, 0, 0};
-  float focusFrameWidth = 2;  ///< canvas pixels
+  float focusFrameWidth = 2;             ///< canvas pixels
   std::function<void()> onPointerEnter;  ///< the pointer moved onto it
   std::function<void()> onSelect;        ///< it took the focus
   std::function<void()> onDeselect;      ///< it lost the focus
@@ -231,12 +231,12 @@ class UISlider : public UISelectable {
 /// the ones the engine builds itself, such as the controls screen, share it). Until the
 /// game sets one, a plain default.
 struct UIStyle {
-  Color veil{0.02f, 0.03f, 0.05f, 0.8f};      ///< over the game or the menu's floor behind a screen
-  Color window{0.05f, 0.06f, 0.09f, 0.96f};   ///< a screen's window
+  Color veil{0.02f, 0.03f, 0.05f, 0.8f};     ///< over the game or the menu's floor behind a screen
+  Color window{0.05f, 0.06f, 0.09f, 0.96f};  ///< a screen's window
   Color text{0.9f, 0.95f, 1.0f, 1};
-  Color dimText{0.62f, 0.7f, 0.8f, 1};        ///< headers and captions
-  Color warningText{1.0f, 0.62f, 0.3f, 1};    ///< a binding that clashes with another
-  Color promptText{1.0f, 0.85f, 0.45f, 1};    ///< what the screen waits for
+  Color dimText{0.62f, 0.7f, 0.8f, 1};      ///< headers and captions
+  Color warningText{1.0f, 0.62f, 0.3f, 1};  ///< a binding that clashes with another
+  Color promptText{1.0f, 0.85f, 0.45f, 1};  ///< what the screen waits for
   Color buttonNormal{0.1f, 0.14f, 0.2f, 1};
   Color buttonHighlighted{0.12f, 0.24f, 0.3f, 1};
   Color buttonPressed{0.08f, 0.18f, 0.22f, 1};
