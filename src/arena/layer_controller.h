@@ -51,7 +51,7 @@ class TileSpawnController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<TileSpawnController>& m) {
-    m.On("DealDamageToThings", &TileSpawnController::DealDamageToThings);
+    m.On(msg::kDealDamageToThings, &TileSpawnController::DealDamageToThings);
   }
   void DealDamageToThings();
 };

@@ -54,4 +54,35 @@ inline constexpr Message kStageForActivation{"StageForActivation", Arg::None, Re
 inline constexpr Message kBecomeActive{"BecomeActive", Arg::None, Receiver::Required};
 inline constexpr Message kBecomeInactive{"BecomeInactive", Arg::None, Receiver::Required};
 
+// Sounds (the sound pool to the sound object it hands out)
+inline constexpr Message kPlay{"Play", Arg::None, Receiver::Required};                          ///< with a random pitch
+inline constexpr Message kPlayWithoutPitch{"PlayWithoutPitch", Arg::None, Receiver::Required};  ///< at pitch 1
+
+// Calls a component schedules on itself, and other animation events
+inline constexpr Message kDisableMe{"DisableMe"};                          ///< the laser's shot after its frame
+inline constexpr Message kDealDamageToThings{"DealDamageToThings"};        ///< a tile's arrival clears its cell
+inline constexpr Message kSpawnGnats{"SpawnGnats"};                        ///< Gnasty's vomit clip throws a swarm
+inline constexpr Message kLogoAnimationFinished{"LogoAnimationFinished"};  ///< the title's logo has risen
+inline constexpr Message kBlink{"Blink"};                                  ///< the sandbox's walking creature
+
+// Menus: what their buttons send to the menu's root
+inline constexpr Message kFadeIn{"FadeIn", Arg::None, Receiver::Required};  ///< the main panel's buttons appear
+inline constexpr Message kStartSoloGame{"StartSoloGame", Arg::None, Receiver::Required};
+inline constexpr Message kStartDailyGame{"StartDailyGame", Arg::None, Receiver::Required};
+inline constexpr Message kOpenScores{"OpenScores", Arg::None, Receiver::Required};
+inline constexpr Message kCloseScores{"CloseScores", Arg::None, Receiver::Required};
+inline constexpr Message kOpenOptionsPanel{"OpenOptionsPanel", Arg::None, Receiver::Required};
+inline constexpr Message kGoBackToMainPanel{"GoBackToMainPanel", Arg::None, Receiver::Required};
+inline constexpr Message kQuitGame{"QuitGame", Arg::None, Receiver::Required};
+inline constexpr Message kPauseGame{"PauseGame", Arg::None, Receiver::Required};
+inline constexpr Message kUnpauseGame{"UnpauseGame", Arg::None, Receiver::Required};
+inline constexpr Message kOpenBindingsScreen{"OpenBindingsScreen", Arg::None, Receiver::Required};
+inline constexpr Message kCloseBindingsScreen{"CloseBindingsScreen", Arg::None, Receiver::Required};
+inline constexpr Message kOpenOptions{"OpenOptions", Arg::None, Receiver::Required};
+inline constexpr Message kCloseOptions{"CloseOptions", Arg::None, Receiver::Required};
+
+// The controls screen (the engine's BindingsScreen answers these)
+inline constexpr Message kOpen{"Open", Arg::None, Receiver::Required};    ///< show it, first row focused
+inline constexpr Message kClose{"Close", Arg::Bool, Receiver::Required};  ///< hide it (true: also leave)
+
 }  // namespace lf::msg

@@ -3,6 +3,7 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/trace.h"
+#include "core/messages.h"
 
 namespace lf {
 
@@ -37,11 +38,11 @@ GameObject* SoundPool::Take(std::string_view objectType, Vec3 position, MessageI
 }
 
 GameObject* SoundPool::Instantiate(std::string_view objectType, Vec3 position) {
-  return Take(objectType, position, "Play");
+  return Take(objectType, position, msg::kPlay);
 }
 
 GameObject* SoundPool::InstantiateWithoutPitch(std::string_view objectType, Vec3 position) {
-  return Take(objectType, position, "PlayWithoutPitch");
+  return Take(objectType, position, msg::kPlayWithoutPitch);
 }
 
 size_t SoundPool::CopyCount(std::string_view objectType) const {

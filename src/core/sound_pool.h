@@ -8,6 +8,7 @@
 
 #include "core/object_pool.h"
 #include "engine/audio/audio_source.h"
+#include "core/messages.h"
 
 namespace lf {
 
@@ -49,8 +50,8 @@ class SoundObject : public Component {
 
  public:
   static void RegisterMessages(MessageTable<SoundObject>& m) {
-    m.On("Play", &SoundObject::Play);
-    m.On("PlayWithoutPitch", &SoundObject::PlayWithoutPitch);
+    m.On(msg::kPlay, &SoundObject::Play);
+    m.On(msg::kPlayWithoutPitch, &SoundObject::PlayWithoutPitch);
   }
 
   Ref<AudioSource> source;

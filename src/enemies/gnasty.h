@@ -30,7 +30,7 @@ class GnastyController : public Component {
  public:
   static void RegisterMessages(MessageTable<GnastyController>& m) {
     m.On(msg::kTakeDamage, &GnastyController::TakeDamage);
-    m.On("SpawnGnats", &GnastyController::SpawnGnats);
+    m.On(msg::kSpawnGnats, &GnastyController::SpawnGnats);
     m.On(msg::kDoneVomiting, &GnastyController::DoneVomiting);
   }
 

@@ -15,6 +15,7 @@
 #include "menus/scores_panel.h"
 #include "runs/daily.h"
 #include "runs/runs.h"
+#include "core/messages.h"
 
 namespace lf {
 
@@ -41,7 +42,7 @@ void MainMenuController::Focus(UISelectable* s) {
 }
 
 void MainMenuController::LogoAnimationFinished() {
-  Send(mainPanel.Get(), "FadeIn", {}, Receiver::Required);
+  Send(mainPanel.Get(), msg::kFadeIn, {}, Receiver::Required);
   Show(flashingText, false);
   // Keyboard and controller players start on Play; a mouse or a finger need no focus.
   Focus(playButton.Get());
@@ -106,13 +107,13 @@ void MainMenuController::OpenControls() {
   GameObject* screen = gameObject().scene().Find("BindingsScreen");
   if (!screen) return;
   Show(optionsPanel, false);
-  Send(screen, "Open", {}, Receiver::Required);
+  Send(screen, msg::kOpen, {}, Receiver::Required);
 }
 
 void MainMenuController::CloseControls() {
   MenuIdleWatcher::NoteActivity();
   if (GameObject* screen = gameObject().scene().Find("BindingsScreen"))
-    Send(screen, "Close", false, Receiver::Required);
+    Send(screen, msg::kClose, false, Receiver::Required);
   Show(optionsPanel, true);
   Focus(optionsFirst.Get());
 }

@@ -17,6 +17,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/routine.h"
+#include "core/messages.h"
 
 namespace lf {
 
@@ -32,14 +33,14 @@ class MainMenuController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<MainMenuController>& m) {
-    m.On("LogoAnimationFinished", &MainMenuController::LogoAnimationFinished);
-    m.On("StartSoloGame", &MainMenuController::StartSoloGame);
-    m.On("StartDailyGame", &MainMenuController::StartDailyGame);
-    m.On("OpenScores", &MainMenuController::OpenScores);
-    m.On("CloseScores", &MainMenuController::CloseScores);
-    m.On("OpenOptionsPanel", &MainMenuController::OpenOptionsPanel);
-    m.On("GoBackToMainPanel", &MainMenuController::GoBackToMainPanel);
-    m.On("QuitGame", &MainMenuController::QuitGame);
+    m.On(msg::kLogoAnimationFinished, &MainMenuController::LogoAnimationFinished);
+    m.On(msg::kStartSoloGame, &MainMenuController::StartSoloGame);
+    m.On(msg::kStartDailyGame, &MainMenuController::StartDailyGame);
+    m.On(msg::kOpenScores, &MainMenuController::OpenScores);
+    m.On(msg::kCloseScores, &MainMenuController::CloseScores);
+    m.On(msg::kOpenOptionsPanel, &MainMenuController::OpenOptionsPanel);
+    m.On(msg::kGoBackToMainPanel, &MainMenuController::GoBackToMainPanel);
+    m.On(msg::kQuitGame, &MainMenuController::QuitGame);
   }
 
   ObjectHandle mainPanel;  ///< carries MainPanelFadeIn
@@ -93,7 +94,7 @@ class MainPanelFadeIn : public Component {
   LF_COMPONENT(MainPanelFadeIn)
 
  public:
-  static void RegisterMessages(MessageTable<MainPanelFadeIn>& m) { m.On("FadeIn", &MainPanelFadeIn::FadeIn); }
+  static void RegisterMessages(MessageTable<MainPanelFadeIn>& m) { m.On(msg::kFadeIn, &MainPanelFadeIn::FadeIn); }
 
   std::vector<Ref<UIImage>> buttons;  ///< the first one decides when the fade is over
 

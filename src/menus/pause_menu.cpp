@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "menus/options_controller.h"
 #include "score/game_over_controller.h"
+#include "core/messages.h"
 
 namespace lf {
 
@@ -101,13 +102,13 @@ void PauseMenuController::QuitGame() {
 void PauseMenuController::OpenBindingsScreen() {
   if (GameObject* p = pausePanel.Get()) p->SetActive(false);
   Scene& scene = gameObject().scene();
-  scene.Send(scene.Find("BindingsScreen"), "Open", {}, Receiver::Required);
+  scene.Send(scene.Find("BindingsScreen"), msg::kOpen, {}, Receiver::Required);
 }
 
 void PauseMenuController::CloseBindingsScreen() {
   if (GameObject* p = pausePanel.Get()) p->SetActive(true);
   Scene& scene = gameObject().scene();
-  scene.Send(scene.Find("BindingsScreen"), "Close", false, Receiver::Required);
+  scene.Send(scene.Find("BindingsScreen"), msg::kClose, false, Receiver::Required);
   bindingsClosedFrame_ = Time::frameCount();
   // Keyboard and controller players carry on from the resume button.
   FocusResume();

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "core/messages.h"
 
 namespace lf {
 
@@ -15,13 +16,13 @@ class PauseMenuController : public Component {
 
  public:
   static void RegisterMessages(MessageTable<PauseMenuController>& m) {
-    m.On("PauseGame", &PauseMenuController::PauseGame);
-    m.On("UnpauseGame", &PauseMenuController::UnpauseGame);
-    m.On("QuitGame", &PauseMenuController::QuitGame);
-    m.On("OpenBindingsScreen", &PauseMenuController::OpenBindingsScreen);
-    m.On("CloseBindingsScreen", &PauseMenuController::CloseBindingsScreen);
-    m.On("OpenOptions", &PauseMenuController::OpenOptions);
-    m.On("CloseOptions", &PauseMenuController::CloseOptions);
+    m.On(msg::kPauseGame, &PauseMenuController::PauseGame);
+    m.On(msg::kUnpauseGame, &PauseMenuController::UnpauseGame);
+    m.On(msg::kQuitGame, &PauseMenuController::QuitGame);
+    m.On(msg::kOpenBindingsScreen, &PauseMenuController::OpenBindingsScreen);
+    m.On(msg::kCloseBindingsScreen, &PauseMenuController::CloseBindingsScreen);
+    m.On(msg::kOpenOptions, &PauseMenuController::OpenOptions);
+    m.On(msg::kCloseOptions, &PauseMenuController::CloseOptions);
   }
 
   AudioMixer* mix = nullptr;  ///< the mixer whose sound bus pauses; the running one when unset
@@ -69,7 +70,7 @@ class PauseButton : public Component {
   LF_COMPONENT(PauseButton)
 
  public:
-  static void RegisterMessages(MessageTable<PauseButton>& m) { m.On("PauseGame", &PauseButton::PauseGame); }
+  static void RegisterMessages(MessageTable<PauseButton>& m) { m.On(msg::kPauseGame, &PauseButton::PauseGame); }
   void PauseGame();
 };
 

@@ -48,7 +48,7 @@ BeamHit CastBeam(Vec2 origin, Vec2 direction, uint32_t mask) {
 // ---- LaserShot --------------------------------------------------------------------------
 
 void LaserShot::EnableBullet() {
-  Invoke("DisableMe", Time::deltaTime());
+  Invoke(msg::kDisableMe, Time::deltaTime());
   GameObject& self = gameObject();
   Vec2 from = self.position2();
   BeamHit b = CastBeam(from, self.down(), LaserRayMask());

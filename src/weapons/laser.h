@@ -43,7 +43,7 @@ class LaserShot : public Component {
  public:
   static void RegisterMessages(MessageTable<LaserShot>& m) {
     m.On(msg::kEnableBullet, &LaserShot::EnableBullet);
-    m.On("DisableMe", &LaserShot::DisableMe);
+    m.On(msg::kDisableMe, &LaserShot::DisableMe);
   }
 
   Ref<LineRenderer> line;

@@ -23,6 +23,7 @@
 #include "menus/pause_guard.h"
 #include "menus/pause_menu.h"
 #include "menus/scores_panel.h"
+#include "core/messages.h"
 
 namespace lf::content {
 
@@ -54,7 +55,7 @@ std::function<void()> Call(T& target, void (T::*method)()) {
   };
 }
 
-std::function<void()> Message(GameObject& target, const char* message) {
+std::function<void()> Message(GameObject& target, msg::Message message) {
   ObjectHandle h = target.handle();
   return [h, message] {
     if (GameObject* o = h.Get()) Send(o, message, {}, Receiver::Required);
@@ -80,7 +81,7 @@ const AnimatorController& LogoController() {
     intro.length = 1.0f;
     intro.scaleKeys = {{0, {1, 1}}, {0.12f, {1.18f, 1.18f}}, {0.3f, {0.96f, 0.96f}}, {0.45f, {1, 1}}};
     intro.positionKeys = {{0, {0, 0}}, {0.35f, {0, 0}}, {0.9f, {0, -0.2f}}};
-    intro.AddEvent(0.95f, "LogoAnimationFinished");
+    intro.AddEvent(0.95f, std::string(msg::kLogoAnimationFinished.name));
     c.AddState("Intro", std::move(intro));
     c.AddBool("Animate");
     c.AddTransition("Idle", "Intro").WhenBool("Animate", true);
@@ -238,13 +239,13 @@ void BuildMenuScene(Scene& scene) {
   struct Entry {
     const char* name;
     const char* label;
-    const char* message;
+    msg::Message message;
   };
-  const Entry entries[] = {{"PlayButton", "PLAY", "StartSoloGame"},
-                           {"DailyButton", "DAILY", "StartDailyGame"},
-                           {"ScoresButton", "SCORES", "OpenScores"},
-                           {"OptionsButton", "OPTIONS", "OpenOptionsPanel"},
-                           {"QuitButton", "QUIT", "QuitGame"}};
+  const Entry entries[] = {{"PlayButton", "PLAY", msg::kStartSoloGame},
+                           {"DailyButton", "DAILY", msg::kStartDailyGame},
+                           {"ScoresButton", "SCORES", msg::kOpenScores},
+                           {"OptionsButton", "OPTIONS", msg::kOpenOptionsPanel},
+                           {"QuitButton", "QUIT", msg::kQuitGame}};
 #ifdef __EMSCRIPTEN__
   const int shown = 4;  // a page is left by closing its tab: no QUIT
 #else
@@ -279,7 +280,7 @@ void BuildMenuScene(Scene& scene) {
                                  .button;
   }
   table.status = &ui::Label(scores, "ScoresStatus", "", Centred({0.5f, 1}, {0, -50}, {600, 16}), 1, ui::kDim);
-  Button(scores, "ScoresBackButton", "BACK", {0.5f, 1}, {0, -22}, {160, 28}, Message(root, "CloseScores"),
+  Button(scores, "ScoresBackButton", "BACK", {0.5f, 1}, {0, -22}, {160, 28}, Message(root, msg::kCloseScores),
          UISounds::Cue::Back);
   menu.scoresPanel = scores.handle();
 
@@ -301,19 +302,19 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   GameObject* panel = pauseRoot.FindChild("PauseMenu");
   if (panel) {
     // Under the panel's resume button, in its look.
-    auto button = [&](const char* name, const char* label, float y, const char* message) {
+    auto button = [&](const char* name, const char* label, float y, msg::Message message) {
       ui::Button(*panel, name, label, Centred({0.5f, 0.5f}, {0, y}, {220, 44}), Message(pauseRoot, message));
     };
-    button("PauseOptionsButton", "OPTIONS", 30, "OpenOptions");
-    button("BindingsButton", "CONTROLS", 80, "OpenBindingsScreen");
-    button("QuitToMenuButton", "QUIT TO MENU", 130, "QuitGame");
+    button("PauseOptionsButton", "OPTIONS", 30, msg::kOpenOptions);
+    button("BindingsButton", "CONTROLS", 80, msg::kOpenBindingsScreen);
+    button("QuitToMenuButton", "QUIT TO MENU", 130, msg::kQuitGame);
   }
 
   // The same options as the main menu's, over the paused game.
   OptionsController& options = pauseRoot.Add<OptionsController>();
   if (Engine* e = Engine::current()) options.mixer = &e->mixer();
-  GameObject& optionsPanel =
-      AddOptionsPanel(pauseRoot, options, Message(pauseRoot, "CloseOptions"), Message(pauseRoot, "OpenBindingsScreen"));
+  GameObject& optionsPanel = AddOptionsPanel(pauseRoot, options, Message(pauseRoot, msg::kCloseOptions),
+                                             Message(pauseRoot, msg::kOpenBindingsScreen));
   if (PauseMenuController* menu = pauseRoot.Get<PauseMenuController>()) {
     menu->optionsPanel = optionsPanel.handle();
     menu->optionsFirst = Ref<UISelectable>(options.sfxSlider.Get());
@@ -322,7 +323,7 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
   BindingsScreen::BuildBindingsScreen(bindings);
-  bindings.Get<BindingsScreen>()->onBack = Message(pauseRoot, "CloseBindingsScreen");
+  bindings.Get<BindingsScreen>()->onBack = Message(pauseRoot, msg::kCloseBindingsScreen);
 
   // The reconnect prompt, over the pause panel.
   GameObject& guardRoot = scene.CreateObject("PauseGuard");

@@ -49,7 +49,7 @@ class HitCounter : public Component {
 class EventFlash : public Component {
   LF_COMPONENT(EventFlash)
  public:
-  static void RegisterMessages(MessageTable<EventFlash>& m) { m.On("Blink", &EventFlash::Blink); }
+  static void RegisterMessages(MessageTable<EventFlash>& m) { m.On(msg::kBlink, &EventFlash::Blink); }
   TextRenderer* label = nullptr;
   int blinks = 0;
   void Blink() {
@@ -166,7 +166,7 @@ void AddAnimationDemo(Scene& scene) {
   if (!controller) {
     controller = std::make_unique<AnimatorController>();
     AnimationClip walk = AnimationClip::FromSheet("Walk", SpriteLibrary::Get("Fodder"), 8, true);
-    walk.AddEvent(walk.Length() * 0.5f, "Blink");
+    walk.AddEvent(walk.Length() * 0.5f, std::string(msg::kBlink.name));
     controller->AddState("Walk", std::move(walk));
     controller->AddState("Plate", AnimationClip::FromSheet("Plate", SpriteLibrary::Get("HotPlate"), 6, true));
   }

@@ -101,7 +101,7 @@ const AnimatorController& HeadController() {
     vomit.scaleKeys = {
         {0, {1, 1}}, {0.45f, {0.9f, 1.12f}}, {0.6f, {1.12f, 0.86f}}, {0.95f, {1.06f, 0.94f}}, {1.2f, {1, 1}}};
     vomit.positionKeys = {{0, {0, 0}}, {0.45f, {0, 0.12f}}, {0.6f, {0, -0.18f}}, {1.2f, {0, 0}}};
-    vomit.AddEvent(0.6f, "SpawnGnats");
+    vomit.AddEvent(0.6f, std::string(msg::kSpawnGnats.name));
     vomit.AddEvent(1.2f, std::string(msg::kDoneVomiting.name));
     g->AddState("Idle", std::move(idle));
     g->AddState("Vomiting", std::move(vomit));
