@@ -10,8 +10,10 @@ namespace lf::platform {
 bool DisplayAvailable(std::string& why) {
   // With no Wayland session to talk to, asking SDL to try one only prints the Wayland
   // library's complaint about XDG_RUNTIME_DIR: try X11, then drawing offscreen.
+#ifndef __EMSCRIPTEN__  // in a browser SDL draws on the page's canvas: no X11 to try
   if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = std::string("no display (") + SDL_GetError() + ")";
     return false;

@@ -90,8 +90,9 @@ async function screenshot(page, name) {
 
 test('the page loads with no console error and draws the game', async () => {
   const context = await browser.createBrowserContext();
-  const { page, errors, loadMs } = await open(context);
+  const { page, errors, lines, loadMs } = await open(context);
   await sleep(1500);
+  assert.ok(!lines.some((l) => l.includes('headless demo')), 'the game draws on the page, not offscreen');
   const png = await screenshot(page, 'web-desktop.png');
   assert.deepEqual(errors, []);
   assert.ok((await colours(page, png)) >= 16, 'the screenshot is not blank');
@@ -115,10 +116,11 @@ test('on a phone a tap starts the game, the left stick drives and the right one 
   await sleep(1500);
   await tap(422, 300);  // the title: "TAP OR PRESS ANY KEY"
   await sleep(2000);
-  // PLAY: the main panel's first button, centred, 50 canvas pixels above the panel's centre
-  // at 64 % of the height (the canvas is 1266 x 585 at this size: output pixels / 2).
-  const canvasHeight = 390 * 3 / 2;
-  await tap(422, (0.64 * canvasHeight - 50) / canvasHeight * 390);
+  // PLAY: the main panel's first button, centred, 76 canvas pixels above the panel's centre
+  // at 67 % of the height; the canvas is the output pixels over the UI scale the game uses.
+  const uiScale = (await state(page)).options.ui_scale_in_use;
+  const canvasHeight = 390 * 3 / uiScale;
+  await tap(422, (0.67 * canvasHeight - 76) / canvasHeight * 390);
   await page.waitForFunction(() => window.layerfallState().scene === 'Main', { timeout: 15000 });
   await sleep(1500);
   const before = (await state(page)).player;
@@ -153,8 +155,10 @@ test('a changed volume survives a reload', async () => {
   await sleep(2000);
   const level = async () => (await state(page)).mixer.SoundVolume;
   const initial = await level();
-  await page.keyboard.press('ArrowDown');  // OPTIONS
-  await sleep(300);
+  for (let i = 0; i < 3; i++) {  // PLAY, DAILY, SCORES, OPTIONS
+    await page.keyboard.press('ArrowDown');
+    await sleep(300);
+  }
   await page.keyboard.press('Enter');
   await sleep(1200);
   for (let i = 0; i < 5; i++) {
