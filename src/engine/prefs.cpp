@@ -262,9 +262,12 @@ std::string DefaultDir(std::string& why) {
 // the browser's storage only when the folder is synced.
 void SyncToBrowserStorage() {
 #ifdef __EMSCRIPTEN__
+  // JavaScript, not C++: the formatter would split its operators.
+  // clang-format off
   EM_ASM({
-    if (typeof Module.layerfallSyncPrefs == = 'function') Module.layerfallSyncPrefs();
+    if (typeof Module.layerfallSyncPrefs === 'function') Module.layerfallSyncPrefs();
   });
+  // clang-format on
 #endif
 }
 }  // namespace
