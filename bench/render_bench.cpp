@@ -1,21 +1,31 @@
 // Cost of one drawn frame with 2,000 sprites of the game's own art: the floor of a
 // 40 x 40 arena plus 400 turned actors and additive glows, through the camera at
 // 1280 x 720. Headless draws into the offscreen surface; the windowed variant opens
-// a real window (vsync off) and is skipped where there is no display.
+// a real window (vsync off) and is skipped where there is no display. The busy-frame
+// benchmark draws a frame of the real game instead (see below).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "content/art/art.h"
+#include "content/game_content.h"
+#include "core/launch_options.h"
+#include "engine/alloc_count.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/scene.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
+#include "runs/runs.h"
 
 namespace {
 
@@ -80,7 +90,58 @@ void DrawFrames(benchmark::State& state, bool headless) {
 void BM_Draw2000SpritesHeadless(benchmark::State& state) { DrawFrames(state, true); }
 void BM_Draw2000SpritesWindowed(benchmark::State& state) { DrawFrames(state, false); }
 
+// A busy frame of the real game: Main played by the autopilot until the arena is full of
+// enemies, shots and effects, then that frame drawn offscreen at 1280 x 720 again and again.
+// Reports the commands drawn and the heap allocations per drawn frame.
+void BM_DrawBusyMainFrameHeadless(benchmark::State& state) {
+  lf::SetQuietLog(true);
+  lf::Time::Reset();
+  lf::Random::SeedAll(uint64_t(state.range(1)));
+  lf::Prefs::Reset();
+  const std::string prefs = (std::filesystem::temp_directory_path() / "lf_render_bench").string();
+  std::filesystem::create_directories(prefs);
+  lf::Prefs::Open(prefs);
+  lf::Runs::Setup runs;
+  runs.folder = prefs;
+  runs.seed = uint64_t(state.range(1));
+  runs.save = false;
+  lf::Runs::Configure(runs);
+  lf::Files::SetDataDir(LAYERFALL_DATA_DIR);
+  std::string error;
+  if (!lf::content::LoadAssets(error) || !lf::content::CheckData(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  lf::content::RegisterGame();
+  lf::LaunchOptions::current().bot = true;
+  lf::EngineOptions o;
+  o.headless = true;
+  o.audio = false;
+  auto engine = std::make_unique<lf::Engine>(o);
+  engine->scene().LoadSceneNow("Main");
+  for (int f = 0; f < int(state.range(0)) * 60; f++) engine->Frame(1.0f / 60.0f);
+  engine->Draw(1.0f);  // textures and prepared copies are made on the first frame
+  engine->Draw(1.0f);
+  uint64_t allocations = 0, frames = 0;
+  for (auto _ : state) {
+    uint64_t before = lf::AllocationCount();
+    engine->Draw(1.0f);
+    allocations += lf::AllocationCount() - before;
+    frames++;
+  }
+  const auto& f = engine->renderer().lastFrame();
+  state.counters["drawn"] = f.drawn;
+  state.counters["culled"] = f.culled;
+  state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
+  state.SetLabel(engine->renderer().backendName());
+  engine.reset();
+  lf::LaunchOptions::current().bot = false;
+  lf::SetQuietLog(false);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Draw2000SpritesHeadless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw2000SpritesWindowed)->Unit(benchmark::kMillisecond);
+// {seconds played before the frame is drawn, seed}
+BENCHMARK(BM_DrawBusyMainFrameHeadless)->Args({40, 3})->Args({120, 5})->Unit(benchmark::kMillisecond);

@@ -158,8 +158,18 @@ void Engine::Run(double seconds, std::function<void()> finished) {
       },
       this, 0, 1);
 #else
+  double nextFrame = NowSeconds();
   while (Tick()) {
-    if (!options_.window.vsync) SDL_Delay(1);
+    if (!options_.window.vsync) {
+      SDL_Delay(1);
+    } else if (!renderer_.presentWaitsForDisplay()) {
+      // Nothing waits for the display's refresh (SDL's software renderer): wait here, so
+      // that the game draws as often as the screen shows a picture and no more.
+      double period = 1.0 / renderer_.refreshRate();
+      double now = NowSeconds();
+      nextFrame = std::max(nextFrame + period, now - period);
+      if (nextFrame > now) SDL_Delay(Uint32((nextFrame - now) * 1000.0));
+    }
   }
   if (finished_) finished_();
 #endif

@@ -367,6 +367,13 @@ TEST_F(RenderTest, SaveScreenshotWritesTheLastFrameAsAReadablePng) {
 TEST_F(RenderTest, SteadyFramesAllocateNothing) {
   const Sprite& red = Solid("red", 2, 2, kRed);
   for (int i = 0; i < 300; i++) Put(red, {float(i % 20) - 10, float(i / 20) - 8}, 0, int16_t(i % 7));
+  // Scaled sprites across every edge of the picture, opaque and see-through: the software
+  // renderer once made a temporary surface for each of those in every frame.
+  const Sprite& glass = Solid("glass", 3, 3, Rgba8{0, 0, 255, 128});
+  for (Vec2 at : {Vec2{-11, 0}, Vec2{11, 3}, Vec2{0, 11}, Vec2{-4, -11}, Vec2{11, 11}}) {
+    Put(red, at);
+    Put(glass, at + Vec2{0.5f, 0.5f}, 0, 1);
+  }
   auto& t = scene().CreateObject("pop").Add<TextRenderer>();
   t.SetText("1234");
   renderer().Draw(scene(), 1.0f);  // first frame: textures and buffers are made

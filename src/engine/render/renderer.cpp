@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/engine.h"
@@ -31,6 +33,30 @@ uint64_t SortKey(const DrawCommand& c, uint32_t index) {
   return screen << 63 | layer << 47 | order << 31 | uint64_t(index & 0x7FFFFFFFu);
 }
 
+#ifndef __EMSCRIPTEN__
+// Whether OpenGL here is carried out by a software rasteriser (Mesa's llvmpipe on a machine
+// without a GPU driver); `name` gets its name. Asks a hidden window of its own, so that the
+// game's window never becomes an OpenGL one when it will not draw with OpenGL.
+bool OpenGlIsEmulated(std::string& name) {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  bool cpu = false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (const unsigned char* text = getString ? getString(kGlRenderer) : nullptr) {
+      name = reinterpret_cast<const char*>(text);
+      for (std::string_view drawnByCpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        cpu = cpu || name.find(drawnByCpu) != std::string::npos;
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return cpu;
+}
+#endif
+
 }  // namespace
 
 struct Renderer::Backend {
@@ -55,9 +81,32 @@ struct Renderer::Backend {
   SDL_BlendMode batchBlend = SDL_BLENDMODE_BLEND;
   int batchCalls = 0;
 
+  // The software renderer scales with a slow per-pixel loop, and where a scaled copy
+  // crosses the edge of the picture SDL makes (and frees) a temporary surface for it. So
+  // there each sprite frame is scaled once to the size it is drawn at, and every frame
+  // after that draws it with a plain blit: a row copy for opaque tiles.
+  bool software = false;
+  struct ScaledKey {
+    SDL_Texture* texture;
+    int x, y, w, h;  // the source rectangle
+    int outW, outH;  // the size drawn
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const {
+      uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.texture));
+      for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH}) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+      return size_t(h);
+    }
+  };
+  std::unordered_map<ScaledKey, SDL_Texture*, ScaledKeyHash> scaled;
+  size_t scaledPixels = 0;
+  static constexpr size_t kScaledPixelBudget = size_t(16) << 20;  // 64 MB of ARGB at most
+
   struct TextureInfo {
     float w = 1, h = 1;
-    bool opaque = false;  // every pixel fully covers: drawn without blending when untinted
+    bool opaque = false;            // every pixel fully covers: drawn without blending when untinted
+    SDL_Surface* pixels = nullptr;  // the software renderer's copy to scale from
   };
   std::vector<std::pair<SDL_Texture*, TextureInfo>> infos;  // few textures: a short list
 
@@ -140,8 +189,88 @@ struct Renderer::Backend {
         info.opaque = false;
         break;
       }
+    if (software) {
+      info.pixels = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (info.pixels) {
+        for (int y = 0; y < image.height; y++)
+          std::memcpy(static_cast<uint8_t*>(info.pixels->pixels) + size_t(y) * size_t(info.pixels->pitch),
+                      argb.data() + size_t(y) * size_t(image.width), size_t(image.width) * 4);
+        SDL_SetSurfaceBlendMode(info.pixels, SDL_BLENDMODE_NONE);
+      }
+    }
     infos.emplace_back(t, info);
     return t;
+  }
+
+  void ForgetScaled() {
+    for (auto& [key, texture] : scaled) SDL_DestroyTexture(texture);
+    scaled.clear();
+    scaledPixels = 0;
+  }
+
+  // Frees a texture and everything made from it.
+  void DestroyTexture(SDL_Texture* t) {
+    if (!t) return;
+    for (auto it = scaled.begin(); it != scaled.end();) {
+      if (it->first.texture == t) {
+        scaledPixels -= size_t(it->first.outW) * size_t(it->first.outH);
+        SDL_DestroyTexture(it->second);
+        it = scaled.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::erase_if(infos, [&](auto& e) {
+      if (e.first != t) return false;
+      if (e.second.pixels) SDL_FreeSurface(e.second.pixels);
+      return true;
+    });
+    SDL_DestroyTexture(t);
+  }
+
+  // `src` of `t` scaled to `w` x `h` with the same nearest-neighbour rule SDL draws with,
+  // made the first time it is asked for. Null when it cannot be made.
+  SDL_Texture* ScaledCopy(SDL_Texture* t, const SDL_Rect& src, int w, int h) {
+    ScaledKey key{t, src.x, src.y, src.w, src.h, w, h};
+    if (auto it = scaled.find(key); it != scaled.end()) return it->second;
+    const TextureInfo& info = InfoOf(t);
+    if (!info.pixels || w > 4096 || h > 4096) return nullptr;
+    if (scaledPixels + size_t(w) * size_t(h) > kScaledPixelBudget) ForgetScaled();
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_Rect from = src;
+    SDL_Texture* made = nullptr;
+    if (SDL_BlitScaled(info.pixels, &from, out, nullptr) == 0) {
+      made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+      if (made) SDL_UpdateTexture(made, nullptr, out->pixels, out->pitch);
+    }
+    SDL_FreeSurface(out);
+    if (!made) return nullptr;
+    scaled.emplace(key, made);
+    scaledPixels += size_t(w) * size_t(h);
+    return made;
+  }
+
+  // A copy on the software renderer, tinted by `color` and blended by `mode`.
+  void SoftwareCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, Color color,
+                    SDL_BlendMode mode) {
+    // SDL cuts the rectangle to whole pixels the same way.
+    int w = int(dst.w), h = int(dst.h);
+    SDL_Texture* drawn = t;
+    const SDL_Rect* from = src;
+    SDL_FRect to = dst;
+    if (src && w > 0 && h > 0 && (w != src->w || h != src->h)) {
+      if (SDL_Texture* ready = ScaledCopy(t, *src, w, h)) {
+        drawn = ready;
+        from = nullptr;
+        to.w = float(w);
+        to.h = float(h);
+      }
+    }
+    SDL_SetTextureColorMod(drawn, ToByte(color.r), ToByte(color.g), ToByte(color.b));
+    SDL_SetTextureAlphaMod(drawn, ToByte(color.a));
+    SDL_SetTextureBlendMode(drawn, mode);
+    SDL_RenderCopyF(r, drawn, from, &to);
   }
 
   // Per sprite, whether each frame's pixels all cover (a floor tile does; a shot does not).
@@ -171,10 +300,7 @@ struct Renderer::Backend {
       textureImages.resize(slot + 1, nullptr);
     }
     if (!textures[slot] || textureImages[slot] != s.image) {
-      if (textures[slot]) {
-        std::erase_if(infos, [&](const auto& e) { return e.first == textures[slot]; });
-        SDL_DestroyTexture(textures[slot]);
-      }
+      DestroyTexture(textures[slot]);
       textures[slot] = MakeTexture(*s.image);
       textureImages[slot] = s.image;
     }
@@ -199,18 +325,20 @@ struct Renderer::Backend {
   }
 
   void Destroy() {
-    for (SDL_Texture* t : textures)
-      if (t) SDL_DestroyTexture(t);
+    ForgetScaled();
+    for (SDL_Texture* t : textures) DestroyTexture(t);
     textures.clear();
     textureImages.clear();
+    DestroyTexture(white);
+    DestroyTexture(font);
+    white = font = nullptr;
+    for (auto& [texture, info] : infos)
+      if (info.pixels) SDL_FreeSurface(info.pixels);
     infos.clear();
     frameOpaque.clear();
     vertices.clear();
     indices.clear();
     batchTexture = nullptr;
-    if (white) SDL_DestroyTexture(white);
-    if (font) SDL_DestroyTexture(font);
-    white = font = nullptr;
     if (crosshair) {
       SDL_SetCursor(SDL_GetDefaultCursor());
       SDL_FreeCursor(crosshair);
@@ -256,6 +384,15 @@ bool Renderer::Init(const Options& options) {
       }
       b.ownsVideo = true;
     }
+    bool software = false;
+#ifndef __EMSCRIPTEN__  // a browser's WebGL is the browser's business
+    std::string rasteriser;
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OpenGlIsEmulated(rasteriser)) {
+      // Then SDL's own 2D blitter, writing straight into the window's pixels, costs far less.
+      LF_INFO("OpenGL here is %s, drawn by the CPU: drawing with SDL's software renderer", rasteriser.c_str());
+      software = true;
+    }
+#endif
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     b.window = SDL_CreateWindow("Layerfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
@@ -266,8 +403,11 @@ bool Renderer::Init(const Options& options) {
       return false;
     }
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!software) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!b.renderer) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's own pixels, not a GL texture
+      b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!b.renderer) {
       LF_ERROR("cannot make a renderer: %s", SDL_GetError());
       Shutdown();
@@ -282,6 +422,7 @@ bool Renderer::Init(const Options& options) {
             (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
   }
   SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
+  b.software = !b.batch;
   b.BuildFontAtlas();
   UpdateOutputSize();
   return true;
@@ -296,7 +437,10 @@ void Renderer::UpdateOutputSize() {
   Backend& b = *sdl_;
   int w = 0, h = 0;
   if (b.renderer) SDL_GetRendererOutputSize(b.renderer, &w, &h);
-  if (w > 0 && h > 0) output_ = Vec2(float(w), float(h));
+  if (w > 0 && h > 0) {
+    if (output_ != Vec2(float(w), float(h))) b.ForgetScaled();  // drawn at other sizes now
+    output_ = Vec2(float(w), float(h));
+  }
   int ww = w, wh = h;
   if (b.window) SDL_GetWindowSize(b.window, &ww, &wh);
   window_ = ww > 0 && wh > 0 ? Vec2(float(ww), float(wh)) : output_;
@@ -350,6 +494,20 @@ void Renderer::SetVsync(bool on) {
   options_.vsync = on;
   if (sdl_->window && sdl_->renderer && SDL_RenderSetVSync(sdl_->renderer, on ? 1 : 0) != 0)
     LF_WARN("vsync %s failed: %s", on ? "on" : "off", SDL_GetError());
+}
+
+bool Renderer::presentWaitsForDisplay() const {
+  const Backend& b = *sdl_;
+  if (!b.window || !b.renderer || !b.batch || !options_.vsync) return false;
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(b.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
+double Renderer::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (sdl_->window && SDL_GetWindowDisplayMode(sdl_->window, &mode) == 0 && mode.refresh_rate >= 24)
+    return double(std::min(mode.refresh_rate, 360));
+  return 60.0;
 }
 
 int Renderer::uiScale() const {
@@ -484,17 +642,25 @@ void Renderer::RenderCommand(const DrawCommand& c) {
     }
   }
 
+  int opaque = -1;  // how far the source covers: set below for sprites
+  // Opaque and untinted: no blending at all (a row copy on the software renderer).
+  auto plainMode = [&](SDL_Texture* t) {
+    bool covers = opaque < 0 ? b.InfoOf(t).opaque : opaque > 0;
+    return c.blend == Blend::Additive      ? SDL_BLENDMODE_ADD
+           : (covers && c.color.a >= 1.0f) ? SDL_BLENDMODE_NONE
+                                           : SDL_BLENDMODE_BLEND;
+  };
   auto prepare = [&](SDL_Texture* t) {
     if (b.batch) return;  // the tint goes into the vertices, the blend mode with the batch
     SDL_SetTextureColorMod(t, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
     SDL_SetTextureAlphaMod(t, ToByte(c.color.a));
+    // A turned picture leaves corners that must not cover what is below.
     SDL_SetTextureBlendMode(t, c.blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
   };
   // A plain or a turned copy: straight to SDL, or into the batch.
-  int opaque = -1;  // how far the source covers: set below for sprites
   auto copy = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst) {
     if (b.batch) b.Quad(r, t, src, dst, 0, SDL_FPoint{0, 0}, 0, c.color, c.blend, opaque);
-    else SDL_RenderCopyF(r, t, src, &dst);
+    else b.SoftwareCopy(r, t, src, dst, c.color, plainMode(t));
   };
   auto copyEx = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, SDL_FPoint center,
                     int flip) {
@@ -509,7 +675,7 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       const SpriteFrame& f = s.frames[size_t(std::clamp(c.frame, 0, int(s.frames.size()) - 1))];
       SDL_Texture* t = b.TextureFor(s);
       if (!t) return;
-      if (b.batch) opaque = b.FrameOpaque(s, std::clamp(c.frame, 0, int(s.frames.size()) - 1));
+      opaque = b.FrameOpaque(s, std::clamp(c.frame, 0, int(s.frames.size()) - 1));
       float unit = world ? 1.0f / f.pixelsPerUnit : 1.0f;  // image pixels to world units / canvas pixels
       float w = f.w * unit * c.scale.x * k, h = f.h * unit * c.scale.y * k;
       bool fx = c.flipX != (w < 0), fy = c.flipY != (h < 0);
@@ -520,10 +686,10 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       Vec2 p = toOutput(c.position);
       SDL_Rect src{f.x, f.y, f.w, f.h};
       SDL_FRect dst{p.x - px, p.y - py, w, h};
-      prepare(t);
       if (c.rotation == 0 && !fx && !fy) {
         copy(t, &src, dst);
       } else {
+        prepare(t);
         SDL_FPoint center{px, py};
         int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
         // SDL turns clockwise on a y-down screen; the game's angles are counter-clockwise.
@@ -557,10 +723,10 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       Vec2 size = c.position2 * k;
       Vec2 p = world ? toOutput(c.position + Vec2(0, c.position2.y)) : toOutput(c.position);
       SDL_FRect dst{p.x, p.y, std::fabs(size.x), std::fabs(size.y)};
-      prepare(b.white);
       if (c.rotation == 0) {
         copy(b.white, nullptr, dst);
       } else {
+        prepare(b.white);
         SDL_FPoint center{dst.w * 0.5f, dst.h * 0.5f};
         copyEx(b.white, nullptr, dst, -double(c.rotation), center, 0);
       }
@@ -582,7 +748,6 @@ void Renderer::RenderCommand(const DrawCommand& c) {
         px = float(std::max(1, c.textScale) * uiScale());
         top = toOutput(c.position);
       }
-      prepare(b.font);
       float penX = top.x, penY = top.y;
       for (char ch : text) {
         if (ch == '\n') {

@@ -84,6 +84,10 @@ class Renderer {
   /// Wait for the display's refresh when presenting (windowed only).
   void SetVsync(bool on);
   bool vsync() const { return options_.vsync; }
+  /// Whether presenting a frame waits for the display (vsync that the renderer really does).
+  bool presentWaitsForDisplay() const;
+  /// The display's refresh rate in frames per second (60 where it cannot be told).
+  double refreshRate() const;
 
   /// The drawing area in output pixels (real pixels on a high-density display).
   Vec2 outputSize() const { return output_; }
