@@ -41,8 +41,8 @@ const std::vector<LayerItemKind>& LayerItemKinds() {
   static const std::vector<LayerItemKind> kinds = {
       {"Spawner",
        {{"template", LayerParamType::Name, 0, 0, true},
-        {"interval", LayerParamType::Number, 0.1, kBig, true},
-        {"count", LayerParamType::Integer, 1, 100, true}},
+        {"interval", LayerParamType::Number, kSpawnerShortestInterval, kBig, true},
+        {"count", LayerParamType::Integer, 1, kSpawnerMostPerWave, true}},
        {0, 0}},
       {"OneTimeSpawner", {{"template", LayerParamType::Name, 0, 0, true}}, {0, 0}},
       {"DemonTurret", {}, {0, 0}},
@@ -143,9 +143,67 @@ struct ListEntry {
   std::vector<LayerParam> params;
   float rotation = 0;
   int line = 0, column = 0;
-  bool placed = false;
+  int placed = 0;  // cells of the grid that place it
   bool defined = false;
+
+  double Number(std::string_view key) const {
+    for (const LayerParam& p : params)
+      if (p.key == key) return p.number;
+    return 0;
+  }
 };
+
+std::string Shown(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  return buffer;
+}
+
+// The spawners' demands on the layer as a whole (kLayerMostSpawnsPerSecond and
+// kLayerMostSpawnsAtOnce); a layer over either limit is reported at the items-list line of
+// the item that asks the most.
+bool CheckSpawnerLoad(Reader& r, const ListEntry (&entries)[10]) {
+  double perSecond = 0, atOnce = 0;
+  int busiest = 0, fullest = 0;
+  double busiestRate = 0, fullestWave = 0;
+  for (int d = 1; d <= 9; d++) {
+    const ListEntry& e = entries[d];
+    if (!e.defined || !e.kind || e.placed == 0) continue;
+    double rate = 0, wave = 0;
+    if (e.kind->name == "Spawner") {
+      rate = e.placed * e.Number("count") / e.Number("interval");
+      wave = e.placed * e.Number("count");
+    } else if (e.kind->name == "OneTimeSpawner") {
+      wave = e.placed;
+    }
+    perSecond += rate;
+    atOnce += wave;
+    if (rate > busiestRate) busiestRate = rate, busiest = d;
+    if (wave > fullestWave) fullestWave = wave, fullest = d;
+  }
+  auto spawners = [](const ListEntry& e) {
+    std::string n = std::to_string(e.placed);
+    if (e.kind->name == "OneTimeSpawner") return n + (e.placed == 1 ? " one-time spawner" : " one-time spawners");
+    return n + (e.placed == 1 ? " spawner" : " spawners") + ", each " + Shown(e.Number("count")) + " every " +
+           Shown(e.Number("interval")) + " s";
+  };
+  // A little slack for the sum of decimal fractions (three spawners of 1 every 1 s).
+  if (perSecond > kLayerMostSpawnsPerSecond + 1e-9) {
+    const ListEntry& e = entries[busiest];
+    return r.Fail(e.line, e.column,
+                  "this layer's spawners release " + Shown(perSecond) + " copies a second, more than the " +
+                      Shown(kLayerMostSpawnsPerSecond) + " a layer may (item " + std::to_string(busiest) + ": " +
+                      spawners(e) + ")");
+  }
+  if (atOnce > kLayerMostSpawnsAtOnce) {
+    const ListEntry& e = entries[fullest];
+    return r.Fail(e.line, e.column,
+                  "this layer's spawners release " + Shown(atOnce) + " copies as it becomes active, more than the " +
+                      std::to_string(kLayerMostSpawnsAtOnce) + " a layer may (item " + std::to_string(fullest) + ": " +
+                      spawners(e) + ")");
+  }
+  return true;
+}
 
 bool ParseNumber(std::string_view s, double& out) {
   if (s.empty()) return false;
@@ -328,7 +386,7 @@ bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate&
         ListEntry& e = entries[ch - '0'];
         if (!e.defined)
           return r.Fail(g.number, c + 1, "item '" + std::string(1, ch) + "' is not defined in the items list");
-        e.placed = true;
+        e.placed++;
         item.templateName.assign(e.kind->name);
         item.params = e.params;
         item.rotation = e.rotation;
@@ -354,7 +412,7 @@ bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate&
     if (entries[d].defined && !entries[d].placed)
       return r.Fail(entries[d].line, entries[d].column,
                     "item '" + std::to_string(d) + "' is defined but not placed in the grid");
-  return true;
+  return CheckSpawnerLoad(r, entries);
 }
 
 bool CheckLayerSet(const LayerSet& set, int levelsBetweenBosses, std::string& error) {

@@ -10,6 +10,8 @@
 //   items:                    optional: the parametrised items the grid places by digit
 //   1: Spawner template=EnemyFodder interval=4 count=3
 //
+// Spawners are held to a rate a player can meet (see kLayerMostSpawnsPerSecond below).
+//
 // Grid symbols are listed by LayerLegend(); a digit 1..9 places the item of that number
 // from the items list, as often as the digit appears. Items are made in grid order, row
 // by row from the top, left to right, so a layer's children keep a stable order.
@@ -51,6 +53,19 @@ struct LayerItemKind {
   Vec2 offset;                         ///< added to the cell's corner (0 for every kind so far)
 };
 const std::vector<LayerItemKind>& LayerItemKinds();
+
+/// What spawners may ask of a layer, so that a file the checker passes can be played. A
+/// wave spawner waits at least kSpawnerShortestInterval seconds between waves of at most
+/// kSpawnerMostPerWave copies. A layer's spawners together release at most
+/// kLayerMostSpawnsPerSecond copies a second (each wave spawner count / interval, times the
+/// cells that place it; the busiest shipped layer releases 1.17) and at most
+/// kLayerMostSpawnsAtOnce copies as the layer becomes active, when every wave spawner
+/// releases its first wave and every one-time spawner its copy (the shipped most is 8).
+/// A copy counts as one whatever it is.
+inline constexpr double kSpawnerShortestInterval = 1;
+inline constexpr int kSpawnerMostPerWave = 10;
+inline constexpr double kLayerMostSpawnsPerSecond = 3;
+inline constexpr int kLayerMostSpawnsAtOnce = 24;
 
 /// Reads one layer file. `file` names it in messages. On failure returns false with
 /// `error` set to "<file>:<line>:<column>: <what is wrong>".

@@ -113,9 +113,9 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
       {"unknown parameter", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2 count=1 speed=3\n"),
        "layers/bad.txt:44:42: Spawner has no parameter \"speed\""},
       {"bad number", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=soon count=1\n"),
-       "layers/bad.txt:44:32: parameter \"interval\" of Spawner must be a number from 0.1 to 1e+06, not \"soon\""},
+       "layers/bad.txt:44:32: parameter \"interval\" of Spawner must be a number from 1 to 1e+06, not \"soon\""},
       {"fractional count", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2 count=1.5\n"),
-       "layers/bad.txt:44:40: parameter \"count\" of Spawner must be a whole number from 1 to 100, not \"1.5\""},
+       "layers/bad.txt:44:40: parameter \"count\" of Spawner must be a whole number from 1 to 10, not \"1.5\""},
       {"missing parameter", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template=A interval=2\n"),
        "layers/bad.txt:44:1: Spawner needs parameter \"count\""},
       {"not key=value", MakeFile("name: X\n", {row1}, "items:\n1: Spawner template\n"),
@@ -133,6 +133,81 @@ TEST(LayerFile, BrokenFilesNameFileLineAndColumn) {
     LayerTemplate t;
     std::string error;
     EXPECT_FALSE(ParseLayerFile(c.text, "layers/bad.txt", t, error)) << c.what;
+    EXPECT_EQ(error, c.message) << c.what;
+  }
+}
+
+// A layer whose grid places each digit in as many cells as asked (row after row), with
+// `items` as its items list (which starts on line 44).
+std::string SpawnerLayer(std::vector<std::pair<char, int>> placed, const std::string& items) {
+  std::vector<std::string> rows(40, EmptyRow());
+  size_t cell = 0;
+  for (auto [digit, cells] : placed)
+    for (int k = 0; k < cells; k++, cell++) rows[cell / 40][cell % 40] = digit;
+  return MakeFile("name: X\n", rows, "items:\n" + items);
+}
+
+struct SpawnerCase {
+  const char* what;
+  std::string text;
+  const char* message;  // "" for a layer that passes
+};
+
+// Spawners must leave a layer playable: a wave at least a second apart and at most ten
+// copies, at most 3 copies a second and 24 at activation over the whole layer.
+TEST(LayerFile, SpawnerSettingsMustLeaveTheLayerPlayable) {
+  const std::vector<SpawnerCase> cases = {
+      // Layers that pass.
+      {"the busiest shipped layer",
+       SpawnerLayer({{'1', 2}, {'2', 2}},
+                    "1: Spawner template=EnemyFodder interval=6 count=3\n2: Spawner template=DoomGuy interval=12 "
+                    "count=1\n"),
+       ""},
+      {"one spawner at the rate limit", SpawnerLayer({{'1', 1}}, "1: Spawner template=A interval=1 count=3\n"), ""},
+      {"nine thirds of a copy a second add up to the limit",
+       SpawnerLayer({{'1', 9}}, "1: Spawner template=A interval=3 count=1\n"), ""},
+      {"24 copies at activation", SpawnerLayer({{'1', 3}}, "1: Spawner template=A interval=10 count=8\n"), ""},
+      {"the largest wave, rarely", SpawnerLayer({{'1', 2}}, "1: Spawner template=A interval=1000000 count=10\n"),
+       ""},
+      {"one-time spawners up to the limit",
+       SpawnerLayer({{'1', 2}, {'2', 4}},
+                    "1: Spawner template=A interval=100 count=10\n2: OneTimeSpawner template=B\n"),
+       ""},
+      // Layers that cannot be played.
+      {"ten waves of a hundred a second", SpawnerLayer({{'1', 1}}, "1: Spawner template=A interval=0.1 count=100\n"),
+       "layers/bad.txt:44:32: parameter \"interval\" of Spawner must be a number from 1 to 1e+06, not \"0.1\""},
+      {"waves under a second apart", SpawnerLayer({{'1', 1}}, "1: Spawner template=A interval=0.5 count=1\n"),
+       "layers/bad.txt:44:32: parameter \"interval\" of Spawner must be a number from 1 to 1e+06, not \"0.5\""},
+      {"a wave of eleven", SpawnerLayer({{'1', 1}}, "1: Spawner template=A interval=10 count=11\n"),
+       "layers/bad.txt:44:41: parameter \"count\" of Spawner must be a whole number from 1 to 10, not \"11\""},
+      {"one spawner over the rate", SpawnerLayer({{'1', 1}}, "1: Spawner template=A interval=1 count=4\n"),
+       "layers/bad.txt:44:1: this layer's spawners release 4 copies a second, more than the 3 a layer may (item 1: 1 "
+       "spawner, each 4 every 1 s)"},
+      {"a shipped spawner placed in seven cells", SpawnerLayer({{'1', 7}}, "1: Spawner template=A interval=6 count=3\n"),
+       "layers/bad.txt:44:1: this layer's spawners release 3.5 copies a second, more than the 3 a layer may (item 1: 7 "
+       "spawners, each 3 every 6 s)"},
+      {"two items together over the rate, the busier named",
+       SpawnerLayer({{'1', 1}, {'2', 1}}, "1: Spawner template=A interval=2 count=3\n2: Spawner template=B interval=1 "
+                                          "count=2\n"),
+       "layers/bad.txt:45:1: this layer's spawners release 3.5 copies a second, more than the 3 a layer may (item 2: 1 "
+       "spawner, each 2 every 1 s)"},
+      {"rare waves, too many at activation", SpawnerLayer({{'1', 3}}, "1: Spawner template=A interval=100 count=10\n"),
+       "layers/bad.txt:44:1: this layer's spawners release 30 copies as it becomes active, more than the 24 a layer "
+       "may (item 1: 3 spawners, each 10 every 100 s)"},
+      {"one-time spawners count at activation",
+       SpawnerLayer({{'1', 2}, {'2', 5}},
+                    "1: Spawner template=A interval=100 count=10\n2: OneTimeSpawner template=B\n"),
+       "layers/bad.txt:44:1: this layer's spawners release 25 copies as it becomes active, more than the 24 a layer "
+       "may (item 1: 2 spawners, each 10 every 100 s)"},
+      {"one-time spawners alone", SpawnerLayer({{'3', 25}}, "3: OneTimeSpawner template=B\n"),
+       "layers/bad.txt:44:1: this layer's spawners release 25 copies as it becomes active, more than the 24 a layer "
+       "may (item 3: 25 one-time spawners)"},
+  };
+  for (const SpawnerCase& c : cases) {
+    LayerTemplate t;
+    std::string error;
+    const bool good = *c.message == '\0';
+    EXPECT_EQ(ParseLayerFile(c.text, "layers/bad.txt", t, error), good) << c.what << ": " << error;
     EXPECT_EQ(error, c.message) << c.what;
   }
 }
