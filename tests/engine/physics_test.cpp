@@ -522,6 +522,38 @@ TEST_F(PhysicsTest, CompositeOverlapFindsEachColliderInItsCellsOnce) {
   EXPECT_NEAR(hit.distance, 2.0f, 1e-4);
 }
 
+// Merged boxes leave the step for good. Removing one moves the last collider of the list
+// into its place: that collider must still be synced (here: moved onto the mover's way),
+// and a merged box still tells the body above it when asked.
+TEST_F(PhysicsTest, MergedBoxesLeaveTheStepAndTheRestKeepsTheirPlaces) {
+  GameObject& container = Object("container", {0, 0});
+  container.Add<CompositeCollider>();
+  container.SetLayer(kIgnoreRaycastLayer);
+  std::vector<GameObject*> tiles;
+  for (int i = 0; i < 5; i++) {
+    GameObject& tile = scene().CreateObject("tile", &container);
+    tile.SetPosition(Vec2{9999, 9999});
+    tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+    tiles.push_back(&tile);
+  }
+  GameObject& area = Area("area", {50, 50});  // last in the list
+  Frames(2);
+  auto* box = tiles[4]->Get<BoxCollider>();
+  EXPECT_EQ(box->attachedBody(), nullptr);
+  EXPECT_EQ(&box->bodyObject(), tiles[4]);
+  tiles[0]->Destroy();
+  Frames(1);
+  area.SetPosition(Vec2{0, 0});
+  Mover("mover", {-3, 0}, {6, 0});
+  Frames(40);
+  EXPECT_EQ(Count("area:enter:mover"), 1) << "the collider moved into a merged box's place was left out of the step";
+  auto& rb = container.Add<Rigidbody>(RigidbodyDef{.type = BodyType::Kinematic});
+  Frames(1);
+  EXPECT_EQ(box->attachedBody(), &rb);
+  EXPECT_EQ(&box->bodyObject(), &container);
+  EXPECT_EQ(Count("container:enter:mover"), 0) << "a merged box forms no contacts";
+}
+
 // ---- Steady play allocates nothing ----------------------------------------------------------
 
 class Bouncer : public Component {

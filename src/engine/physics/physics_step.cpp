@@ -227,7 +227,15 @@ void PhysicsWorld::Impl::Sync(float dt) {
       if (c->fixture_) c->fixture_->Refilter();
   }
   for (Rigidbody* rb : bodies) SyncBody(*rb);
-  for (Collider* c : colliders) SyncCollider(*c);
+  for (size_t i = 0; i < colliders.size(); i++) {
+    if (merged[i]) continue;
+    Collider& c = *colliders[i];
+    SyncCollider(c);
+    if (c.merged_) {  // out of the world now, and for good
+      c.body_ = nullptr;
+      merged[i] = 1;
+    }
+  }
   if (groundMoved) {
     ground->SetTransform(b2Vec2_zero, 0);  // refreshes the broad-phase boxes of moved statics
     groundMoved = false;

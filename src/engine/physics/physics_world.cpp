@@ -21,6 +21,7 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
   world.SetAllowSleeping(false);
   bodies.reserve(1024);
   colliders.reserve(4096);
+  merged.reserve(4096);
   loose.reserve(256);
   events.reserve(1024);
   pairs.reserve(2048);
@@ -77,6 +78,7 @@ void PhysicsWorld::Impl::ComponentAdded(Component& c) {
   } else if (auto* col = dynamic_cast<Collider*>(&c)) {
     col->listIndex_ = int32_t(colliders.size());
     colliders.push_back(col);
+    merged.push_back(0);
     ResolveAttachment(*col);
   }
 }
@@ -86,13 +88,16 @@ void PhysicsWorld::Impl::ComponentRemoved(Component& c) {
   recording = false;
   if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
     if (rb->listIndex_ >= 0) {
-      for (Collider* col : colliders)
+      for (size_t i = 0; i < colliders.size(); i++) {
+        if (merged[i]) continue;
+        Collider* col = colliders[i];
         if (col->body_ == rb) {
           if (col->fixture_ && !col->ownBody_) col->fixture_ = nullptr;  // goes with the body
           col->body_ = nullptr;
           col->attachEpoch_ = 0;
           UpdateLoose(*col);
         }
+      }
       if (rb->body_) world.DestroyBody(rb->body_);
       rb->body_ = nullptr;
       SwapRemove(bodies, rb->listIndex_);
@@ -104,10 +109,17 @@ void PhysicsWorld::Impl::ComponentRemoved(Component& c) {
       RemoveLoose(*col);
       DropFromWorld(*col);
       if (col->shape() == Collider::Shape::Composite) ClearCompositeProxies(static_cast<CompositeCollider&>(*col));
-      SwapRemove(colliders, col->listIndex_);
+      RemoveCollider(*col);
     }
   }
   recording = wasRecording;
+}
+
+void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
+  size_t i = size_t(c.listIndex_);
+  merged[i] = merged.back();
+  merged.pop_back();
+  SwapRemove(colliders, c.listIndex_);
 }
 
 void PhysicsWorld::Impl::ResolveAttachment(Collider& c) {
@@ -138,6 +150,7 @@ void PhysicsWorld::Impl::BodyChanged(Rigidbody& rb, bool live) {
   if (rb.listIndex_ < 0) return;
   if (!live) rb.cycled_ = true;
   for (size_t i = 0; i < colliders.size(); i++) {
+    if (merged[i]) continue;
     Collider* c = colliders[i];
     if (c->body_ != &rb) continue;
     if (!live) {
@@ -295,9 +308,13 @@ void Rigidbody::OnDisable() {
   if (PhysicsWorld* w = PhysicsWorld::current()) w->BodyStateChanged(*this, false);
 }
 
-Rigidbody* Collider::attachedBody() const { return body_; }
+// A merged box is no shape of its own: the physics keeps no body for it, so it is looked up.
+Rigidbody* Collider::attachedBody() const { return merged_ ? gameObject().GetInParent<Rigidbody>() : body_; }
 
-GameObject& Collider::bodyObject() const { return body_ ? body_->gameObject() : gameObject(); }
+GameObject& Collider::bodyObject() const {
+  Rigidbody* rb = attachedBody();
+  return rb ? rb->gameObject() : gameObject();
+}
 
 void Collider::OnEnable() {
   if (PhysicsWorld* w = PhysicsWorld::current()) w->ColliderStateChanged(*this, true);

@@ -187,6 +187,10 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   b2DynamicTree tree;  // the boxes of composites (query-only, never in the world)
   std::vector<Rigidbody*> bodies;
   std::vector<Collider*> colliders;
+  // Beside `colliders`, entry by entry: 1 for a box merged into a composite that has left
+  // the world for good (no fixture, not loose, no body of its own). A merged box never
+  // becomes a shape again, so the step passes it by without touching its memory.
+  std::vector<uint8_t> merged;
   std::vector<Collider*> loose;  // queryable colliders not (or not yet) in the world
   std::vector<Event> events;
   std::vector<Pair> pairs;
@@ -230,6 +234,8 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     list.pop_back();
     index = -1;
   }
+
+  void RemoveCollider(Collider& c);
 
   void ResolveAttachment(Collider& c);
 
