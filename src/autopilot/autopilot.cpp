@@ -289,19 +289,7 @@ void Autopilot::BuildGrid(Vec2 me) {
   }
   // How shut in each cell is: pockets behind hooked walls and rows of pits are where a
   // hunter corners the vehicle.
-  for (int cell = 0; cell < NavGrid::kCells; cell++) {
-    static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-    static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-    const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
-    int shut = 0;
-    for (int k = 0; k < 8; k++)
-      for (int step = 1; step <= 4; step++)
-        if (grid_.Blocked(NavGrid::CellXY(x + kDx[k] * step, y + kDy[k] * step))) {
-          shut++;
-          break;
-        }
-    enclosed_[size_t(cell)] = uint8_t(shut);
-  }
+  grid_.Enclosure(enclosed_.data());
   // Room round each cell: a hunter that crosses pits (Gnasty) corners a vehicle in a
   // narrow strip behind a row of them, however open the strip's own cells look.
   constexpr int kSide = NavGrid::kSize + 1;
@@ -311,7 +299,7 @@ void Autopilot::BuildGrid(Vec2 me) {
         openSums_[y * kSide + x] = 0;
         continue;
       }
-      const int open = grid_.Blocked(NavGrid::CellXY(x - 1 - NavGrid::kHalf, y - 1 - NavGrid::kHalf)) ? 0 : 1;
+      const int open = grid_.BlockedXY(x - 1 - NavGrid::kHalf, y - 1 - NavGrid::kHalf) ? 0 : 1;
       openSums_[y * kSide + x] = uint16_t(open + openSums_[(y - 1) * kSide + x] + openSums_[y * kSide + x - 1] -
                                           openSums_[(y - 1) * kSide + x - 1]);
     }

@@ -1,13 +1,17 @@
 #include "autopilot/nav_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lf {
 
 int NavGrid::CellAt(Vec2 p) { return CellXY(int(std::floor(p.x)), int(std::floor(p.y))); }
 
+NavGrid::NavGrid() { Reset(); }
+
 void NavGrid::Reset() {
-  blocked_.fill(0);
+  blocked_.fill(1);
+  for (int y = 0; y < kSize; y++) std::fill_n(&blocked_[size_t((y + kPad) * kStride + kPad)], kSize, uint8_t(0));
   cost_.fill(0);
 }
 
@@ -33,30 +37,55 @@ void NavGrid::AddCostDisc(Vec2 centre, float radius, float peak) {
     }
 }
 
+void NavGrid::Enclosure(uint8_t* out) const {
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  int step[8];
+  for (int k = 0; k < 8; k++) step[k] = kDx[k] + kDy[k] * kStride;
+  for (int y = 0; y < kSize; y++)
+    for (int x = 0; x < kSize; x++) {
+      const uint8_t* p = &blocked_[size_t((y + kPad) * kStride + x + kPad)];
+      int shut = 0;
+      for (int k = 0; k < 8; k++) {
+        const int d = step[k];
+        static_assert(kEnclosureReach == 4);
+        shut += (p[d] | p[2 * d] | p[3 * d] | p[4 * d]) != 0;
+      }
+      out[y * kSize + x] = uint8_t(shut);
+    }
+}
+
+// A binary heap; the moving entry is held aside and written once where it comes to rest
+// (the same order of entries as swapping it along the way).
 void NavGrid::Push(Entry e) {
   int i = heapSize_++;
-  heap_[size_t(i)] = e;
   while (i > 0) {
     const int up = (i - 1) / 2;
-    if (!(heap_[size_t(i)].price < heap_[size_t(up)].price)) break;
-    std::swap(heap_[size_t(i)], heap_[size_t(up)]);
+    if (!(e.price < heap_[size_t(up)].price)) break;
+    heap_[size_t(i)] = heap_[size_t(up)];
     i = up;
   }
+  heap_[size_t(i)] = e;
 }
 
 NavGrid::Entry NavGrid::Pop() {
   const Entry top = heap_[0];
-  heap_[0] = heap_[size_t(--heapSize_)];
+  const Entry last = heap_[size_t(--heapSize_)];
   int i = 0;
   for (;;) {
     const int l = 2 * i + 1, r = l + 1;
     int m = i;
-    if (l < heapSize_ && heap_[size_t(l)].price < heap_[size_t(m)].price) m = l;
-    if (r < heapSize_ && heap_[size_t(r)].price < heap_[size_t(m)].price) m = r;
+    float price = last.price;
+    if (l < heapSize_ && heap_[size_t(l)].price < price) {
+      m = l;
+      price = heap_[size_t(l)].price;
+    }
+    if (r < heapSize_ && heap_[size_t(r)].price < price) m = r;
     if (m == i) break;
-    std::swap(heap_[size_t(i)], heap_[size_t(m)]);
+    heap_[size_t(i)] = heap_[size_t(m)];
     i = m;
   }
+  heap_[size_t(i)] = last;
   return top;
 }
 
@@ -76,13 +105,14 @@ void NavGrid::Search(int start, const float* deadline, float speed) {
     const Entry e = Pop();
     const int c = e.cell;
     if (e.price > price_[size_t(c)]) continue;  // a stale entry: the cell was improved since
-    const int x = X(c), y = Y(c);
+    const uint8_t* here = &blocked_[size_t(Padded(c))];
     for (int k = 0; k < 8; k++) {
-      const int n = CellXY(x + kDx[k], y + kDy[k]);
-      if (Blocked(n)) continue;
+      // Off the board is blocked, so a neighbour that is open lies on the board.
+      if (here[kDx[k] + kDy[k] * kStride]) continue;
       const bool diagonal = k >= 4;
       // Cutting a corner would scrape whatever blocks the two cells beside the step.
-      if (diagonal && (Blocked(CellXY(x + kDx[k], y)) || Blocked(CellXY(x, y + kDy[k])))) continue;
+      if (diagonal && (here[kDx[k]] || here[kDy[k] * kStride])) continue;
+      const int n = c + kDx[k] + kDy[k] * kSize;
       const float step = diagonal ? kDiagonal : 1.0f;
       const float length = length_[size_t(c)] + step;
       if (deadline && !(length / speed < deadline[n])) continue;
@@ -112,7 +142,7 @@ bool NavGrid::ClearDisc(Vec2 p, float radius) const {
   const int y0 = int(std::floor(p.y - radius)), y1 = int(std::floor(p.y + radius));
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) {
-      if (!Blocked(CellXY(x, y))) continue;
+      if (!BlockedXY(x, y)) continue;
       // The nearest point of the cell's square to the disc's centre.
       const float nx = std::fmax(float(x), std::fmin(p.x, float(x + 1)));
       const float ny = std::fmax(float(y), std::fmin(p.y, float(y + 1)));

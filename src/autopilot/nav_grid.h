@@ -21,6 +21,10 @@ class NavGrid {
   static constexpr int kHalf = 20;
   static constexpr int kCells = kSize * kSize;
   static constexpr float kUnreached = 1e30f;
+  /// How far the enclosure looks along each of the eight directions, in cells.
+  static constexpr int kEnclosureReach = 4;
+
+  NavGrid();
 
   /// The cell holding world point `p`, or -1 off the board. Cell (x, y) covers
   /// [x, x + 1) x [y, y + 1) for x, y in -20..19.
@@ -36,7 +40,7 @@ class NavGrid {
   /// Every cell open and free of cost.
   void Reset();
   void Block(int cell) {
-    if (cell >= 0) blocked_[size_t(cell)] = 1;
+    if (cell >= 0) blocked_[size_t(Padded(cell))] = 1;
   }
   /// Blocks every cell that the box [lo, hi] overlaps.
   void BlockBox(Vec2 lo, Vec2 hi);
@@ -45,7 +49,15 @@ class NavGrid {
   }
   /// Adds `peak` at `centre`, falling linearly to 0 at `radius`, to every cell within it.
   void AddCostDisc(Vec2 centre, float radius, float peak);
-  bool Blocked(int cell) const { return cell < 0 || blocked_[size_t(cell)] != 0; }
+  bool Blocked(int cell) const { return cell < 0 || blocked_[size_t(Padded(cell))] != 0; }
+  /// Blocked(CellXY(x, y)): off the board counts as blocked.
+  bool BlockedXY(int x, int y) const {
+    if (x < -kHalf - kPad || y < -kHalf - kPad || x >= kHalf + kPad || y >= kHalf + kPad) return true;
+    return blocked_[size_t((y + kHalf + kPad) * kStride + x + kHalf + kPad)] != 0;
+  }
+  /// For every cell, of the eight directions how many meet a blocked cell (or the board's
+  /// edge) within kEnclosureReach cells.
+  void Enclosure(uint8_t* out) const;
   float Cost(int cell) const { return cell < 0 ? kUnreached : cost_[size_t(cell)]; }
 
   /// Routes from `start` to every cell. A step's price is its length times (1 + the cost of
@@ -74,7 +86,13 @@ class NavGrid {
   void Push(Entry e);
   Entry Pop();
 
-  std::array<uint8_t, kCells> blocked_{};
+  // The blocked cells are kept with a rim of kPad blocked cells round the board, so that
+  // a look at a neighbour, or a few cells along a direction, needs no test for the edge.
+  static constexpr int kPad = kEnclosureReach;
+  static constexpr int kStride = kSize + 2 * kPad;
+  static int Padded(int cell) { return (cell / kSize + kPad) * kStride + cell % kSize + kPad; }
+
+  std::array<uint8_t, kStride * kStride> blocked_{};
   std::array<float, kCells> cost_{};
   std::array<float, kCells> price_{};
   std::array<float, kCells> length_{};

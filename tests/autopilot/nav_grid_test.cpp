@@ -106,5 +106,42 @@ TEST(NavGrid, TheStartIsTakenEvenWhenBlockedAndARouteIsCutToItsFirstCells) {
   EXPECT_EQ(first[3], NavGrid::CellXY(3, 0));
 }
 
+// How shut in each cell is, against a walk along each direction: cells near the board's
+// edge count the edge as shut, and a blocked cell further than the reach does not count.
+TEST(NavGrid, EnclosureCountsTheDirectionsShutWithinItsReach) {
+  NavGrid grid;
+  grid.Reset();
+  uint32_t seed = 12345;
+  for (int i = 0; i < 90; i++) {
+    seed = seed * 1664525u + 1013904223u;
+    grid.Block(int(seed >> 8) % NavGrid::kCells);
+  }
+  std::vector<uint8_t> shut(NavGrid::kCells);
+  grid.Enclosure(shut.data());
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  for (int cell = 0; cell < NavGrid::kCells; cell++) {
+    const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
+    int expected = 0;
+    for (int k = 0; k < 8; k++)
+      for (int step = 1; step <= NavGrid::kEnclosureReach; step++)
+        if (grid.Blocked(NavGrid::CellXY(x + kDx[k] * step, y + kDy[k] * step))) {
+          expected++;
+          break;
+        }
+    ASSERT_EQ(shut[size_t(cell)], expected) << x << "," << y;
+  }
+  // An open board: only the rim's cells are shut in, by the edge.
+  grid.Reset();
+  grid.Enclosure(shut.data());
+  EXPECT_EQ(shut[size_t(NavGrid::CellXY(0, 0))], 0);
+  EXPECT_EQ(shut[size_t(NavGrid::CellXY(-20, -20))], 5);
+  EXPECT_EQ(shut[size_t(NavGrid::CellXY(16, 0))], 3);
+  EXPECT_EQ(shut[size_t(NavGrid::CellXY(15, 0))], 0);
+  EXPECT_TRUE(grid.BlockedXY(20, 0));
+  EXPECT_TRUE(grid.BlockedXY(-100, 3));
+  EXPECT_FALSE(grid.BlockedXY(19, -20));
+}
+
 }  // namespace
 }  // namespace lf
