@@ -108,6 +108,68 @@ TEST(AudioMixer, AdvancingUnmixedKeepsTheSameTimeAsMixing) {
   EXPECT_FALSE(advanced.IsPlaying(b[2]));
 }
 
+// Unmixed, a voice at full gain is moved on many frames at a time. Afterwards it must be
+// exactly where a mixed twin has it: a stretch mixed by both comes out the same to the bit,
+// for pitches whose positions are exact and ones that are not, looped or not, through gain
+// changes, stops and a paused bus.
+TEST(AudioMixer, AdvancingUnmixedLeavesEveryVoiceWhereMixingDoes) {
+  const AudioClip ramp = [] {
+    AudioClip c;
+    c.name = "ramp";
+    for (int i = 0; i < 7001; ++i) c.samples.push_back(float(i % 997) / 997.0f - 0.5f);
+    return c;
+  }();
+  const AudioClip loop = Sine(0.3f, 480, 3);
+  struct Voice {
+    const AudioClip* clip;
+    float pitch;
+    bool loop;
+    Bus bus;
+  };
+  const Voice voices[] = {
+      {&ramp, 1.0f, false, Bus::Sound},        {&ramp, 1.3f, false, Bus::Sound},     {&loop, 0.7f, true, Bus::Sound},
+      {&loop, 1.0f / 64.0f, true, Bus::Music}, {&loop, 64.0f, true, Bus::Sound},     {&ramp, 1.0001f, true, Bus::Music},
+      {&loop, 0.1f + 1e-7f, true, Bus::Sound}, {&ramp, 3.14159f, false, Bus::Music},
+  };
+  AudioMixer mixed, advanced;
+  std::vector<VoiceId> a, b;
+  for (const Voice& v : voices) {
+    a.push_back(mixed.Play({.clip = v.clip, .pitch = v.pitch, .loop = v.loop, .bus = v.bus}));
+    b.push_back(advanced.Play({.clip = v.clip, .pitch = v.pitch, .loop = v.loop, .bus = v.bus}));
+  }
+  std::vector<float> scratch(4096);
+  const int chunks[] = {1, 255, 256, 257, 700, 3, 1999};
+  for (int step = 0; step < 60; step++) {
+    const int n = chunks[step % 7];
+    if (step == 10) {
+      mixed.SetGain(a[2], 0.5f);
+      advanced.SetGain(b[2], 0.5f);
+    }
+    if (step == 17) {
+      mixed.Stop(a[5]);
+      advanced.Stop(b[5]);
+    }
+    if (step == 20) {
+      mixed.SetBusPaused(Bus::Music, true);
+      advanced.SetBusPaused(Bus::Music, true);
+      mixed.SetPitch(a[6], 2.5f);
+      advanced.SetPitch(b[6], 2.5f);
+    }
+    if (step == 33) {
+      mixed.SetBusPaused(Bus::Music, false);
+      advanced.SetBusPaused(Bus::Music, false);
+    }
+    mixed.Render(scratch.data(), n);
+    advanced.Advance(n);
+    if (step % 4 == 3) {
+      const std::vector<float> heard = Render(mixed, 64), again = Render(advanced, 64);
+      ASSERT_EQ(heard, again) << "step " << step;
+    }
+    for (size_t i = 0; i < a.size(); i++)
+      ASSERT_EQ(mixed.IsPlaying(a[i]), advanced.IsPlaying(b[i])) << step << " " << i;
+  }
+}
+
 TEST(AudioMixer, BusLevelInDecibelsScalesAmplitude) {
   const AudioClip tone = Sine(0.5f, 480, 10);
   struct Case {

@@ -1,6 +1,8 @@
 #include "engine/audio/audio_mixer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace lf {
 
@@ -14,6 +16,16 @@ constexpr int kStartRampFrames = 96;
 constexpr float kMinPitch = 1.0f / 64.0f;
 constexpr float kMaxPitch = 64.0f;
 constexpr float kMaxDb = 24.0f;
+
+// The exponent of the lowest power of two of which `x` is a whole multiple (finite x;
+// a large number for 0, which is a multiple of everything).
+int LowestBit(double x) {
+  if (x == 0.0) return 4096;
+  int e = 0;
+  const double f = std::frexp(std::fabs(x), &e);  // |x| = f * 2^e, f in [0.5, 1)
+  const auto mantissa = uint64_t(std::ldexp(f, 53));
+  return e - 53 + std::countr_zero(mantissa);
+}
 
 int BusFromName(std::string_view name) {
   if (name == "SoundVolume") return int(Bus::Sound);
@@ -58,6 +70,10 @@ float AudioMixer::Ramp::Next() {
     if (--left == 0) value = target;
   }
   return value;
+}
+
+void AudioMixer::Ramp::Skip(int frames) {
+  for (; left > 0 && frames > 0; --frames) Next();
 }
 
 float AudioMixer::DbToGain(float dB) {
@@ -278,6 +294,42 @@ void AudioMixer::Release(int slot) {
   released_[slot].store(v.generation, std::memory_order_release);
 }
 
+// A voice at its full gain, not stopping, moved on by `frames` without being mixed: the
+// mixing loop's additions of the pitch to the position, many at once. The sums are all
+// whole multiples of the lowest bit of the position and the pitch and stay below 2^53 of
+// it, so every one is exact, and k of them added one by one make exactly pos + k * pitch.
+// Where that does not hold, one addition at a time, as the loop makes them.
+void AudioMixer::AdvanceSteady(Voice& v, int frames) {
+  const double dlen = double(v.clip->samples.size());
+  const double pitch = double(v.pitch);
+  for (int i = 0; i < frames;) {
+    if (v.pos >= dlen) {
+      if (!v.loop) {
+        Release(int(&v - voices_.data()));
+        return;
+      }
+      v.pos = std::fmod(v.pos, dlen);
+    }
+    const int left = frames - i;
+    const int bit = std::min(LowestBit(v.pos), LowestBit(pitch));
+    if (!(pitch > 0.0) || !(dlen + 4.0 * pitch < std::ldexp(1.0, std::min(53 + bit, 1000)))) {
+      v.pos += pitch;
+      ++i;
+      continue;
+    }
+    // The first whole k with pos + k * pitch >= dlen (the division is only a first guess).
+    double k = std::max(1.0, std::ceil((dlen - v.pos) / pitch));
+    while (k > 1.0 && v.pos + (k - 1.0) * pitch >= dlen) k -= 1.0;
+    while (v.pos + k * pitch < dlen) k += 1.0;
+    if (k >= double(left)) {
+      v.pos += double(left) * pitch;
+      return;
+    }
+    v.pos += k * pitch;
+    i += int(k);
+  }
+}
+
 template <bool kMix>
 void AudioMixer::RenderVoice(Voice& v, float* bus, int frames) {
   const float* data = v.clip->samples.data();
@@ -287,6 +339,12 @@ void AudioMixer::RenderVoice(Voice& v, float* bus, int frames) {
   const float panR = v.pan >= 0.0f ? 1.0f : 1.0f + v.pan;
   const int slot = int(&v - voices_.data());
   for (int i = 0; i < frames; ++i) {
+    if constexpr (!kMix) {
+      if (v.gain.left == 0 && !v.stopping) {
+        AdvanceSteady(v, frames - i);
+        return;
+      }
+    }
     if (v.pos >= dlen) {
       if (!v.loop) {
         Release(slot);
@@ -333,19 +391,22 @@ void AudioMixer::Mix(float* stereoOut, int frames) {
     for (int b = 0; b < 2; ++b) {
       if (!frozen[b]) busClock_[b].fetch_add(uint64_t(n), std::memory_order_acq_rel);
     }
-    for (int i = 0; i < n; ++i) {
-      float l = 0.0f;
-      float r = 0.0f;
-      for (int b = 0; b < 2; ++b) {
-        const float g = busGain_[b].Next() * pauseGain_[b].Next();
-        if constexpr (kMix) {
+    if constexpr (kMix) {
+      for (int i = 0; i < n; ++i) {
+        float l = 0.0f;
+        float r = 0.0f;
+        for (int b = 0; b < 2; ++b) {
+          const float g = busGain_[b].Next() * pauseGain_[b].Next();
           l += buses[b][2 * i] * g;
           r += buses[b][2 * i + 1] * g;
         }
-      }
-      if constexpr (kMix) {
         stereoOut[2 * i] = SoftLimit(l * kHeadroom);
         stereoOut[2 * i + 1] = SoftLimit(r * kHeadroom);
+      }
+    } else {
+      for (int b = 0; b < 2; ++b) {
+        busGain_[b].Skip(n);
+        pauseGain_[b].Skip(n);
       }
     }
     if constexpr (kMix) stereoOut += 2 * n;

@@ -128,6 +128,7 @@ class AudioMixer {
     int left = 0;
     void Set(float to, int frames);
     float Next();
+    void Skip(int frames);  // as many Next() calls, the values unused
   };
 
   struct Voice {
@@ -153,6 +154,7 @@ class AudioMixer {
   void Release(int slot);
   template <bool kMix>
   void RenderVoice(Voice& v, float* bus, int frames);
+  void AdvanceSteady(Voice& v, int frames);
   template <bool kMix>
   void Mix(float* stereoOut, int frames);
 
