@@ -374,13 +374,47 @@ TEST_F(RenderTest, SteadyFramesAllocateNothing) {
     Put(red, at);
     Put(glass, at + Vec2{0.5f, 0.5f}, 0, 1);
   }
+  // Turned sprites that keep their angle (splats, shots in flight), tinted and additive.
+  const Sprite& halves = Halves();
+  for (int i = 0; i < 12; i++) {
+    SpriteRenderer& turned = Put(halves, {float(i) * 1.7f - 10, 9}, 0, 2);
+    turned.gameObject().SetRotation(float(i * 31));
+    turned.color = Color(0.5f, 0.1f, 0.1f, 0.8f);
+    turned.additive = i % 3 == 0;
+  }
   auto& t = scene().CreateObject("pop").Add<TextRenderer>();
   t.SetText("1234");
-  renderer().Draw(scene(), 1.0f);  // first frame: textures and buffers are made
-  renderer().Draw(scene(), 1.0f);
+  for (int i = 0; i < 3; i++) renderer().Draw(scene(), 1.0f);  // textures, buffers and turned pictures are made
   uint64_t before = AllocationCount();
   renderer().Draw(scene(), 1.0f);
   EXPECT_EQ(AllocationCount() - before, 0u);
+}
+
+// Turned sprites are drawn directly at first and from a picture of their own once they
+// keep their angle: both ways must look the same (up to SDL's rounding of a blend).
+TEST_F(RenderTest, TurnedSpritesLookTheSameDrawnDirectlyOrFromTheirPicture) {
+  const Sprite& halves = Halves();
+  const Sprite& glass = Solid("glass", 3, 3, Rgba8{0, 0, 255, 128});
+  for (int i = 0; i < 10; i++) {
+    SpriteRenderer& s = Put(i % 2 ? halves : glass, {float(i) * 2.1f - 9.7f, float(i % 3) * 3 - 3.2f}, 0, int16_t(i));
+    s.gameObject().SetRotation(float(i * 37 + 5));
+    s.gameObject().SetLocalScale(Vec2(1.0f + 0.3f * float(i % 4), 1.0f));
+    s.color = i % 4 == 1 ? Color(1, 0.6f, 0.2f, 0.7f) : Color::White();
+    s.additive = i % 5 == 0;
+    s.flipX = i % 3 == 0;
+  }
+  Image direct = Frame();
+  Frame();
+  Image fromPicture = Frame();
+  ASSERT_EQ(direct.pixels.size(), fromPicture.pixels.size());
+  int worst = 0, drawn = 0;
+  for (size_t i = 0; i < direct.pixels.size(); i++) {
+    const Rgba8 &a = direct.pixels[i], &b = fromPicture.pixels[i];
+    worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    drawn += a.r || a.g || a.b;
+  }
+  EXPECT_GT(drawn, 2000);  // the sprites are there
+  EXPECT_LE(worst, 2);
 }
 
 TEST_F(RenderTest, UiScaleIsAWholeStepOfAbout480Pixels) {

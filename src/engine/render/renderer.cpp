@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/bit_cast.h"
 #include "engine/engine.h"
 #include "engine/font/pixel_font.h"
 #include "engine/image_io.h"
@@ -90,18 +91,63 @@ struct Renderer::Backend {
     SDL_Texture* texture;
     int x, y, w, h;  // the source rectangle
     int outW, outH;  // the size drawn
+    // How it is drawn (tinted or not, see-through or not, blend mode): SDL sets a texture's
+    // blit up anew, with an allocation, whenever that changes, so each way has its own copy.
+    int way;
     bool operator==(const ScaledKey&) const = default;
   };
   struct ScaledKeyHash {
     size_t operator()(const ScaledKey& k) const {
       uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.texture));
-      for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH}) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+      for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH, k.way}) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
       return size_t(h);
     }
   };
   std::unordered_map<ScaledKey, SDL_Texture*, ScaledKeyHash> scaled;
+  SDL_Texture* whites[16] = {};  // the white pixel for each way of drawing (see ScaledKey::way)
   size_t scaledPixels = 0;
   static constexpr size_t kScaledPixelBudget = size_t(16) << 20;  // 64 MB of ARGB at most
+
+  // Turned copies cost the software renderer three temporary surfaces and a turn every
+  // time. Most turned sprites keep their angle (a splat on the floor, a shot in flight),
+  // so a turned copy asked for in two frames in a row is turned once into a picture of its
+  // own and blitted from then on; one that turns all the time is drawn directly.
+  struct TurnedKey {
+    SDL_Texture* texture;
+    int x, y, w, h;  // the source rectangle
+    int outW, outH;  // the size drawn, before turning
+    double angle;
+    float centerX, centerY;
+    int flip;
+    uint32_t tint;  // colour and alpha bytes, applied in the picture
+    int blend;      // the SDL_BlendMode it is drawn with
+    bool operator==(const TurnedKey&) const = default;
+  };
+  struct TurnedKeyHash {
+    size_t operator()(const TurnedKey& k) const {
+      uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.texture));
+      for (int v : {k.x, k.y, k.w, k.h, k.outW, k.outH, k.flip}) h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+      h = (h ^ k.tint ^ uint64_t(uint32_t(k.blend)) << 32) * 1099511628211ull;
+      h = (h ^ BitCast<uint64_t>(k.angle)) * 1099511628211ull;
+      for (float v : {k.centerX, k.centerY}) h = (h ^ BitCast<uint32_t>(v)) * 1099511628211ull;
+      return size_t(h);
+    }
+  };
+  struct Turned {
+    SDL_Texture* texture = nullptr;
+    int offsetX = 0, offsetY = 0;  // the picture's corner from the drawn rectangle's corner
+    int w = 0, h = 0;
+    uint32_t lastUsed = 0;
+  };
+  std::unordered_map<TurnedKey, Turned, TurnedKeyHash> turned;
+  size_t turnedPixels = 0;
+  static constexpr size_t kTurnedPixelBudget = size_t(4) << 20;
+  static constexpr uint32_t kTurnedKeepFrames = 120;  // unused this long: let go
+  // Turned copies asked for last frame and this frame (hashes; 0 is an empty slot).
+  static constexpr size_t kSeenSlots = 4096;
+  std::vector<uint64_t> seenBefore = std::vector<uint64_t>(kSeenSlots), seenNow = std::vector<uint64_t>(kSeenSlots);
+  uint32_t frameNumber = 0;
+  bool canTarget = false;
 
   struct TextureInfo {
     float w = 1, h = 1;
@@ -211,6 +257,15 @@ struct Renderer::Backend {
   // Frees a texture and everything made from it.
   void DestroyTexture(SDL_Texture* t) {
     if (!t) return;
+    for (auto it = turned.begin(); it != turned.end();) {
+      if (it->first.texture == t) {
+        turnedPixels -= size_t(it->second.w) * size_t(it->second.h);
+        SDL_DestroyTexture(it->second.texture);
+        it = turned.erase(it);
+      } else {
+        ++it;
+      }
+    }
     for (auto it = scaled.begin(); it != scaled.end();) {
       if (it->first.texture == t) {
         scaledPixels -= size_t(it->first.outW) * size_t(it->first.outH);
@@ -230,8 +285,8 @@ struct Renderer::Backend {
 
   // `src` of `t` scaled to `w` x `h` with the same nearest-neighbour rule SDL draws with,
   // made the first time it is asked for. Null when it cannot be made.
-  SDL_Texture* ScaledCopy(SDL_Texture* t, const SDL_Rect& src, int w, int h) {
-    ScaledKey key{t, src.x, src.y, src.w, src.h, w, h};
+  SDL_Texture* ScaledCopy(SDL_Texture* t, const SDL_Rect& src, int w, int h, int way) {
+    ScaledKey key{t, src.x, src.y, src.w, src.h, w, h, way};
     if (auto it = scaled.find(key); it != scaled.end()) return it->second;
     const TextureInfo& info = InfoOf(t);
     if (!info.pixels || w > 4096 || h > 4096) return nullptr;
@@ -251,6 +306,122 @@ struct Renderer::Backend {
     return made;
   }
 
+  void ForgetTurned() {
+    for (auto& [key, t] : turned) SDL_DestroyTexture(t.texture);
+    turned.clear();
+    turnedPixels = 0;
+  }
+
+  static bool Seen(const std::vector<uint64_t>& set, uint64_t h) {
+    for (size_t i = h % kSeenSlots, n = 0; n < 8 && set[i]; i = (i + 1) % kSeenSlots, n++)
+      if (set[i] == h) return true;
+    return false;
+  }
+  static void Remember(std::vector<uint64_t>& set, uint64_t h) {
+    for (size_t i = h % kSeenSlots, n = 0; n < 8; i = (i + 1) % kSeenSlots, n++)
+      if (!set[i] || set[i] == h) {
+        set[i] = h;
+        return;
+      }
+  }
+
+  // Once a frame, after drawing: this frame's requests become last frame's, and turned
+  // pictures nobody asked for in a while are let go.
+  void EndFrame() {
+    std::swap(seenBefore, seenNow);
+    std::fill(seenNow.begin(), seenNow.end(), 0);
+    frameNumber++;
+    if (frameNumber % 60 != 0) return;
+    for (auto it = turned.begin(); it != turned.end();) {
+      if (frameNumber - it->second.lastUsed > kTurnedKeepFrames) {
+        turnedPixels -= size_t(it->second.w) * size_t(it->second.h);
+        SDL_DestroyTexture(it->second.texture);
+        it = turned.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // A turned copy on the software renderer (see `turned`), drawn like SDL_RenderCopyExF.
+  // The picture is made by SDL's own turning, drawn into a texture at a whole-pixel offset,
+  // so that it matches a direct copy pixel for pixel.
+  void SoftwareCopyEx(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                      SDL_FPoint center, int flip) {
+    const TextureInfo& info = InfoOf(t);
+    SDL_Rect whole{0, 0, int(info.w), int(info.h)};
+    const SDL_Rect& from = src ? *src : whole;
+    Uint8 cr = 255, cg = 255, cb = 255, ca = 255;
+    SDL_GetTextureColorMod(t, &cr, &cg, &cb);
+    SDL_GetTextureAlphaMod(t, &ca);
+    uint32_t tint = uint32_t(cr) << 24 | uint32_t(cg) << 16 | uint32_t(cb) << 8 | ca;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(t, &mode);
+    TurnedKey key{t,     from.x,   from.y,   from.w, from.h, int(dst.w), int(dst.h),
+                  angle, center.x, center.y, flip,   tint,   int(mode)};
+    Turned* ready = nullptr;
+    if (auto it = turned.find(key); it != turned.end()) {
+      ready = &it->second;
+    } else if (canTarget && key.outW > 0 && key.outH > 0) {
+      uint64_t h = TurnedKeyHash{}(key) | 1;
+      if (Seen(seenBefore, h)) ready = MakeTurned(r, key);
+      else Remember(seenNow, h);
+    }
+    if (!ready) {
+      SDL_RenderCopyExF(r, t, src, &dst, angle, &center, SDL_RendererFlip(flip));
+      return;
+    }
+    ready->lastUsed = frameNumber;
+    SDL_SetTextureBlendMode(ready->texture, mode);
+    // SDL cuts the rectangle's corner to whole pixels before turning about it.
+    SDL_Rect to{int(dst.x) - ready->offsetX, int(dst.y) - ready->offsetY, ready->w, ready->h};
+    SDL_RenderCopy(r, ready->texture, nullptr, &to);
+  }
+
+  Turned* MakeTurned(SDL_Renderer* r, const TurnedKey& key) {
+    // The turned rectangle's bounds about its corner, with a pixel to spare on each side.
+    double rad = key.angle * 0.017453292519943295, cs = std::cos(rad), sn = std::sin(rad);
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (auto [x, y] : {std::pair{0.0, 0.0},
+                        {double(key.outW), 0.0},
+                        {0.0, double(key.outH)},
+                        {double(key.outW), double(key.outH)}}) {
+      double dx = x - key.centerX, dy = y - key.centerY;
+      double px = key.centerX + dx * cs - dy * sn, py = key.centerY + dx * sn + dy * cs;
+      lo[0] = std::min(lo[0], px), lo[1] = std::min(lo[1], py);
+      hi[0] = std::max(hi[0], px), hi[1] = std::max(hi[1], py);
+    }
+    int ox = 2 - int(std::floor(lo[0])), oy = 2 - int(std::floor(lo[1]));
+    int w = int(std::ceil(hi[0])) + ox + 2, h = int(std::ceil(hi[1])) + oy + 2;
+    if (w <= 0 || h <= 0 || w > 1024 || h > 1024) return nullptr;
+    if (turnedPixels + size_t(w) * size_t(h) > kTurnedPixelBudget) ForgetTurned();
+    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!picture) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(r);
+    if (SDL_SetRenderTarget(r, picture) != 0) {
+      SDL_DestroyTexture(picture);
+      canTarget = false;
+      return nullptr;
+    }
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    // Tinted but not blended: the picture holds the tinted pixels, colour and coverage, and
+    // is blended when it is drawn (with no tint then, so SDL's fastest blend applies).
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(key.texture, &mode);
+    SDL_SetTextureBlendMode(key.texture, SDL_BLENDMODE_NONE);
+    SDL_Rect from{key.x, key.y, key.w, key.h};
+    SDL_FRect to{float(ox), float(oy), float(key.outW), float(key.outH)};
+    SDL_FPoint center{key.centerX, key.centerY};
+    SDL_RenderCopyExF(r, key.texture, &from, &to, key.angle, &center, SDL_RendererFlip(key.flip));
+    SDL_SetRenderTarget(r, target);
+    SDL_SetTextureBlendMode(key.texture, mode);
+    Turned& made = turned[key];
+    made = Turned{picture, ox, oy, w, h, frameNumber};
+    turnedPixels += size_t(w) * size_t(h);
+    return &made;
+  }
+
   // A copy on the software renderer, tinted by `color` and blended by `mode`.
   void SoftwareCopy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, Color color,
                     SDL_BlendMode mode) {
@@ -259,16 +430,34 @@ struct Renderer::Backend {
     SDL_Texture* drawn = t;
     const SDL_Rect* from = src;
     SDL_FRect to = dst;
-    if (src && w > 0 && h > 0 && (w != src->w || h != src->h)) {
-      if (SDL_Texture* ready = ScaledCopy(t, *src, w, h)) {
+    Uint8 cr = ToByte(color.r), cg = ToByte(color.g), cb = ToByte(color.b), ca = ToByte(color.a);
+    int way = ((cr & cg & cb) != 255 ? 1 : 0) | (ca != 255 ? 2 : 0) |
+              (mode == SDL_BLENDMODE_NONE    ? 0
+               : mode == SDL_BLENDMODE_BLEND ? 4
+                                             : 8);
+    if (t == white) {
+      if (!whites[way]) whites[way] = MakeTexture(Image(1, 1, Rgba8{255, 255, 255, 255}));
+      if (whites[way]) drawn = whites[way];
+    }
+    if (!src && InfoOf(t).w == 1 && InfoOf(t).h == 1) {
+      // One colour stretched: cut to the picture here, or SDL makes a temporary surface for
+      // a rectangle across its edge.
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(r, &ow, &oh);
+      int x0 = std::max(int(dst.x), 0), y0 = std::max(int(dst.y), 0);
+      int x1 = std::min(int(dst.x) + w, ow), y1 = std::min(int(dst.y) + h, oh);
+      if (x1 <= x0 || y1 <= y0) return;
+      to = SDL_FRect{float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
+    } else if (src && w > 0 && h > 0 && (w != src->w || h != src->h)) {
+      if (SDL_Texture* ready = ScaledCopy(t, *src, w, h, way)) {
         drawn = ready;
         from = nullptr;
         to.w = float(w);
         to.h = float(h);
       }
     }
-    SDL_SetTextureColorMod(drawn, ToByte(color.r), ToByte(color.g), ToByte(color.b));
-    SDL_SetTextureAlphaMod(drawn, ToByte(color.a));
+    SDL_SetTextureColorMod(drawn, cr, cg, cb);
+    SDL_SetTextureAlphaMod(drawn, ca);
     SDL_SetTextureBlendMode(drawn, mode);
     SDL_RenderCopyF(r, drawn, from, &to);
   }
@@ -326,12 +515,17 @@ struct Renderer::Backend {
 
   void Destroy() {
     ForgetScaled();
+    ForgetTurned();
     for (SDL_Texture* t : textures) DestroyTexture(t);
     textures.clear();
     textureImages.clear();
     DestroyTexture(white);
     DestroyTexture(font);
     white = font = nullptr;
+    for (SDL_Texture*& w : whites) {
+      DestroyTexture(w);
+      w = nullptr;
+    }
     for (auto& [texture, info] : infos)
       if (info.pixels) SDL_FreeSurface(info.pixels);
     infos.clear();
@@ -423,6 +617,10 @@ bool Renderer::Init(const Options& options) {
   }
   SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
   b.software = !b.batch;
+  {
+    SDL_RendererInfo info{};
+    b.canTarget = SDL_GetRendererInfo(b.renderer, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+  }
   b.BuildFontAtlas();
   UpdateOutputSize();
   return true;
@@ -438,7 +636,10 @@ void Renderer::UpdateOutputSize() {
   int w = 0, h = 0;
   if (b.renderer) SDL_GetRendererOutputSize(b.renderer, &w, &h);
   if (w > 0 && h > 0) {
-    if (output_ != Vec2(float(w), float(h))) b.ForgetScaled();  // drawn at other sizes now
+    if (output_ != Vec2(float(w), float(h))) {  // drawn at other sizes now
+      b.ForgetScaled();
+      b.ForgetTurned();
+    }
     output_ = Vec2(float(w), float(h));
   }
   int ww = w, wh = h;
@@ -606,6 +807,7 @@ void Renderer::Render() {
   for (uint64_t key : keys_) RenderCommand(cmds[size_t(key & 0x7FFFFFFFu)]);
   if (sdl_->batch) sdl_->Flush(r);
   info_.batches = sdl_->batchCalls;
+  sdl_->EndFrame();
 }
 
 void Renderer::RenderCommand(const DrawCommand& c) {
@@ -665,7 +867,7 @@ void Renderer::RenderCommand(const DrawCommand& c) {
   auto copyEx = [&](SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, SDL_FPoint center,
                     int flip) {
     if (b.batch) b.Quad(r, t, src, dst, angle, center, flip, c.color, c.blend, opaque);
-    else SDL_RenderCopyExF(r, t, src, &dst, angle, &center, SDL_RendererFlip(flip));
+    else b.SoftwareCopyEx(r, t, src, dst, angle, center, flip);
   };
 
   switch (c.kind) {
