@@ -41,36 +41,67 @@ std::optional<std::string> Files::ReadFile(const std::string& path, std::string*
 }
 
 bool Files::WriteAtomic(const std::string& path, std::string_view bytes, std::string* error) {
-  auto fail = [&](const char* what, const std::string& file) {
-    if (error) *error = std::string(what) + " " + file + ": " + std::strerror(errno);
-    return false;
-  };
+  AtomicWriter w;
+  bool ok = w.Open(path) && w.Write(bytes) && w.Commit();
+  if (!ok && error) *error = w.error();
+  return ok;
+}
+
+Files::AtomicWriter::~AtomicWriter() { Abandon(); }
+
+bool Files::AtomicWriter::Fail(const char* what, const std::string& file) {
+  error_ = std::string(what) + " " + file + ": " + std::strerror(errno);
+  Abandon();
+  return false;
+}
+
+void Files::AtomicWriter::Abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(tmp_.c_str());
+  fd_ = -1;
+}
+
+bool Files::AtomicWriter::Open(const std::string& path) {
+  Abandon();
+  path_ = path;
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return fail("cannot write", tmp);
+  tmp_ = path + ".tmp";
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd_ < 0) return Fail("cannot write", tmp_);
+  return true;
+}
+
+bool Files::AtomicWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("could not write", tmp);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
+      return Fail("could not write", tmp_);
     }
     done += size_t(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    fail("could not flush", tmp);
-    ::unlink(tmp.c_str());
+  return true;
+}
+
+bool Files::AtomicWriter::Commit() {
+  if (fd_ < 0) return false;
+  int fd = fd_;
+  fd_ = -1;
+  int synced = ::fsync(fd), lost = errno;
+  int closed = ::close(fd);
+  if (synced != 0 || closed != 0) {
+    error_ = "could not flush " + tmp_ + ": " + std::strerror(synced != 0 ? lost : errno);
+    ::unlink(tmp_.c_str());
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    fail("could not replace", path);
-    ::unlink(tmp.c_str());
+  if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+    error_ = "could not replace " + path_ + ": " + std::strerror(errno);
+    ::unlink(tmp_.c_str());
     return false;
   }
   return true;

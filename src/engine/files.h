@@ -21,9 +21,34 @@ class Files {
   /// then renamed over it), creating the folder if needed: a crash leaves the old file or
   /// the new one, never half of one. False with `error` set if it could not.
   static bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+  /// WriteAtomic for a file too big to hold at once, written a piece at a time.
+  class AtomicWriter;
   /// Names of the files in a data sub-folder with the given ending, sorted. Folders only
   /// exist on desktop systems; elsewhere an index file "<folder>/index.txt" lists them.
   static std::vector<std::string> ListData(std::string_view folder, std::string_view ending);
+};
+
+/// Open makes the temporary file beside `path` (and the folder if needed), Write appends,
+/// Commit flushes, syncs and renames it over `path`. A writer given up before Commit, or
+/// after a failure, removes its temporary file; the old file, if any, stays as it was.
+class Files::AtomicWriter {
+ public:
+  AtomicWriter() = default;
+  ~AtomicWriter();
+  AtomicWriter(const AtomicWriter&) = delete;
+  AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+  bool Open(const std::string& path);
+  bool Write(std::string_view bytes);
+  bool Commit();
+  /// What went wrong ("cannot write <file>: <reason>"), after a false.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(const char* what, const std::string& file);
+  void Abandon();
+  std::string path_, tmp_, error_;
+  int fd_ = -1;
 };
 
 }  // namespace lf

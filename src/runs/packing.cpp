@@ -100,22 +100,47 @@ class Decoder {
 
 }  // namespace
 
-std::string Pack(const std::vector<uint8_t>& bytes) {
+struct Packer::State {
   Model model;
-  Encoder e;
+  Encoder encoder;
   uint8_t context = 0;
-  for (uint8_t b : bytes) {
-    uint16_t* p = model.For(context);
-    unsigned node = 1;
-    for (int i = 7; i >= 0; i--) {
-      int bit = (b >> i) & 1;
-      e.Bit(p[node], bit);
-      node = (node << 1) | unsigned(bit);
-    }
-    context = b;
+  uint64_t in = 0;
+};
+
+Packer::Packer() : s_(std::make_unique<State>()) {}
+Packer::~Packer() = default;
+
+void Packer::Restart() {
+  std::string kept = std::move(s_->encoder.out);
+  kept.clear();
+  for (size_t i = 0; i < 256 * 256; i++) s_->model.p[i] = kHalf;
+  s_->encoder = Encoder{};
+  s_->encoder.out = std::move(kept);
+  s_->context = 0;
+  s_->in = 0;
+}
+
+void Packer::Put(uint8_t b) {
+  uint16_t* p = s_->model.For(s_->context);
+  unsigned node = 1;
+  for (int i = 7; i >= 0; i--) {
+    int bit = (b >> i) & 1;
+    s_->encoder.Bit(p[node], bit);
+    node = (node << 1) | unsigned(bit);
   }
-  e.Flush();
-  return std::move(e.out);
+  s_->context = b;
+  s_->in++;
+}
+
+void Packer::Finish() { s_->encoder.Flush(); }
+std::string& Packer::out() { return s_->encoder.out; }
+uint64_t Packer::bytesIn() const { return s_->in; }
+
+std::string Pack(const std::vector<uint8_t>& bytes) {
+  Packer packer;
+  for (uint8_t b : bytes) packer.Put(b);
+  packer.Finish();
+  return std::move(packer.out());
 }
 
 bool Unpack(std::string_view packed, size_t size, std::vector<uint8_t>& out) {
@@ -136,7 +161,7 @@ bool Unpack(std::string_view packed, size_t size, std::vector<uint8_t>& out) {
   return true;
 }
 
-uint32_t Crc32(const void* data, size_t n) {
+uint32_t Crc32(const void* data, size_t n, uint32_t crc) {
   static const std::array<uint32_t, 256> table = [] {
     std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; i++) {
@@ -146,7 +171,7 @@ uint32_t Crc32(const void* data, size_t n) {
     }
     return t;
   }();
-  uint32_t c = 0xFFFFFFFFu;
+  uint32_t c = crc ^ 0xFFFFFFFFu;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   for (size_t i = 0; i < n; i++) c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;

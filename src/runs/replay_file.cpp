@@ -14,10 +14,8 @@ namespace lf {
 namespace {
 
 constexpr char kMagic[6] = {'L', 'F', 'R', 'U', 'N', 0x1a};
-// Far beyond any game (a day at 60 frames a second), small enough to refuse nonsense
-// sizes before allocating anything.
-constexpr uint32_t kMaxFrames = 60u * 60u * 60u * 24u;
-constexpr uint32_t kMaxStream = 64u << 20;
+constexpr uint32_t kMaxFrames = ReplayFile::kMaxFrames;
+constexpr uint32_t kMaxStream = ReplayFile::kMaxStream;
 constexpr size_t kMaxText = 255;
 
 class Writer {
@@ -116,6 +114,15 @@ uint32_t Crc(const void* data, size_t n) { return Crc32(data, n); }
 }  // namespace
 
 std::string ReplayFile::Encode() const {
+  std::string packed = Pack(actions);
+  Writer w;
+  w.out = EncodeHead(uint32_t(actions.size()), uint32_t(packed.size()));
+  w.Bytes(packed.data(), packed.size());
+  w.U32(Crc(w.out.data(), w.out.size()));
+  return std::move(w.out);
+}
+
+std::string ReplayFile::EncodeHead(uint32_t rawSize, uint32_t packedSize) const {
   Writer w;
   w.Bytes(kMagic, sizeof kMagic);
   w.U8(uint8_t(kFormat)), w.U8(uint8_t(kFormat >> 8));
@@ -151,11 +158,8 @@ std::string ReplayFile::Encode() const {
   w.U8(summary.died);
   w.U32(uint32_t(layerFrames.size()));
   for (uint32_t f : layerFrames) w.U32(f);
-  std::string packed = Pack(actions);
-  w.U32(uint32_t(actions.size()));
-  w.U32(uint32_t(packed.size()));
-  w.Bytes(packed.data(), packed.size());
-  w.U32(Crc(w.out.data(), w.out.size()));
+  w.U32(rawSize);
+  w.U32(packedSize);
   return std::move(w.out);
 }
 

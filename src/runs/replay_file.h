@@ -32,6 +32,10 @@ struct RunSummary {
 
 struct ReplayFile {
   static constexpr uint16_t kFormat = 2;  // 2: the clock's double sums
+  /// The most a file holds: a day of frames at 60 a second, and the input stream's bytes
+  /// (far beyond any game; small enough to refuse nonsense sizes before allocating).
+  static constexpr uint32_t kMaxFrames = 60u * 60u * 60u * 24u;
+  static constexpr uint32_t kMaxStream = 64u << 20;
 
   std::string version;  ///< the game's version that recorded it
   uint64_t seed = 0;
@@ -58,6 +62,10 @@ struct ReplayFile {
 
   /// The file's bytes.
   std::string Encode() const;
+  /// The file's bytes up to its input stream, for a stream of `rawSize` bytes packed into
+  /// `packedSize` (see Packer): the file is these, the packed stream, then the CRC-32 of
+  /// everything before it, so a recording kept outside `actions` is written a piece at a time.
+  std::string EncodeHead(uint32_t rawSize, uint32_t packedSize) const;
   /// Reads a file's bytes. A damaged or truncated file, or one of another format, gives
   /// nothing and a message saying so; the version is read but not judged here.
   static std::optional<ReplayFile> Decode(std::string_view bytes, std::string& error);

@@ -1,6 +1,10 @@
 #include "runs/runs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include "pickups/pickup.h"
 #include "engine/scene.h"
 #include "runs/daily.h"
+#include "runs/packing.h"
 #include "runs/replay_bar.h"
 #include "runs/run_watcher.h"
 #include "runs/score_table.h"
@@ -55,8 +60,9 @@ void ApplySettings(const std::vector<ReplayFile::Setting>& list) {
     else Prefs::DeleteKey(st.key);
   }
 }
-// Ten minutes of a busy stick fit without the stream growing mid-game.
-constexpr size_t kStreamReserve = 512 * 1024;
+// The encoder holds one frame's bytes at a time (the spool takes them): a frame that
+// changes every action's axis by a raw float is well under this.
+constexpr size_t kFrameReserve = 4096;
 
 uint64_t SplitMix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -82,6 +88,137 @@ void Copy(char* to, size_t size, std::string_view s) {
   to[n] = '\0';
 }
 
+constexpr uint64_t kNameHashStart = 1469598103934665603ull;
+constexpr uint64_t kNameHashPrime = 1099511628211ull;
+
+// The input of the game being recorded, packed as the game reads it and written out to
+// a file a block at a time, so that a game of any length (the autopilot plays for hours)
+// holds no more than the packer's model and a block in memory. The run file is made from
+// it when the game ends: the file's head, the packed stream copied over, the CRC. The
+// file is removed from its folder as soon as it is open, so a crash leaves nothing behind
+// and two games sharing a data folder never meet in it.
+class Spool {
+ public:
+  static constexpr size_t kBlock = 64 * 1024;
+
+  void Configure(const std::string& runsFolder) {
+    Close();
+    folder_ = runsFolder;
+    path_ = runsFolder + "/.recording-" + std::to_string(long(::getpid()));
+    buffer_.resize(kBlock);
+    packer_.out().reserve(2 * kBlock);
+    lost_.reserve(256);
+  }
+
+  // A new recording; the name hash starts from the game's seed and first frame.
+  void Begin(uint64_t seed, uint64_t frame) {
+    Close();
+    packer_.Restart();
+    lost_.clear();
+    written_ = 0;
+    hash_ = kNameHashStart;
+    auto mix = [this](uint64_t v) {
+      for (int i = 0; i < 8; i++) hash_ = (hash_ ^ ((v >> (8 * i)) & 0xff)) * kNameHashPrime;
+    };
+    mix(seed);
+    mix(frame);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd_ < 0 && errno == ENOENT) {
+      std::error_code ec;
+      std::filesystem::create_directories(folder_, ec);
+      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    }
+    if (fd_ < 0) return Lose(std::string("cannot write ") + path_ + ": " + std::strerror(errno));
+    ::unlink(path_.c_str());
+  }
+
+  // The bytes of the frame just recorded, the `frames`-th of the game.
+  void Put(const std::vector<uint8_t>& bytes, uint32_t frames) {
+    if (fd_ < 0) return;
+    if (frames > ReplayFile::kMaxFrames || packer_.bytesIn() + bytes.size() > ReplayFile::kMaxStream)
+      return Lose("the game is longer than a replay holds (a day of play)");
+    for (uint8_t b : bytes) {
+      packer_.Put(b);
+      hash_ = (hash_ ^ b) * kNameHashPrime;
+    }
+    if (packer_.out().size() >= kBlock) WriteOut();
+  }
+
+  uint64_t nameHash() const { return hash_; }
+
+  // Ends the recording and writes the run file at `path` for `run` (its head: no actions).
+  // False with `error` set when the recording was lost or the file could not be written.
+  bool Save(const std::string& path, const ReplayFile& run, std::string& error) {
+    if (fd_ < 0) {
+      error = lost_.empty() ? std::string("nothing was recorded") : lost_;
+      return false;
+    }
+    packer_.Finish();
+    if (!WriteOut()) {
+      error = lost_;
+      return false;
+    }
+    const std::string head = run.EncodeHead(uint32_t(packer_.bytesIn()), uint32_t(written_));
+    uint32_t crc = Crc32(head.data(), head.size());
+    Files::AtomicWriter file;
+    bool ok = file.Open(path) && file.Write(head);
+    for (uint64_t at = 0; ok && at < written_;) {
+      ssize_t n = ::pread(fd_, buffer_.data(), size_t(std::min<uint64_t>(kBlock, written_ - at)), off_t(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = std::string("could not read the recording back: ") + (n < 0 ? std::strerror(errno) : "cut short");
+        Close();
+        return false;
+      }
+      crc = Crc32(buffer_.data(), size_t(n), crc);
+      ok = file.Write(std::string_view(buffer_.data(), size_t(n)));
+      at += uint64_t(n);
+    }
+    const char tail[4] = {char(crc), char(crc >> 8), char(crc >> 16), char(crc >> 24)};
+    ok = ok && file.Write(std::string_view(tail, 4)) && file.Commit();
+    if (!ok) error = file.error();
+    Close();
+    return ok;
+  }
+
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  // The recording cannot go on: said once, and the game's run is saved without a replay.
+  void Lose(std::string why) {
+    Close();
+    lost_ = std::move(why);
+    LF_ERROR("the run cannot be recorded: %s", lost_.c_str());
+  }
+
+  bool WriteOut() {
+    std::string& out = packer_.out();
+    size_t done = 0;
+    while (done < out.size()) {
+      ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        Lose(std::string("could not write the recording: ") + std::strerror(errno));
+        return false;
+      }
+      done += size_t(n);
+    }
+    written_ += done;
+    out.clear();
+    return true;
+  }
+
+  std::string folder_, path_, lost_;
+  std::vector<char> buffer_;
+  Packer packer_;
+  int fd_ = -1;
+  uint64_t written_ = 0;  // packed bytes in the file
+  uint64_t hash_ = kNameHashStart;
+};
+
 struct State {
   Runs::Setup setup;
   uint64_t nextSeed = 1;
@@ -93,6 +230,7 @@ struct State {
   bool closing = false;
   ReplayFile header;  // of the game being recorded (no actions)
   ActionEncoder encoder;
+  Spool spool;
   Tally tally;
   uint64_t gameSeed = 0;
   std::string gameDaily;
@@ -201,24 +339,18 @@ void SaveRun() {
   r.summary.cause = t.died ? t.cause : "";  // a game left was not ended by anything
   r.summary.died = t.died;
   r.layerFrames = t.layerFrames;
-  r.actions = s.encoder.bytes();
-  // Named by what was played, so that the same game gets the same name (and the trace
-  // the same line) on every machine; led by the frame it began at, so that the games of
-  // one session list in the order they were played.
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) {
-    for (int i = 0; i < 8; i++) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
-  };
-  mix(r.seed);
-  mix(r.clock.frame);
-  for (uint8_t b : r.actions) h = (h ^ b) * 1099511628211ull;
+  // Named by what was played (the seed, the first frame and the input stream), so that
+  // the same game gets the same name (and the trace the same line) on every machine; led
+  // by the frame it began at, so that the games of one session list in the order they
+  // were played.
+  const uint64_t h = s.spool.nameHash();
   char name[64];
   std::snprintf(name, sizeof name, "run-%010llu-%s.lfr", static_cast<unsigned long long>(r.clock.frame),
                 Hex(h).substr(0, 12).c_str());
   std::string relative = std::string("runs/") + name;
   std::string fileName = name;
   std::string error;
-  if (!Files::WriteAtomic(Runs::RunsFolder() + "/" + fileName, r.Encode(), &error)) {
+  if (!s.spool.Save(Runs::RunsFolder() + "/" + fileName, r, error)) {
     LF_ERROR("the run could not be saved: %s", error.c_str());
     fileName.clear();
   } else {
@@ -280,7 +412,8 @@ void Runs::Configure(const Setup& setup) {
   s.nextSeed = setup.seed;
   s.firstGame = true;
   s.daily = setup.daily;
-  s.encoder.Reserve(kStreamReserve);
+  s.encoder.Reserve(kFrameReserve);
+  s.spool.Configure(Runs::RunsFolder());
   s.tally.layerFrames.reserve(256);
   Trace::SetWatcher(&TallyEvent);
 }
@@ -361,6 +494,7 @@ void Runs::BeginGame() {
   s.encoder.Clear();
   // The autopilot's demo plays for show, and a game without a data folder has nowhere to go.
   s.recording = s.setup.save && !DemoMode::active();
+  if (s.recording && !s.setup.folder.empty()) s.spool.Begin(h.seed, h.clock.frame);
 }
 
 namespace {
@@ -427,6 +561,8 @@ void Runs::AfterInput(Input& input) {
     input.SetPlayback(nullptr);
     s.frame = ActionFrame::Capture(input);
     s.encoder.Append(s.frame);
+    s.spool.Put(s.encoder.bytes(), s.encoder.frames());
+    s.encoder.DropBytes();
     input.SetPlayback(&s.frame);
   } else if (!s.playing) {
     input.SetPlayback(nullptr);
@@ -543,6 +679,7 @@ void Runs::Reset() {
   s.playing.reset();
   s.decoder.reset();
   s.pending.reset();
+  s.spool.Close();
   s.inGame = s.recording = s.closing = false;
   s.daily.clear();
   s.firstGame = true;

@@ -51,6 +51,9 @@ class ActionEncoder {
   /// Back to an empty stream; keeps the memory (a new game records without allocating
   /// until it outgrows the last one).
   void Clear();
+  /// The bytes so far have been taken (a recording written out as it goes): they are
+  /// dropped, and the stream goes on from the last frame appended.
+  void DropBytes() { bytes_.clear(); }
   void Reserve(size_t bytes) { bytes_.reserve(bytes); }
 
  private:

@@ -1,0 +1,141 @@
+// A game is recorded while it is played: its input is packed and written out a block at a
+// time, so a long game (the autopilot plays for hours) holds no more memory than a short
+// one, and the run file it leaves reads back frame for frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/input_actions.h"
+#include "engine/alloc_count.h"
+#include "engine/engine.h"
+#include "engine/input/action_record.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
+#include "runs/packing.h"
+#include "runs/runs.h"
+#include "support/headless_engine.h"
+
+namespace lf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes that pack poorly and well by turns, as a stick's stream does.
+std::vector<uint8_t> Stream(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = 12345;
+  for (size_t i = 0; i < n; i++) {
+    x = x * 1664525u + 1013904223u;
+    bytes[i] = (i / 5000) % 2 ? uint8_t(x >> 24) : uint8_t(i % 7 == 0 ? 0x11 : 0);
+  }
+  return bytes;
+}
+
+TEST(Packer, ByteByByteTakenInPiecesGivesWhatPackGives) {
+  const std::vector<uint8_t> bytes = Stream(300000);
+  const std::string whole = Pack(bytes);
+  Packer packer;
+  for (int round = 0; round < 2; round++) {  // the second after Restart: learnt afresh
+    packer.Restart();
+    std::string pieces;
+    for (size_t i = 0; i < bytes.size(); i++) {
+      packer.Put(bytes[i]);
+      if (i % 7919 == 0) pieces += packer.out(), packer.out().clear();
+    }
+    packer.Finish();
+    pieces += packer.out();
+    packer.out().clear();
+    EXPECT_EQ(packer.bytesIn(), bytes.size());
+    EXPECT_EQ(pieces, whole) << "round " << round;
+  }
+}
+
+TEST(Packer, CrcOfPiecesChainsToTheCrcOfTheWhole) {
+  const std::vector<uint8_t> bytes = Stream(70000);
+  const uint32_t whole = Crc32(bytes.data(), bytes.size());
+  for (size_t cut : {size_t(0), size_t(1), size_t(4096), size_t(69999), bytes.size()}) {
+    uint32_t crc = Crc32(bytes.data(), cut);
+    crc = Crc32(bytes.data() + cut, bytes.size() - cut, crc);
+    EXPECT_EQ(crc, whole) << "cut at " << cut;
+  }
+  EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);  // the check value of CRC-32
+}
+
+class RecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::Reset();
+    Prefs::Reset();
+    dir = fs::temp_directory_path() / "layerfall-recording-test";
+    fs::remove_all(dir);
+    engine = testing::MakeHeadlessEngine();
+    Runs::Setup setup;
+    setup.folder = dir.string();
+    setup.seed = 9;
+    Runs::Configure(setup);
+    engine->SetAfterInput([this] { Runs::AfterInput(engine->input()); });
+  }
+  void TearDown() override {
+    Runs::Reset();
+    engine.reset();
+    Prefs::Reset();
+    fs::remove_all(dir);
+  }
+  std::vector<fs::path> RunFiles() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir / "runs", ec)) files.push_back(e.path());
+    return files;
+  }
+  fs::path dir;
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(RecordingTest, ALongGameRecordsWithoutAllocatingAndReadsBackFrameForFrame) {
+  const ActionId lh = ToId(Actions::LeftStickHorizontal), rv = ToId(Actions::RightStickVertical);
+  constexpr int kFrames = 120000;  // over half an hour: megabytes of stick, packed and written out
+  std::vector<float> readLh, readRv;
+  readLh.reserve(kFrames);
+  readRv.reserve(kFrames);
+  Runs::BeginGame();
+  uint64_t allocationsBefore = 0;
+  for (int i = 0; i < kFrames; i++) {
+    if (i == 1000) allocationsBefore = AllocationCount();
+    // Off the axis grid, so every frame stores whole floats.
+    engine->input().InjectStick(0, {0.3f + 0.5f * std::sin(float(i) * 0.01f), 0});
+    engine->input().InjectStick(1, {0, -0.2f + 0.7f * std::cos(float(i) * 0.013f)});
+    engine->Frame(1 / 60.f);
+    readLh.push_back(engine->input().GetAxis(lh));
+    readRv.push_back(engine->input().GetAxis(rv));
+  }
+  if (AllocationCountingEnabled()) {
+    EXPECT_EQ(AllocationCount() - allocationsBefore, 0u) << "recording grew its memory";
+  }
+  // No file in the data folder while the game is on: the recording has no name there.
+  EXPECT_TRUE(RunFiles().empty());
+
+  Runs::GameLeft();
+  std::vector<fs::path> files = RunFiles();
+  ASSERT_EQ(files.size(), 1u) << "only the run file is left";
+  EXPECT_EQ(files[0].extension(), ".lfr");
+  EXPECT_GT(fs::file_size(files[0]), 128u * 1024) << "the stream filled several of its 64 KB blocks";
+  std::string error;
+  auto run = Runs::Load(files[0].string(), error);
+  ASSERT_TRUE(run) << error;
+  EXPECT_EQ(run->summary.frames, uint32_t(kFrames));
+  ActionDecoder decoder(run->actions.data(), run->actions.size());
+  ActionFrame f;
+  for (int i = 0; i < kFrames; i++) {
+    ASSERT_TRUE(decoder.Next(f)) << "frame " << i << ": " << decoder.error();
+    ASSERT_EQ(f.axes[size_t(lh.index)], readLh[size_t(i)]) << "frame " << i;
+    ASSERT_EQ(f.axes[size_t(rv.index)], readRv[size_t(i)]) << "frame " << i;
+  }
+  EXPECT_TRUE(decoder.atEnd());
+}
+
+}  // namespace
+}  // namespace lf
