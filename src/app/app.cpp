@@ -15,6 +15,7 @@
 
 #include "app/input_script.h"
 #include "app/options.h"
+#include "arena/layer_file.h"
 #include "content/art/app_icon.h"
 #include "content/game_content.h"
 #include "core/launch_options.h"
@@ -220,10 +221,12 @@ int RunApp(int argc, char** argv) {
   launch.give = opt.give;
   launch.levelsBetweenBosses = opt.levelsBetweenBosses;
   launch.headless = opt.headless;
+  launch.onlyLayer = opt.layer;
   Runs::Setup runs;
   runs.folder = std::filesystem::path(Prefs::path()).parent_path().string();
   runs.seed = seed;
   runs.daily = opt.daily ? opt.dailyDate : "";
+  if (!opt.layer.empty()) runs.save = false;  // not a game of the layer set: no runs, no scores
   Runs::Configure(runs);
   if (replay) Runs::Watch(*replay, true);
 
@@ -233,6 +236,10 @@ int RunApp(int argc, char** argv) {
 
   if (!content::LoadAssets(error) || !content::CheckData(error)) {
     std::fprintf(stderr, "layerfall: %s\n", error.c_str());
+    return 1;
+  }
+  if (!opt.layer.empty() && !FindLayerFile(opt.layer)) {
+    std::fprintf(stderr, "layerfall: --layer: no layer file layers/%s.txt in the data folder\n", opt.layer.c_str());
     return 1;
   }
   content::RegisterGame();

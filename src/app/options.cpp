@@ -28,6 +28,7 @@ const char* UsageText() {
          "  --prefs DIR           where preferences are stored\n"
          "  --data DIR            read game data from DIR\n"
          "  --levels-between-bosses N\n"
+         "  --layer NAME          headless: every layer is the layer file layers/NAME.txt\n"
          "  --bot-skill K         the autopilot's skill, 0 (a beginner) to 1 (the best; default)\n"
          "  --give WEAPON         start with a weapon: BasicGun, Penetrator, RocketLauncher, Laser,\n"
          "                        MachineGun, Flamer\n"
@@ -146,6 +147,11 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
       auto v = value("a number");
       if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.levelsBetweenBosses) || o.levelsBetweenBosses < 1) return bad(*v);
+    } else if (a == "--layer") {
+      auto v = value("a layer file's name");
+      if (!v) return std::nullopt;
+      if (v->empty()) return bad(*v);
+      o.layer = *v;
     } else if (a == "--window") {
       auto v = value("WIDTHxHEIGHT");
       if (!v) return std::nullopt;
@@ -158,6 +164,11 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
       error = "unknown option " + std::string(a);
       return std::nullopt;
     }
+  }
+  // One layer alone is a way to try a layer out, not a game: no window, nothing recorded.
+  if (!o.layer.empty() && !o.headless) {
+    error = "--layer needs --headless";
+    return std::nullopt;
   }
   return o;
 }

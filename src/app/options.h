@@ -22,6 +22,7 @@ struct AppOptions {
   std::string dataDir;
   std::string give;
   int levelsBetweenBosses = -1;
+  std::string layer;  // --layer: every layer of the game is this layer file (headless only)
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool help = false;

@@ -221,7 +221,7 @@ void GameBoard::PickNextLevel() {
     return;
   }
   auto pick = [&list] { return list[size_t(Random::Game().Range(0, int(list.size())))]; };
-  if (hasLastLevelName) {
+  if (hasLastLevelName && list.size() > 1) {
     // A list whose every name is the last one cannot give another; the layer set's check
     // keeps that from happening, and the bound keeps a broken scene from hanging.
     int tries = 0;

@@ -448,6 +448,12 @@ LayerSet& LoadedLayerSet() {
   return set;
 }
 
+const LayerTemplate* FindLayerFile(std::string_view name) {
+  for (const auto& layer : LoadedLayerSet().layers)
+    if (layer->file == "layers/" + std::string(name) + ".txt") return layer.get();
+  return nullptr;
+}
+
 bool LoadLayerSet(std::string& error) {
   LayerSet set;
   for (const std::string& name : Files::ListData("layers", ".txt")) {

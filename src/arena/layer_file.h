@@ -85,6 +85,9 @@ bool CheckLayerSet(const LayerSet& set, int levelsBetweenBosses, std::string& er
 /// The set read by LoadLayerSet (empty before).
 LayerSet& LoadedLayerSet();
 
+/// The loaded layer read from layers/<name>.txt, or null.
+const LayerTemplate* FindLayerFile(std::string_view name);
+
 /// Reads every layer file of the data folder's "layers" through Files, checks the set
 /// (with LaunchOptions' levelsBetweenBosses when given, else the board's default) and
 /// keeps it for the board. Call before the first frame; on failure the game must not

@@ -10,6 +10,7 @@ struct LaunchOptions {
   std::string give;              // a weapon to start with (debug: "--give Laser")
   int levelsBetweenBosses = -1;  // the board's levelsBetweenBosses; -1: the scene's value
   bool headless = false;
+  std::string onlyLayer;  // every layer is this layer file (its name without .txt); empty: the set
 
   static LaunchOptions& current() {
     static LaunchOptions options;

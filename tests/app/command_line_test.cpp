@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
 #include "app/input_script.h"
 #include "app/options.h"
+#include "core/launch_options.h"
 
 namespace lf {
 namespace {
@@ -120,6 +123,24 @@ TEST_F(RunTest, AReportOrTraceThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
                      (dir / "report.json").string()}),
             0);
+}
+
+// One layer file tried out alone: every layer that comes is that one; a name that names
+// no layer file stops the run before it starts.
+TEST_F(RunTest, OneLayerAloneIsEveryLayerOfTheGame) {
+  const std::string report = (dir / "report.json").string(), prefs = (dir / "prefs").string();
+  const int ran = RunGame({"--headless", "--scene", "Main", "--bot", "--seconds", "110", "--layer", "moat", "--prefs",
+                           prefs, "--report", report});
+  const int unknown =
+      RunGame({"--headless", "--scene", "Main", "--seconds", "1", "--layer", "no_such_layer", "--prefs", prefs});
+  LaunchOptions::current() = LaunchOptions{};
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(unknown, 1);
+  std::ifstream in(report);
+  const nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(r.contains("layers")) << "no report";
+  ASSERT_GE(r["layers"].size(), 2u);
+  for (const auto& name : r["layers"]) EXPECT_EQ(name, "The Moat");
 }
 
 TEST_F(RunTest, ASpawnerOfATemplateThePoolDoesNotHoldStopsTheGameAtLoad) {

@@ -61,6 +61,8 @@ TEST(Options, EveryOptionLandsInItsField) {
                                        "Laser",
                                        "--levels-between-bosses",
                                        "3",
+                                       "--layer",
+                                       "moat",
                                        "--window",
                                        "800x600",
                                        "--fullscreen",
@@ -84,6 +86,7 @@ TEST(Options, EveryOptionLandsInItsField) {
   EXPECT_EQ(o->dataDir, "d");
   EXPECT_EQ(o->give, "Laser");
   EXPECT_EQ(o->levelsBetweenBosses, 3);
+  EXPECT_EQ(o->layer, "moat");
   EXPECT_EQ(o->width, 800);
   EXPECT_EQ(o->height, 600);
   EXPECT_TRUE(o->fullscreen);
@@ -131,6 +134,8 @@ const BadLine kBadLines[] = {
     {"WindowTooSmall", {"--window", "100x100"}, "bad value for --window"},
     {"WindowNotNumbers", {"--window", "wide x tall"}, "bad value for --window"},
     {"ReportWithoutAFile", {"--report"}, "--report needs a file or -"},
+    {"LayerWithoutAName", {"--headless", "--layer"}, "--layer needs a layer file's name"},
+    {"LayerInAWindow", {"--layer", "moat"}, "--layer needs --headless"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, BadOptions, testing::ValuesIn(kBadLines),

@@ -1,6 +1,7 @@
 #include "content/scenes/main.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -370,6 +371,13 @@ void AddArena(Scene& scene, GameObject* hud) {
   board.SpawnEffectContainer = container.handle();
   board.boardLayers = LoadedLayerSet().boardLayers;
   board.bossLayers = LoadedLayerSet().bossLayers;
+  // One layer file tried out alone: every layer is it, a boss layer each time if it is one.
+  if (const std::string& only = LaunchOptions::current().onlyLayer; !only.empty()) {
+    if (const LayerTemplate* layer = FindLayerFile(only)) {
+      board.boardLayers = board.bossLayers = {layer};
+      board.levelsBetweenBosses = layer->isBoss ? 1 : std::numeric_limits<int>::max();
+    }
+  }
 
   if (!hud) {
     hud = &scene.CreateObject("ArenaHud");
