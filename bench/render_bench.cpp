@@ -84,6 +84,7 @@ void DrawFrames(benchmark::State& state, bool headless) {
   const auto& f = engine->renderer().lastFrame();
   state.counters["drawn"] = f.drawn;
   state.counters["culled"] = f.culled;
+  state.counters["batches"] = f.batches;
   state.SetLabel(engine->renderer().backendName());
 }
 

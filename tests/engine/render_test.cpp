@@ -417,6 +417,36 @@ TEST_F(RenderTest, TurnedSpritesLookTheSameDrawnDirectlyOrFromTheirPicture) {
   EXPECT_LE(worst, 2);
 }
 
+// The batching path (every renderer with a GPU): sheets, letters and rectangles come from
+// atlas pages, so each sprite must still show its own picture, tinted as asked.
+TEST_F(RenderTest, BatchedSpritesDrawTheirOwnPartOfTheAtlas) {
+  engine.reset();
+  EngineOptions o;
+  o.headless = true;
+  o.window.width = o.window.height = 220;
+  o.window.batching = 1;
+  engine = std::make_unique<Engine>(o);
+  renderer().SetClearColor(Color::Black());
+  Put(Solid("red", 2, 2, kRed), {-6, 0});
+  Put(Halves(), {0, 0});
+  Put(Solid("blue", 2, 2, kBlue), {6, 0}).color = Color(0, 1, 1, 1);  // blue tinted cyan: blue
+  auto& label = scene().CreateObject("label").Add<TextRenderer>();
+  label.gameObject().SetPosition(Vec2{0, 6});
+  label.SetText("#");
+  Image img = Frame();
+  EXPECT_GT(renderer().lastFrame().batches, 0);
+  EXPECT_LE(renderer().lastFrame().batches, 3);  // one page: only blend modes split the run
+  auto at = [&](int x, int y) { return img.pixels[size_t(y) * 220 + size_t(x)]; };
+  EXPECT_EQ(at(50, 110), kRed);
+  EXPECT_EQ(at(95, 110), kRed);    // the halves' left half
+  EXPECT_EQ(at(125, 110), kGreen);  // and right half
+  EXPECT_EQ(at(170, 110), kBlue);
+  int lit = 0;  // the "#" over (0, 6): white letter pixels
+  for (int y = 40; y < 80; y++)
+    for (int x = 90; x < 130; x++) lit += at(x, y) == kWhite;
+  EXPECT_GT(lit, 10);
+}
+
 TEST_F(RenderTest, UiScaleIsAWholeStepOfAbout480Pixels) {
   struct Case {
     int w, h, scale;

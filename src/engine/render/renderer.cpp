@@ -34,15 +34,18 @@ uint64_t SortKey(const DrawCommand& c, uint32_t index) {
   return screen << 63 | layer << 47 | order << 31 | uint64_t(index & 0x7FFFFFFFu);
 }
 
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && defined(__linux__)
 // Whether OpenGL here is carried out by a software rasteriser (Mesa's llvmpipe on a machine
-// without a GPU driver); `name` gets its name. Asks a hidden window of its own, so that the
-// game's window never becomes an OpenGL one when it will not draw with OpenGL.
-bool OpenGlIsEmulated(std::string& name) {
+// without a GPU driver); `name` gets its name and `works` whether OpenGL can be used at all.
+// Asks a hidden window of its own, so that the game's window never becomes an OpenGL one
+// when it will not draw with OpenGL.
+bool OpenGlIsEmulated(std::string& name, bool& works) {
+  works = false;
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!probe) return false;
   bool cpu = false;
   if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    works = true;
     using GetString = const unsigned char* (*)(unsigned);
     constexpr unsigned kGlRenderer = 0x1F01;
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -481,9 +484,88 @@ struct Renderer::Backend {
     return frame >= 0 && size_t(frame) < it->second.size() ? it->second[size_t(frame)] : 0;
   }
 
-  SDL_Texture* TextureFor(const Sprite& s) {
+  // Batching renderers: at the first frame every sheet, the font and a white block are
+  // packed into atlas pages, so that a run of sprites from different sheets (and the HUD's
+  // panels and letters) is one draw call. A sheet added or replaced later gets a texture of
+  // its own, as do sheets too big to share a page.
+  struct Placed {
+    SDL_Texture* page = nullptr;
+    const Image* image = nullptr;  // what was packed (a replaced sheet is not this any more)
+    int x = 0, y = 0;              // the image's corner in the page
+  };
+  std::vector<Placed> placed;  // by sprite texture slot
+  std::vector<SDL_Texture*> pages;
+  bool packed = false;
+  Image fontImage;
+  Placed fontPlace, whitePlace;
+  SDL_Rect whiteTexel{0, 0, 1, 1};  // the middle of the white block, in its page
+  static constexpr int kPageSize = 1024, kLargestPacked = 256;
+
+  void Pack() {
+    packed = true;
+    struct Item {
+      const Image* image;
+      Placed* place;
+    };
+    std::vector<Item> items;
+    for (const Sprite* s : SpriteLibrary::All())
+      if (s->texture >= 0 && size_t(s->texture) >= placed.size()) placed.resize(size_t(s->texture) + 1);
+    static const Image whiteBlock(3, 3, Rgba8{255, 255, 255, 255});
+    items.push_back({&whiteBlock, &whitePlace});
+    if (!fontImage.Empty()) items.push_back({&fontImage, &fontPlace});
+    for (const Sprite* s : SpriteLibrary::All())
+      if (s->texture >= 0 && s->image && !s->image->Empty() && s->image->width <= kLargestPacked &&
+          s->image->height <= kLargestPacked)
+        items.push_back({s->image, &placed[size_t(s->texture)]});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.image->height > b.image->height; });
+    // Shelves, tallest first; each image with its edge pixels repeated round it, so that
+    // sampling at a quad's very edge never reaches a neighbour.
+    Image page;
+    int x = 0, y = 0, shelf = 0;
+    std::vector<Placed*> onPage;
+    auto finish = [&] {
+      if (onPage.empty()) return;
+      SDL_Texture* t = MakeTexture(page);
+      if (t) pages.push_back(t);
+      for (Placed* p : onPage) p->page = t;
+      onPage.clear();
+    };
+    for (const Item& item : items) {
+      const Image& im = *item.image;
+      int w = im.width + 2, h = im.height + 2;
+      if (x + w > kPageSize) {
+        x = 0;
+        y += shelf;
+        shelf = 0;
+      }
+      if (page.Empty() || y + h > kPageSize) {
+        finish();
+        page = Image(kPageSize, kPageSize, Rgba8{0, 0, 0, 0});
+        x = y = shelf = 0;
+      }
+      for (int py = -1; py <= im.height; py++)
+        for (int px = -1; px <= im.width; px++)
+          page.At(x + 1 + px, y + 1 + py) = im.At(std::clamp(px, 0, im.width - 1), std::clamp(py, 0, im.height - 1));
+      *item.place = Placed{nullptr, &im, x + 1, y + 1};
+      onPage.push_back(item.place);
+      x += w;
+      shelf = std::max(shelf, h);
+    }
+    finish();
+    whiteTexel = SDL_Rect{whitePlace.x + 1, whitePlace.y + 1, 1, 1};
+  }
+
+  // The texture to draw `s` from, and where its image sits in it.
+  SDL_Texture* TextureFor(const Sprite& s, SDL_Point& at) {
+    at = SDL_Point{0, 0};
     if (s.texture < 0 || !s.image || s.image->Empty()) return nullptr;
     size_t slot = size_t(s.texture);
+    if (batch && !packed) Pack();
+    if (slot < placed.size() && placed[slot].page && placed[slot].image == s.image) {
+      at = SDL_Point{placed[slot].x, placed[slot].y};
+      return placed[slot].page;
+    }
     if (slot >= textures.size()) {
       textures.resize(slot + 1, nullptr);
       textureImages.resize(slot + 1, nullptr);
@@ -511,6 +593,19 @@ struct Renderer::Backend {
     }
     font = MakeTexture(atlas);
     white = MakeTexture(Image(1, 1, Rgba8{255, 255, 255, 255}));
+    fontImage = std::move(atlas);
+  }
+
+  // The letters' and the rectangles' texture and source, from the atlas where there is one.
+  SDL_Texture* FontTexture(SDL_Point& at) {
+    if (batch && !packed) Pack();
+    at = fontPlace.page ? SDL_Point{fontPlace.x, fontPlace.y} : SDL_Point{0, 0};
+    return fontPlace.page ? fontPlace.page : font;
+  }
+  SDL_Texture* WhiteTexture(const SDL_Rect*& src) {
+    if (batch && !packed) Pack();
+    src = whitePlace.page ? &whiteTexel : nullptr;
+    return whitePlace.page ? whitePlace.page : white;
   }
 
   void Destroy() {
@@ -522,6 +617,11 @@ struct Renderer::Backend {
     DestroyTexture(white);
     DestroyTexture(font);
     white = font = nullptr;
+    for (SDL_Texture* page : pages) DestroyTexture(page);
+    pages.clear();
+    placed.clear();
+    packed = false;
+    fontPlace = whitePlace = Placed{};
     for (SDL_Texture*& w : whites) {
       DestroyTexture(w);
       w = nullptr;
@@ -579,15 +679,24 @@ bool Renderer::Init(const Options& options) {
       b.ownsVideo = true;
     }
     bool software = false;
-#ifndef __EMSCRIPTEN__  // a browser's WebGL is the browser's business
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if !defined(__EMSCRIPTEN__) && defined(__linux__)  // a browser's WebGL is the browser's business
     std::string rasteriser;
-    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && OpenGlIsEmulated(rasteriser)) {
-      // Then SDL's own 2D blitter, writing straight into the window's pixels, costs far less.
-      LF_INFO("OpenGL here is %s, drawn by the CPU: drawing with SDL's software renderer", rasteriser.c_str());
-      software = true;
+    bool openGl = false;
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && std::string_view(asked).substr(0, 6) == "opengl") flags |= SDL_WINDOW_OPENGL;
+    if (!asked) {
+      if (OpenGlIsEmulated(rasteriser, openGl)) {
+        // Then SDL's own 2D blitter, writing straight into the window's pixels, costs far less.
+        LF_INFO("OpenGL here is %s, drawn by the CPU: drawing with SDL's software renderer", rasteriser.c_str());
+        software = true;
+      } else if (openGl) {
+        // The renderer will be OpenGL: a window made for it from the start is not made again
+        // (which would take the keyboard focus away and pause the game as it starts).
+        flags |= SDL_WINDOW_OPENGL;
+      }
     }
 #endif
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     b.window = SDL_CreateWindow("Layerfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                 options.height, flags);
@@ -616,6 +725,7 @@ bool Renderer::Init(const Options& options) {
             (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
   }
   SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
+  if (options.batching == 1) b.batch = true;
   b.software = !b.batch;
   {
     SDL_RendererInfo info{};
@@ -875,7 +985,8 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       if (!c.sprite || c.sprite->frames.empty()) return;
       const Sprite& s = *c.sprite;
       const SpriteFrame& f = s.frames[size_t(std::clamp(c.frame, 0, int(s.frames.size()) - 1))];
-      SDL_Texture* t = b.TextureFor(s);
+      SDL_Point at;
+      SDL_Texture* t = b.TextureFor(s, at);
       if (!t) return;
       opaque = b.FrameOpaque(s, std::clamp(c.frame, 0, int(s.frames.size()) - 1));
       float unit = world ? 1.0f / f.pixelsPerUnit : 1.0f;  // image pixels to world units / canvas pixels
@@ -886,7 +997,7 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       // Flipping mirrors the picture about its pivot, so the pivot moves in the rect.
       float px = (fx ? 1.0f - f.pivotX : f.pivotX) * w, py = (fy ? 1.0f - f.pivotY : f.pivotY) * h;
       Vec2 p = toOutput(c.position);
-      SDL_Rect src{f.x, f.y, f.w, f.h};
+      SDL_Rect src{f.x + at.x, f.y + at.y, f.w, f.h};
       SDL_FRect dst{p.x - px, p.y - py, w, h};
       if (c.rotation == 0 && !fx && !fy) {
         copy(t, &src, dst);
@@ -903,13 +1014,15 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       Vec2 a = toOutput(c.position), e = toOutput(c.position2), d = e - a;
       float len = d.Length(), w = std::max(1.0f, c.width * k);
       if (len < 1e-3f) return;
-      SDL_Texture* t = b.white;
-      SDL_Rect src{0, 0, 1, 1};
+      const SDL_Rect* whiteSrc = nullptr;
+      SDL_Texture* t = b.WhiteTexture(whiteSrc);
+      SDL_Rect src = whiteSrc ? *whiteSrc : SDL_Rect{0, 0, 1, 1};
       if (c.sprite && !c.sprite->frames.empty()) {
         const SpriteFrame& f = c.sprite->frames[size_t(std::clamp(c.frame, 0, int(c.sprite->frames.size()) - 1))];
-        if (SDL_Texture* st = b.TextureFor(*c.sprite)) {
+        SDL_Point at;
+        if (SDL_Texture* st = b.TextureFor(*c.sprite, at)) {
           t = st;
-          src = SDL_Rect{f.x, f.y, f.w, f.h};
+          src = SDL_Rect{f.x + at.x, f.y + at.y, f.w, f.h};
         }
       }
       // A quad from a to e, `w` thick, turned about the middle of its start edge.
@@ -925,12 +1038,14 @@ void Renderer::RenderCommand(const DrawCommand& c) {
       Vec2 size = c.position2 * k;
       Vec2 p = world ? toOutput(c.position + Vec2(0, c.position2.y)) : toOutput(c.position);
       SDL_FRect dst{p.x, p.y, std::fabs(size.x), std::fabs(size.y)};
+      const SDL_Rect* whiteSrc = nullptr;
+      SDL_Texture* white = b.WhiteTexture(whiteSrc);
       if (c.rotation == 0) {
-        copy(b.white, nullptr, dst);
+        copy(white, whiteSrc, dst);
       } else {
-        prepare(b.white);
+        prepare(white);
         SDL_FPoint center{dst.w * 0.5f, dst.h * 0.5f};
-        copyEx(b.white, nullptr, dst, -double(c.rotation), center, 0);
+        copyEx(white, whiteSrc, dst, -double(c.rotation), center, 0);
       }
       break;
     }
@@ -950,6 +1065,8 @@ void Renderer::RenderCommand(const DrawCommand& c) {
         px = float(std::max(1, c.textScale) * uiScale());
         top = toOutput(c.position);
       }
+      SDL_Point fontAt;
+      SDL_Texture* font = b.FontTexture(fontAt);
       float penX = top.x, penY = top.y;
       for (char ch : text) {
         if (ch == '\n') {
@@ -962,7 +1079,10 @@ void Renderer::RenderCommand(const DrawCommand& c) {
         int index = (u < 32 || u > 126) ? '?' - kFirstGlyph : int(u) - kFirstGlyph;
         if (g.width > 0) {
           SDL_FRect dst{penX, penY, g.width * px, PixelFont::kCellHeight * px};
-          copy(b.font, &b.glyphs[index], dst);
+          SDL_Rect glyph = b.glyphs[index];
+          glyph.x += fontAt.x;
+          glyph.y += fontAt.y;
+          copy(font, &glyph, dst);
         }
         penX += g.advance * px;
       }

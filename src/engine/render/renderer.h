@@ -37,6 +37,9 @@ class Renderer {
     int width = 1280, height = 720;  ///< window size (points) or offscreen size (pixels)
     bool fullscreen = false;
     bool vsync = true;
+    /// Sprites as textured triangles in batches, from atlas pages: -1 on every renderer but
+    /// SDL's software one (which blits), 1 always (tests of the batching path headless).
+    int batching = -1;
   };
 
   Renderer();
