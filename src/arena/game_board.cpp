@@ -98,6 +98,41 @@ void GameBoard::OnCreate() {
   }
   if (GameObject* a = arena.Get())
     if (a->activeSelf()) FillFloorGrid(*a);
+  WarmUpLayers();
+}
+
+void GameBoard::WarmUpLayers() {
+  // Two layers live at once (the running one and the next, built in the background), and
+  // any two may meet: the memory of twice the most items of each kind that any one layer
+  // holds is made ready with the pools', so a layer change never has to allocate.
+  struct Kind {
+    std::string_view templateName;
+    const Template* recipe = nullptr;
+    int most = 0, inLayer = 0;
+  };
+  static std::vector<Kind> kinds = [] {
+    std::vector<Kind> k;
+    k.reserve(64);
+    return k;
+  }();
+  kinds.clear();
+  for (const std::vector<const LayerTemplate*>* list : {&boardLayers, &bossLayers})
+    for (const LayerTemplate* layer : *list) {
+      if (!layer) continue;
+      for (Kind& k : kinds) k.inLayer = 0;
+      for (const LayerItem& item : layer->items) {
+        if (!item.enabled || item.name == layer->name) continue;
+        Kind* kind = nullptr;
+        for (Kind& k : kinds)
+          if (k.templateName == item.templateName) kind = &k;
+        if (!kind) kind = &kinds.emplace_back(Kind{item.templateName});
+        if (++kind->inLayer > kind->most) {
+          kind->most = kind->inLayer;
+          kind->recipe = &item.recipe;
+        }
+      }
+    }
+  for (const Kind& k : kinds) gameObject().scene().WarmUp(k.recipe, 2 * k.most);
 }
 
 void GameBoard::OnStart() {

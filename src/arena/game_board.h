@@ -91,6 +91,7 @@ class GameBoard : public Component {
   Routine LoadNextLevel();
   Routine TriggerLevelWarning();
   void PickNextLevel();
+  void WarmUpLayers();
   void FillFloorGrid(GameObject& o);
   SpriteRenderer* FloorAt(int x, int y) const;
 };

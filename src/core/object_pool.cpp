@@ -1,5 +1,7 @@
 #include "core/object_pool.h"
 
+#include <algorithm>
+
 namespace lf {
 
 namespace pool_detail {
@@ -10,7 +12,7 @@ int FindTemplate(const std::vector<const Template*>& templates, std::string_view
   return -1;
 }
 
-GameObject* FirstFree(std::vector<ObjectHandle>& list) {
+GameObject* FirstFree(PoolList& list) {
   size_t i = 0;
   while (i < list.size()) {
     GameObject* o = list[i].Get();
@@ -26,7 +28,7 @@ GameObject* FirstFree(std::vector<ObjectHandle>& list) {
   return nullptr;
 }
 
-GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list, size_t maxCopies) {
+GameObject* MakeCopy(const Template& t, PoolList& list, size_t maxCopies) {
   if (list.size() >= maxCopies) return nullptr;
   Scene* scene = Scene::current();
   if (!scene) return nullptr;
@@ -49,12 +51,11 @@ void ObjectPool::OnCreate() {
   current = this;
   pooledObjects.clear();
   pooledObjects.resize(objectPrefabs.size());
-  std::vector<std::pair<const Template*, int>> warm;
-  for (size_t i = 0; i < objectPrefabs.size() && i < prefill.size(); i++) {
-    warm.emplace_back(objectPrefabs[i], prefill[i]);
-    pooledObjects[i].reserve(size_t(prefill[i]));
+  for (size_t i = 0; i < objectPrefabs.size(); i++) {
+    const int copies = i < prefill.size() ? prefill[i] : 0;
+    pooledObjects[i].reserve(std::max(size_t(std::max(copies, 0)), kListRoom));
+    gameObject().scene().WarmUp(objectPrefabs[i], copies);
   }
-  if (!warm.empty()) gameObject().scene().WarmUp(warm);
 }
 
 void ObjectPool::OnDestroy() {

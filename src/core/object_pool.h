@@ -11,9 +11,14 @@
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/recycling_allocator.h"
 #include "engine/scene.h"
 
 namespace lf {
+
+/// The copies of one template, oldest first; from the recycling, so that a pool made
+/// again at a restart takes the lists of the last one.
+using PoolList = RecycledVector<ObjectHandle>;
 
 namespace pool_detail {
 /// Index of the first template named `name` (whole, case-sensitive), or -1.
@@ -21,16 +26,18 @@ int FindTemplate(const std::vector<const Template*>& templates, std::string_view
 /// The oldest free copy of `list` (not active in the scene), or null. Entries whose
 /// object has left the scene, or is marked for removal, are dropped on the way: a pool
 /// never hands out an object that someone else removed.
-GameObject* FirstFree(std::vector<ObjectHandle>& list);
+GameObject* FirstFree(PoolList& list);
 /// A new copy of `t` at the top level of the scene, bearing exactly the template's name,
 /// appended to `list`; null when `list` already holds `maxCopies` copies.
-GameObject* MakeCopy(const Template& t, std::vector<ObjectHandle>& list, size_t maxCopies);
+GameObject* MakeCopy(const Template& t, PoolList& list, size_t maxCopies);
 /// Entry i of `limits`, or `fallback` where the list is shorter or the entry is 0.
 size_t MaxCopies(const std::vector<size_t>& limits, size_t i, size_t fallback);
 }  // namespace pool_detail
 
 /// Copies a pool makes of one template at most, unless its scene data says otherwise.
 inline constexpr size_t kDefaultMaxCopies = 4096;
+/// Room every list of copies has from the start.
+inline constexpr size_t kListRoom = 16;
 
 class ObjectPool : public Component {
   LF_COMPONENT(ObjectPool)
@@ -39,8 +46,8 @@ class ObjectPool : public Component {
   /// The pool of the running scene (set when the pool object is created).
   static ObjectPool* current;
 
-  std::vector<const Template*> objectPrefabs;            ///< the name of template i is the key of list i
-  std::vector<std::vector<ObjectHandle>> pooledObjects;  ///< every copy made of template i, oldest first
+  std::vector<const Template*> objectPrefabs;  ///< the name of template i is the key of list i
+  RecycledVector<PoolList> pooledObjects;      ///< every copy made of template i, oldest first
   /// Copies of template i whose memory is made ready when the pool is created (a long
   /// run's high-water mark), so that play never has to allocate for a new copy.
   std::vector<int> prefill;

@@ -1,5 +1,7 @@
 #include "core/sound_pool.h"
 
+#include <algorithm>
+
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/trace.h"
@@ -14,6 +16,11 @@ void SoundPool::OnCreate() {
   current = this;
   pooledObjects.clear();
   pooledObjects.resize(objectPrefabs.size());
+  for (size_t i = 0; i < objectPrefabs.size(); i++) {
+    const int copies = i < prefill.size() ? prefill[i] : 0;
+    pooledObjects[i].reserve(std::max(size_t(std::max(copies, 0)), kListRoom));
+    gameObject().scene().WarmUp(objectPrefabs[i], copies);
+  }
 }
 
 void SoundPool::OnDestroy() {

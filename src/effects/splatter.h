@@ -8,6 +8,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/recycling_allocator.h"
 
 namespace lf {
 
@@ -23,7 +24,7 @@ class Splatter : public Component {
     const Sprite* sprite = nullptr;
     int frame = 0;
   };
-  std::vector<Shape> sprites;  ///< at least one
+  RecycledVector<Shape> sprites;  ///< at least one
   bool randomColor = true;
   Color splatColor{0.5f, 0.1f, 0.1f, 0.8f};
   Ref<SpriteRenderer> spriteRenderer;

@@ -18,6 +18,7 @@
 #include "core/messages.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/recycling_allocator.h"
 #include "engine/routine.h"
 
 namespace lf {
@@ -35,11 +36,11 @@ class BoidController : public Component {
   float minVelocity = 5;
   float maxVelocity = 20;
   float randomness = 1;
-  int flockSize = 20;                    ///< released on "Go"; afterwards the number still in the flock
-  Vec2 flockCenter;                      ///< average local position of the members
-  Vec2 flockVelocity;                    ///< average velocity of the members
-  std::vector<Ref<BoidFlocking>> boids;  ///< the members, in release order
-  Ref<BoxCollider> coll;                 ///< its box is the release area
+  int flockSize = 20;                       ///< released on "Go"; afterwards the number still in the flock
+  Vec2 flockCenter;                         ///< average local position of the members
+  Vec2 flockVelocity;                       ///< average velocity of the members
+  RecycledVector<Ref<BoidFlocking>> boids;  ///< the members, in release order
+  Ref<BoxCollider> coll;                    ///< its box is the release area
 
   /// The pool name the members come from.
   static constexpr const char* kMemberPoolName = "FlockMember";
@@ -51,6 +52,7 @@ class BoidController : public Component {
   /// The size every "Go" releases (the scene's `flockSize`, read at the first "Go").
   int fullSize() const { return fullSize_; }
 
+  void OnWarmUp() override { boids.reserve(size_t(flockSize > 0 ? flockSize : 0)); }
   void OnUpdate() override;
 
  private:

@@ -136,6 +136,10 @@ class Component {
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size);
 
+  /// Called only on copies built to make memory ready (Scene::WarmUp), which never wake:
+  /// makes the buffers this component would make when it wakes, so that they go to the
+  /// recycling with it. Runs nothing else.
+  virtual void OnWarmUp() {}
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnStart() {}

@@ -154,7 +154,16 @@ class GameObject {
  private:
   friend class Scene;
   friend class Component;
-  explicit GameObject(Scene& s) : scene_(&s) {}
+  /// Room for a name, components and a few children from the start: a reused object then
+  /// takes any template's copy without growing its storage.
+  explicit GameObject(Scene& s) : scene_(&s) {
+    name_.reserve(kNameRoom);
+    components_.reserve(kComponentRoom);
+    children_.reserve(kChildRoom);
+  }
+  static constexpr size_t kNameRoom = 47;
+  static constexpr size_t kComponentRoom = 8;
+  static constexpr size_t kChildRoom = 4;
   /// Back to a blank object, keeping the storage of its strings and lists (reuse).
   void Recycle();
   Component& AddComponent(std::unique_ptr<Component> c);

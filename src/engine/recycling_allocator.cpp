@@ -7,36 +7,65 @@
 namespace lf {
 
 namespace {
-constexpr size_t kFrameClass = 32;
-constexpr size_t kFrameClasses = 256;  // up to 8 KiB; larger blocks go to the heap
+constexpr size_t kSmallClass = 32;
+constexpr size_t kSmallClasses = 256;  // 32 B steps up to 8 KiB
+constexpr size_t kLargeClass = 1024;
+constexpr size_t kLargeLimit = 64 * 1024;  // 1 KiB steps up to 64 KiB; larger blocks go to the heap
+constexpr size_t kLargeClasses = kLargeLimit / kLargeClass + 1;
 struct FreeFrame {
   FreeFrame* next;
 };
-FreeFrame* g_freeFrames[kFrameClasses] = {};
+FreeFrame* g_free[kSmallClasses + kLargeClasses] = {};
+size_t g_freeCount[kSmallClasses + kLargeClasses] = {};
+
+// The class of a block of `size` bytes and the bytes a block of that class holds; -1 for
+// blocks the heap serves.
+struct Class {
+  long index;
+  size_t bytes;
+};
+Class ClassOf(size_t size) {
+  size_t small = size == 0 ? 1 : (size + kSmallClass - 1) / kSmallClass;  // a free block holds a link
+  if (small < kSmallClasses) return {long(small), small * kSmallClass};
+  size_t large = (size + kLargeClass - 1) / kLargeClass;
+  if (large < kLargeClasses) return {long(kSmallClasses + large), large * kLargeClass};
+  return {-1, size};
+}
 }  // namespace
 
 void* Component::operator new(size_t size) { return detail::AllocateRecycled(size); }
 void Component::operator delete(void* p, size_t size) { detail::FreeRecycled(p, size); }
 
 void* detail::AllocateRecycled(size_t size) {
-  size_t cls = (size + kFrameClass - 1) / kFrameClass;
-  if (cls >= kFrameClasses) return ::operator new(size);
-  if (FreeFrame* f = g_freeFrames[cls]) {
-    g_freeFrames[cls] = f->next;
+  const Class c = ClassOf(size);
+  if (c.index < 0) return ::operator new(size);
+  if (FreeFrame* f = g_free[c.index]) {
+    g_free[c.index] = f->next;
+    g_freeCount[c.index]--;
     return f;
   }
-  return ::operator new(cls* kFrameClass);
+  return ::operator new(c.bytes);
 }
 
 void detail::FreeRecycled(void* p, size_t size) {
-  size_t cls = (size + kFrameClass - 1) / kFrameClass;
-  if (cls >= kFrameClasses) {
+  if (!p) return;
+  const Class c = ClassOf(size);
+  if (c.index < 0) {
     ::operator delete(p);
     return;
   }
   auto* f = static_cast<FreeFrame*>(p);
-  f->next = g_freeFrames[cls];
-  g_freeFrames[cls] = f;
+  f->next = g_free[c.index];
+  g_free[c.index] = f;
+  g_freeCount[c.index]++;
+}
+
+void detail::ReserveRecycled(size_t upTo, size_t blocks) {
+  for (size_t size = kSmallClass; size <= upTo; size += kSmallClass) {
+    const Class c = ClassOf(size);
+    if (c.index < 0) break;
+    while (g_freeCount[c.index] < blocks) FreeRecycled(::operator new(c.bytes), c.bytes);
+  }
 }
 
 }  // namespace lf

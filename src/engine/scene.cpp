@@ -1,10 +1,12 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/recycling_allocator.h"
 #include "engine/time.h"
 #include "engine/trace.h"
 
@@ -87,11 +89,13 @@ Scene::Scene() {
   pendingRemoval_.reserve(256);
   staleParents_.reserve(256);
   spareObjects_.reserve(4096);
-  spareChildLists_.reserve(256);
+  spareChildLists_.reserve(4096);
   scratchTree_.reserve(256);
   scratchStack_.reserve(256);
   built_.reserve(256);
   for (auto& b : wakeBatches_) b.reserve(256);
+  warmedUp_.reserve(1024);
+  pendingWarmUp_.reserve(1024);
 }
 
 Scene::~Scene() {
@@ -118,10 +122,6 @@ GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
     objects_[index].reset(new GameObject(*this));
   }
   GameObject& o = *objects_[index];
-  // Room for a few components from the start: a reused object then takes a template's
-  // components without growing its list.
-  o.components_.reserve(4);
-  o.children_.reserve(2);  // likewise a parent of a few
   o.handle_ = ObjectHandle{index, objectGen_[index]};
   o.name_.assign(name);
   if (parent) {
@@ -139,23 +139,34 @@ GameObject& Scene::NewObject(std::string_view name, GameObject* parent) {
 
 void Scene::AddChild(GameObject& parent, ObjectHandle child) {
   std::vector<ObjectHandle>& list = parent.children_;
-  if (list.size() == list.capacity() && list.capacity() >= kShortChildList) {
-    // A long list (the arena's cells, a layer's items) grows into the next roomier one set
-    // aside by an object that left, instead of growing afresh: otherwise every restart
-    // would grow a new one under whichever reused object now holds the arena.
+  if (list.size() == list.capacity()) {
+    // A full list grows into the smallest roomier one set aside by an object that left,
+    // and leaves its own for the next: otherwise every restart would grow a new one under
+    // whichever reused object now holds the arena's cells or a layer's items.
+    // A short list takes only a short spare: a small parent must not take the long list
+    // that the next layer will need.
+    const size_t most = list.capacity() < kShortChildList ? kShortChildList : SIZE_MAX;
     size_t best = spareChildLists_.size();
     for (size_t i = 0; i < spareChildLists_.size(); i++)
-      if (spareChildLists_[i].capacity() > list.capacity() &&
+      if (spareChildLists_[i].capacity() > list.capacity() && spareChildLists_[i].capacity() <= most &&
           (best == spareChildLists_.size() || spareChildLists_[i].capacity() < spareChildLists_[best].capacity()))
         best = i;
     if (best < spareChildLists_.size()) {
       std::vector<ObjectHandle>& roomy = spareChildLists_[best];
       roomy.assign(list.begin(), list.end());
       list.swap(roomy);
-      if (roomy.capacity() <= kShortChildList) {
+      roomy.clear();
+      if (roomy.capacity() == 0) {
         roomy.swap(spareChildLists_.back());
         spareChildLists_.pop_back();
       }
+    } else if (list.capacity() > 0 && spareChildLists_.size() < spareChildLists_.capacity()) {
+      // None roomier: grow here, and keep the outgrown list for the next small parent.
+      std::vector<ObjectHandle>& grown = spareChildLists_.emplace_back();
+      grown.reserve(list.capacity() * 2);
+      grown.assign(list.begin(), list.end());
+      list.swap(grown);
+      grown.clear();
     }
   }
   list.push_back(child);
@@ -164,7 +175,20 @@ void Scene::AddChild(GameObject& parent, ObjectHandle child) {
 void Scene::SetAsideChildList(GameObject& o) {
   if (o.children_.capacity() <= kShortChildList) return;
   o.children_.clear();
-  spareChildLists_.emplace_back().swap(o.children_);
+  // The long list waits for the next long one; the object takes a short spare instead, so
+  // that it can be a small parent again without growing a list afresh.
+  size_t best = spareChildLists_.size();
+  for (size_t i = 0; i < spareChildLists_.size(); i++)
+    if (spareChildLists_[i].capacity() <= kShortChildList &&
+        (best == spareChildLists_.size() || spareChildLists_[i].capacity() > spareChildLists_[best].capacity()))
+      best = i;
+  if (best < spareChildLists_.size()) {
+    o.children_.swap(spareChildLists_[best]);
+  } else {
+    spareChildLists_.emplace_back();
+    best = spareChildLists_.size() - 1;
+    o.children_.swap(spareChildLists_[best]);
+  }
 }
 
 GameObject& Scene::CreateObject(std::string_view name, GameObject* parent) {
@@ -193,17 +217,57 @@ GameObject* Scene::Instantiate(std::string_view templateName, GameObject* parent
 }
 
 void Scene::WarmUp(const std::vector<std::pair<const Template*, int>>& copies) {
+  for (const auto& [t, count] : copies) QueueWarmUp(t, count);
+  if (!loading_) RunWarmUp();
+}
+
+void Scene::WarmUp(const Template* t, int copies) {
+  QueueWarmUp(t, copies);
+  if (!loading_) RunWarmUp();
+}
+
+void Scene::QueueWarmUp(const Template* t, int copies) {
+  if (!t || copies <= 0) return;
+  for (const auto& w : warmedUp_)
+    if (w.first == t && w.second >= copies) return;  // warm already: a restart asks again
+  for (auto& p : pendingWarmUp_)
+    if (p.first == t) {
+      p.second = std::max(p.second, copies);
+      return;
+    }
+  pendingWarmUp_.emplace_back(t, copies);
+}
+
+namespace {
+void WarmUpTree(GameObject& o) {
+  for (Component* c : o.components()) c->OnWarmUp();
+  for (ObjectHandle h : o.children())
+    if (GameObject* child = h.Get()) WarmUpTree(*child);
+}
+}  // namespace
+
+void Scene::RunWarmUp() {
+  if (pendingWarmUp_.empty()) return;
+  // Short-lived blocks of every small size (routine frames, small buffers) have a stock
+  // to start from, so the first time a few of one kind meet in play nothing is allocated.
+  static bool reserved = false;
+  if (!reserved) {
+    detail::ReserveRecycled(1024, 64);
+    reserved = true;
+  }
   BeginBuild();
   GameObject& holder = NewObject("warm-up", nullptr);
   holder.activeSelf_ = false;
-  for (const auto& [t, count] : copies) {
-    if (!t) continue;
+  const ObjectHandle holderHandle = holder.handle_;
+  for (const auto& [t, count] : pendingWarmUp_) {
     auto it = std::find_if(warmedUp_.begin(), warmedUp_.end(), [t = t](const auto& w) { return w.first == t; });
     if (it == warmedUp_.end()) it = warmedUp_.insert(warmedUp_.end(), {t, 0});
-    for (; it->second < count; it->second++) Instantiate(*t, &holder);
+    for (; it->second < count; it->second++)
+      if (GameObject* copy = Instantiate(*t, Get(holderHandle))) WarmUpTree(*copy);
   }
+  pendingWarmUp_.clear();
   EndBuild();
-  if (GameObject* h = Get(ObjectHandle{holder.handle_})) {
+  if (GameObject* h = Get(holderHandle)) {
     RemoveNow(*h);
     std::erase_if(order_, [this](ObjectHandle o) { return Get(o) == nullptr; });
   }
@@ -722,8 +786,11 @@ void Scene::DoLoad(const SceneDef& def) {
   Trace::Event("scene", {{"name", std::string_view(activeScene_)}});
   if (def.build) {
     const SceneDef copy = def;  // the builder may replace the scene list
+    loading_ = true;
     Build([&] { copy.build(*this); });
+    loading_ = false;
   }
+  RunWarmUp();
 }
 
 }  // namespace lf

@@ -65,10 +65,13 @@ class Scene {
   void Build(const std::function<void()>& fill);
   /// Makes the memory of the given numbers of copies of templates ready for later, all at
   /// once (as if every one were in play together): builds them under an inactive holder
-  /// (so no handler runs and no system sees them) and takes them apart at once; their
-  /// objects and components go to the recycling. Changes nothing in play. Copies warmed
-  /// up before (by an earlier load) are not made again.
+  /// (so no handler runs and no system sees them; each component's OnWarmUp sizes its
+  /// buffers) and takes them apart at once; their objects, components and buffers go to
+  /// the recycling. Changes nothing in play. Copies warmed up before (by an earlier load)
+  /// are not made again. Asked for while a scene loads, every request of the load is
+  /// made together when its build is over, so they add up.
   void WarmUp(const std::vector<std::pair<const Template*, int>>& copies);
+  void WarmUp(const Template* t, int copies);
 
   GameObject* Get(ObjectHandle h) const;
   Component* Get(ComponentHandle h) const;
@@ -164,6 +167,8 @@ class Scene {
   void CompactRoutines();
   void CompactUpdateOrder();
   void DoLoad(const SceneDef& def);
+  void QueueWarmUp(const Template* t, int copies);
+  void RunWarmUp();
 
   static Scene* current_;
 
@@ -196,7 +201,9 @@ class Scene {
   std::vector<ObjectHandle> wakeBatches_[kWakeDepths];
   int wakeDepth_ = 0;
 
-  std::vector<std::pair<const Template*, int>> warmedUp_;  // copies' worth made ready so far
+  std::vector<std::pair<const Template*, int>> warmedUp_;       // copies' worth made ready so far
+  std::vector<std::pair<const Template*, int>> pendingWarmUp_;  // asked for during this load
+  bool loading_ = false;                                        // inside a scene's build
   std::vector<ObjectHandle> pendingRemoval_;
   bool removalBatch_ = false;               // inside EndOfFrame's removals
   std::vector<ObjectHandle> staleParents_;  // parents whose children lists still name removed ones

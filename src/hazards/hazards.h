@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/recycling_allocator.h"
 
 namespace lf {
 
@@ -18,10 +19,11 @@ class HotPlateController : public Component {
  public:
   /// The player-side objects on the plate, in order of entry (an object entering twice is
   /// listed twice). Not owned.
-  std::vector<ObjectHandle> objectsToDamage;
+  RecycledVector<ObjectHandle> objectsToDamage;
   float timeBetweenDamage = 0.3f;  ///< seconds between burns
   float timeOfLastDamage = 0;      ///< game time of the last burn
 
+  void OnWarmUp() override { OnCreate(); }
   void OnCreate() override;
   void OnUpdate() override;
   void OnTriggerEnter(Collider& other) override;

@@ -12,6 +12,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/physics/collider.h"
+#include "engine/recycling_allocator.h"
 #include "engine/render/line_renderer.h"
 
 namespace lf {
@@ -60,7 +61,7 @@ class SplitShots : public Component {
 
   float timeBetweenDamage = 0.05f;
   float timeOfLastDamage = 0;
-  std::vector<ObjectHandle> ShootersHitThisFrame;
+  RecycledVector<ObjectHandle> ShootersHitThisFrame;
 
   /// A beam from `shooter` reached this splitter: it shines from here this frame step.
   void HitByLaser(ObjectHandle shooter);
@@ -68,6 +69,7 @@ class SplitShots : public Component {
   /// here. Does nothing for a shot that is not a "PlayerBullet" or is no longer flying.
   void Split(GameObject& shot);
 
+  void OnWarmUp() override { OnCreate(); }
   void OnCreate() override;
   void OnTriggerEnter(Collider& other) override;
   void OnUpdate() override;
@@ -76,7 +78,7 @@ class SplitShots : public Component {
   // The copies made in the current frame: a late report of the meeting that made them
   // must not split them again.
   uint64_t copiesFrame_ = 0;
-  std::vector<ObjectHandle> copies_;
+  RecycledVector<ObjectHandle> copies_;
 };
 
 }  // namespace lf

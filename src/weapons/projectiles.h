@@ -10,6 +10,7 @@
 #include "engine/handle.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/recycling_allocator.h"
 
 namespace lf {
 
@@ -49,10 +50,11 @@ class PenetratorBullet : public Component {
   int damage = 1;
   float moveSpeed = 26;
   Ref<Rigidbody> rb;  ///< its collider is a trigger area
-  std::vector<ObjectHandle> objectsDamaged;
+  RecycledVector<ObjectHandle> objectsDamaged;
 
   void EnableBullet();
 
+  void OnWarmUp() override { OnCreate(); }
   void OnCreate() override;
   void OnStart() override;
   void OnTriggerEnter(Collider& other) override;

@@ -157,6 +157,7 @@ void AddPools(Scene& scene) {
   GameObject& sounds = scene.CreateObject("SoundPool");
   SoundPool& soundPool = sounds.Add<SoundPool>();
   soundPool.objectPrefabs = SoundTemplates();
+  for (const Template* t : soundPool.objectPrefabs) soundPool.prefill.push_back(t ? SoundPrefill(t->name) : 0);
   SetLimits(soundPool, kSoundLimits);
 }
 

@@ -19,8 +19,10 @@ void BuildSplatter(GameObject& o, bool particles) {
   SpriteRenderer& sr = AddSprite(o, "Splatter", sorting::kGround, -100);
   sr.color = Splatter::kBloodColor;
   Splatter& s = o.Add<Splatter>();
-  if (const Sprite* sheet = sr.sprite)
+  if (const Sprite* sheet = sr.sprite) {
+    s.sprites.reserve(sheet->frames.size());
     for (int f = 0; f < int(sheet->frames.size()); f++) s.sprites.push_back({sheet, f});
+  }
   s.useBloodParticles = particles;
 }
 

@@ -1,5 +1,6 @@
 #include "content/templates/pickups.h"
 
+#include <cstdio>
 #include <string>
 
 #include "content/sound/sounds.h"
@@ -48,7 +49,11 @@ void BuildPickup(GameObject& o, const PickupKind& kind) {
   p.type = kind.type;
   p.isGun = GunOfPickup(kind.type).has_value();
   p.timeToRemainActive = kind.timeToRemainActive;
-  p.sprite = &AddSprite(o, std::string("Pickup_") + std::string(PickupTypeName(kind.type)), sorting::kActors, 5);
+  // The sprite's name in a buffer of its own: a pickup dropped in play allocates nothing.
+  char sprite[48];
+  std::snprintf(sprite, sizeof sprite, "Pickup_%.*s", int(PickupTypeName(kind.type).size()),
+                PickupTypeName(kind.type).data());
+  p.sprite = &AddSprite(o, sprite, sorting::kActors, 5);
   GameObject& shadow = o.scene().CreateObject("Shadow", &o);
   shadow.SetLocalPosition(Vec2(0.06f, -0.18f));
   p.dropShadow = &AddSprite(shadow, "PickupShadow", sorting::kGround, 10);

@@ -70,6 +70,12 @@ int PoolPrefill(std::string_view name) {
   return 0;
 }
 
+int SoundPrefill(std::string_view name) {
+  // Hits and splats come in crowds (54 and 40 at once seen); the rest a few at a time.
+  if (name == "Impact" || name == "BloodSplat") return 80;
+  return 8;
+}
+
 std::vector<std::string> ObjectPoolNames() {
   std::vector<std::string> names(std::begin(kPoolNames), std::end(kPoolNames));
   for (const ProjectileData& p : Weapons().projectiles) names.push_back(p.name);

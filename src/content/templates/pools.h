@@ -15,6 +15,8 @@ namespace lf::content {
 std::vector<std::string> ObjectPoolNames();
 /// How many copies of a pool template to make room for when the pool is created.
 int PoolPrefill(std::string_view name);
+/// The same for the sound pool.
+int SoundPrefill(std::string_view name);
 /// The pool's template for a name: the registered one, or a plain effect that switches
 /// itself off (for names whose behaviour comes with later parts of the game).
 const Template* PoolTemplate(std::string_view name);

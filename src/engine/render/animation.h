@@ -18,6 +18,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/recycling_allocator.h"
 
 namespace lf {
 
@@ -179,6 +180,7 @@ class Animator : public Component {
   /// forward, fires the events it passes and shows the pose. Called by AnimationSystem.
   void Advance(float dt);
 
+  void OnWarmUp() override { ResetParameters(); }
   void OnCreate() override;
   void OnEnable() override;
   void OnDestroy() override;
@@ -202,7 +204,7 @@ class Animator : public Component {
   void ApplyPose();
   GameObject* Target();
 
-  std::vector<Param> params_;
+  RecycledVector<Param> params_;
   int state_ = -1;
   float time_ = 0;        // seconds into the current pass
   int loops_ = 0;         // passes completed in this state

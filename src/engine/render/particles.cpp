@@ -87,7 +87,7 @@ void ParticleSystem::OnDestroy() {
 void ParticleSystem::EnsureCapacity() {
   const int want = std::max(maxParticles, 0);
   if (want == capacity_) return;
-  auto fresh = std::make_unique<Particle[]>(size_t(want));
+  RecycledVector<Particle> fresh(static_cast<size_t>(want));
   count_ = std::min(count_, want);
   for (int i = 0; i < count_; i++) fresh[size_t(i)] = particles_[size_t(i)];
   particles_ = std::move(fresh);

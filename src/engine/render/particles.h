@@ -17,6 +17,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/physics/physics_layers.h"
+#include "engine/recycling_allocator.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/sprite_renderer.h"
 
@@ -62,8 +63,8 @@ class ParticleSystem : public Component, public Drawable {
   SimulationSpace simulationSpace = SimulationSpace::World;
 
   // ---- Emission -----------------------------------------------------------------------
-  float emissionRate = 10.0f;         ///< particles per second while emitting
-  std::vector<ParticleBurst> bursts;  ///< set when the template is built; read-only in play
+  float emissionRate = 10.0f;            ///< particles per second while emitting
+  RecycledVector<ParticleBurst> bursts;  ///< set when the template is built; read-only in play
   EmitterShape shape = EmitterShape::Cone;
   float radius = 0;         ///< world units (Circle, Cone)
   float coneAngle = 25.0f;  ///< half-angle in degrees about the object's downward axis (Cone)
@@ -123,8 +124,9 @@ class ParticleSystem : public Component, public Drawable {
     uint8_t hitCount = 0;
   };
   /// The live particles (tests and tools).
-  const Particle* particles() const { return particles_.get(); }
+  const Particle* particles() const { return particles_.data(); }
 
+  void OnWarmUp() override { EnsureCapacity(); }
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -145,8 +147,8 @@ class ParticleSystem : public Component, public Drawable {
   template <class F>
   void ForEachChildSystem(F&& f) const;
 
-  std::unique_ptr<Particle[]> particles_;
-  DrawableRegistration drawing_;  // with the renderer while enabled
+  RecycledVector<Particle> particles_;  // from the recycling: the next copy of the effect takes it again
+  DrawableRegistration drawing_;        // with the renderer while enabled
   int capacity_ = 0;
   int count_ = 0;
   float cycleTime_ = 0;
