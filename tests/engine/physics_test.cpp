@@ -554,6 +554,41 @@ TEST_F(PhysicsTest, MergedBoxesLeaveTheStepAndTheRestKeepsTheirPlaces) {
   EXPECT_EQ(Count("container:enter:mover"), 0) << "a merged box forms no contacts";
 }
 
+// A disabled collider is left out of the step until it is enabled again. What changed
+// above it meanwhile counts, asked while it sleeps or once it wakes: moved under a body
+// while inactive, it rides with that body; its own body removed, it is static again.
+TEST_F(PhysicsTest, ASleepingColliderWakesWithTheBodyItHasNow) {
+  GameObject& carrier = Object("carrier", {-3, 0});
+  auto& carrierBody = carrier.Add<Rigidbody>(RigidbodyDef{.velocity = {6, 0}});
+  carrier.SetActive(false);
+  Area("area", {0, 0});
+  GameObject& rider = Object("rider", {-3, 0});
+  auto& riderCollider = rider.Add<CircleCollider>(CircleColliderDef{.radius = 0.25f, .isTrigger = true});
+  GameObject& loner = Object("loner", {5, 5});
+  loner.Add<Rigidbody>(RigidbodyDef{});
+  auto& lonerCollider = loner.Add<CircleCollider>(CircleColliderDef{.radius = 0.25f, .isTrigger = true});
+  Frames(2);
+  rider.SetActive(false);
+  loner.SetActive(false);
+  Frames(3);  // both asleep
+  rider.SetParent(&carrier);
+  loner.Remove(*loner.Get<Rigidbody>());
+  Frames(2);
+  EXPECT_EQ(riderCollider.attachedBody(), &carrierBody);
+  EXPECT_EQ(lonerCollider.attachedBody(), nullptr);
+  carrier.SetActive(true);
+  rider.SetActive(true);
+  loner.SetPosition(Vec2{10, 0});
+  loner.SetActive(true);
+  Mover("walker", {10, -3}, {0, 6});
+  EXPECT_EQ(riderCollider.attachedBody(), &carrierBody);
+  Frames(40);
+  EXPECT_EQ(Count("area:enter:rider"), 1) << "the woken rider did not move with its new body";
+  EXPECT_EQ(Count("loner:enter:walker"), 1) << "the woken loner is not where it was put";
+  EXPECT_NEAR(rider.position().x, carrier.position().x, 1e-4);
+  EXPECT_NEAR(loner.position().x, 10, 1e-4);
+}
+
 // ---- Steady play allocates nothing ----------------------------------------------------------
 
 class Bouncer : public Component {

@@ -228,12 +228,14 @@ void PhysicsWorld::Impl::Sync(float dt) {
   }
   for (Rigidbody* rb : bodies) SyncBody(*rb);
   for (size_t i = 0; i < colliders.size(); i++) {
-    if (merged[i]) continue;
+    if (idle[i] != kWalked) continue;
     Collider& c = *colliders[i];
     SyncCollider(c);
     if (c.merged_) {  // out of the world now, and for good
       c.body_ = nullptr;
-      merged[i] = 1;
+      idle[i] = kMerged;
+    } else if (!c.fixture_ && c.looseIndex_ < 0 && !c.isActiveAndEnabled()) {
+      idle[i] = kAsleep;  // out of the world until enabled again
     }
   }
   if (groundMoved) {

@@ -21,7 +21,7 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
   world.SetAllowSleeping(false);
   bodies.reserve(1024);
   colliders.reserve(4096);
-  merged.reserve(4096);
+  idle.reserve(4096);
   loose.reserve(256);
   events.reserve(1024);
   pairs.reserve(2048);
@@ -78,7 +78,7 @@ void PhysicsWorld::Impl::ComponentAdded(Component& c) {
   } else if (auto* col = dynamic_cast<Collider*>(&c)) {
     col->listIndex_ = int32_t(colliders.size());
     colliders.push_back(col);
-    merged.push_back(0);
+    idle.push_back(kWalked);
     ResolveAttachment(*col);
   }
 }
@@ -89,7 +89,7 @@ void PhysicsWorld::Impl::ComponentRemoved(Component& c) {
   if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
     if (rb->listIndex_ >= 0) {
       for (size_t i = 0; i < colliders.size(); i++) {
-        if (merged[i]) continue;
+        if (idle[i] == kMerged) continue;
         Collider* col = colliders[i];
         if (col->body_ == rb) {
           if (col->fixture_ && !col->ownBody_) col->fixture_ = nullptr;  // goes with the body
@@ -117,8 +117,8 @@ void PhysicsWorld::Impl::ComponentRemoved(Component& c) {
 
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   size_t i = size_t(c.listIndex_);
-  merged[i] = merged.back();
-  merged.pop_back();
+  idle[i] = idle.back();
+  idle.pop_back();
   SwapRemove(colliders, c.listIndex_);
 }
 
@@ -138,6 +138,11 @@ void PhysicsWorld::Impl::ResolveAttachment(Collider& c) {
 
 void PhysicsWorld::Impl::ColliderChanged(Collider& c, bool live) {
   if (c.listIndex_ < 0) return;
+  if (live && idle[size_t(c.listIndex_)] == kAsleep) {
+    // Its body was not looked up while it slept.
+    idle[size_t(c.listIndex_)] = kWalked;
+    if (c.attachEpoch_ != attachEpoch || c.gameObject().parentHandle() != c.attachParent_) ResolveAttachment(c);
+  }
   if (!live) {
     c.cycled_ = true;
     c.cutStep_ = steps;
@@ -150,7 +155,7 @@ void PhysicsWorld::Impl::BodyChanged(Rigidbody& rb, bool live) {
   if (rb.listIndex_ < 0) return;
   if (!live) rb.cycled_ = true;
   for (size_t i = 0; i < colliders.size(); i++) {
-    if (merged[i]) continue;
+    if (idle[i] == kMerged) continue;
     Collider* c = colliders[i];
     if (c->body_ != &rb) continue;
     if (!live) {
@@ -308,8 +313,11 @@ void Rigidbody::OnDisable() {
   if (PhysicsWorld* w = PhysicsWorld::current()) w->BodyStateChanged(*this, false);
 }
 
-// A merged box is no shape of its own: the physics keeps no body for it, so it is looked up.
-Rigidbody* Collider::attachedBody() const { return merged_ ? gameObject().GetInParent<Rigidbody>() : body_; }
+// The physics keeps the body of a collider in the world; a merged box (no shape of its
+// own) or a disabled collider is passed by, so its body is looked up.
+Rigidbody* Collider::attachedBody() const {
+  return merged_ || !isActiveAndEnabled() ? gameObject().GetInParent<Rigidbody>() : body_;
+}
 
 GameObject& Collider::bodyObject() const {
   Rigidbody* rb = attachedBody();

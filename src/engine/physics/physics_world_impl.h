@@ -187,10 +187,13 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   b2DynamicTree tree;  // the boxes of composites (query-only, never in the world)
   std::vector<Rigidbody*> bodies;
   std::vector<Collider*> colliders;
-  // Beside `colliders`, entry by entry: 1 for a box merged into a composite that has left
-  // the world for good (no fixture, not loose, no body of its own). A merged box never
-  // becomes a shape again, so the step passes it by without touching its memory.
-  std::vector<uint8_t> merged;
+  // Beside `colliders`, entry by entry, what the step may pass by without touching the
+  // collider's memory: kMerged for a box merged into a composite that has left the world
+  // for good (no fixture, not loose, no body of its own; a merged box never becomes a shape
+  // again); kAsleep for a collider out of the world because it is disabled or its object
+  // inactive, until it is enabled again (ColliderChanged wakes it).
+  enum Idle : uint8_t { kWalked = 0, kMerged = 1, kAsleep = 2 };
+  std::vector<uint8_t> idle;
   std::vector<Collider*> loose;  // queryable colliders not (or not yet) in the world
   std::vector<Event> events;
   std::vector<Pair> pairs;
