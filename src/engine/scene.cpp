@@ -405,6 +405,7 @@ void Scene::ActivateComponent(Component& c) {
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
+    if (c.waitsToStart_) waitingWoke_ = true;
     c.OnEnable();
   }
 }
@@ -514,6 +515,8 @@ void Scene::Clear() {
   routines_.clear();
   scheduled_.clear();
   pendingStart_.clear();
+  waitingToStart_ = 0;
+  waitingWoke_ = false;
   CompactUpdateOrder();
 }
 
@@ -557,18 +560,25 @@ void Component::CancelInvoke(MessageId method) {
 
 void Scene::RunStartPhase() {
   size_t n = pendingStart_.size();
-  size_t kept = 0;
-  for (size_t i = 0; i < n; i++) {
+  // Components that waited at the last phase and were not made live since wait on: only
+  // what came after them can start, so the list keeps its order without a look at them.
+  const size_t first = waitingWoke_ ? 0 : std::min(waitingToStart_, n);
+  waitingWoke_ = false;
+  size_t kept = first;
+  for (size_t i = first; i < n; i++) {
     ComponentHandle h = pendingStart_[i];
     Component* c = Get(h);
     if (!c || c->started_) continue;
     if (c->live_ && !c->removing_) {
       c->started_ = true;
+      c->waitsToStart_ = false;
       c->OnStart();
     } else {
+      c->waitsToStart_ = true;
       pendingStart_[kept++] = h;  // waits until it is enabled and active
     }
   }
+  waitingToStart_ = kept;
   // Components created during this phase start next frame.
   size_t total = pendingStart_.size();
   for (size_t i = n; i < total; i++) pendingStart_[kept++] = pendingStart_[i];

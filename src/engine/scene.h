@@ -190,6 +190,11 @@ class Scene {
   std::vector<Component*> updateOrder_;  // components in order of creation
   bool updateOrderDirty_ = false;
   std::vector<ComponentHandle> pendingStart_;
+  // The start list begins with components that were not live at the last start phase
+  // (pendingStart_[0, waitingToStart_)). Until one of them is made live, the phase looks
+  // only at the rest.
+  size_t waitingToStart_ = 0;
+  bool waitingWoke_ = false;
 
   std::vector<RoutineRecord> routines_;
   bool routinesDirty_ = false;

@@ -171,6 +171,35 @@ TEST_F(SceneTest, StartWaitsUntilTheComponentIsEnabled) {
   EXPECT_EQ(p.updates, 1);
 }
 
+// Components that wait to start keep their place: when they are enabled they start in
+// the order they were first enabled in, before what was created after them, however
+// long they waited and whatever started in between.
+TEST_F(SceneTest, WaitingComponentsStartInTheOrderTheyFirstCameIn) {
+  Probe& a = scene().CreateObject("a").Add<Probe>("a");
+  Probe& b = scene().CreateObject("b").Add<Probe>("b");
+  a.SetEnabled(false);
+  b.SetEnabled(false);
+  Frame();
+  scene().CreateObject("c").Add<Probe>("c");
+  Frame();  // c starts, a and b wait
+  for (int i = 0; i < 3; i++) Frame();
+  log.clear();
+  scene().CreateObject("d").Add<Probe>("d");
+  b.SetEnabled(true);
+  a.SetEnabled(true);
+  Probe& e = scene().CreateObject("e").Add<Probe>("e");
+  e.SetEnabled(false);
+  Frame();
+  EXPECT_EQ(log, (Log{"d.create", "d.enable", "b.enable", "a.enable", "e.create", "e.enable", "e.disable", "a.start",
+                      "b.start", "d.start"}));
+  log.clear();
+  scene().CreateObject("f").Add<Probe>("f");
+  Frame();
+  e.SetEnabled(true);
+  Frame();
+  EXPECT_EQ(log, (Log{"f.create", "f.enable", "f.start", "e.enable", "e.start"}));
+}
+
 TEST_F(SceneTest, RemovalIsDeferredToTheEndOfTheFrameWithDisableThenDestroy) {
   GameObject& parent = scene().CreateObject("parent");
   parent.Add<Probe>("parent");
