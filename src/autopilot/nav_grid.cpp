@@ -72,16 +72,12 @@ NavGrid::Entry NavGrid::Pop() {
   const Entry top = heap_[0];
   const Entry last = heap_[size_t(--heapSize_)];
   int i = 0;
+  // The smaller child (the left one of equals) moves up while it is below the moving entry.
   for (;;) {
     const int l = 2 * i + 1, r = l + 1;
-    int m = i;
-    float price = last.price;
-    if (l < heapSize_ && heap_[size_t(l)].price < price) {
-      m = l;
-      price = heap_[size_t(l)].price;
-    }
-    if (r < heapSize_ && heap_[size_t(r)].price < price) m = r;
-    if (m == i) break;
+    if (l >= heapSize_) break;
+    const int m = r < heapSize_ && heap_[size_t(r)].price < heap_[size_t(l)].price ? r : l;
+    if (!(heap_[size_t(m)].price < last.price)) break;
     heap_[size_t(i)] = heap_[size_t(m)];
     i = m;
   }
@@ -106,6 +102,9 @@ void NavGrid::Search(int start, const float* deadline, float speed) {
     const int c = e.cell;
     if (e.price > price_[size_t(c)]) continue;  // a stale entry: the cell was improved since
     const uint8_t* here = &blocked_[size_t(Padded(c))];
+    const float straight = length_[size_t(c)] + 1.0f, diagonalLength = length_[size_t(c)] + kDiagonal;
+    // Whether the chasers let each kind of step through, by the same division as per cell.
+    const float straightTime = deadline ? straight / speed : 0, diagonalTime = deadline ? diagonalLength / speed : 0;
     for (int k = 0; k < 8; k++) {
       // Off the board is blocked, so a neighbour that is open lies on the board.
       if (here[kDx[k] + kDy[k] * kStride]) continue;
@@ -114,8 +113,8 @@ void NavGrid::Search(int start, const float* deadline, float speed) {
       if (diagonal && (here[kDx[k]] || here[kDy[k] * kStride])) continue;
       const int n = c + kDx[k] + kDy[k] * kSize;
       const float step = diagonal ? kDiagonal : 1.0f;
-      const float length = length_[size_t(c)] + step;
-      if (deadline && !(length / speed < deadline[n])) continue;
+      const float length = diagonal ? diagonalLength : straight;
+      if (deadline && !((diagonal ? diagonalTime : straightTime) < deadline[n])) continue;
       const float price = e.price + step * (1 + cost_[size_t(n)]);
       if (!(price < price_[size_t(n)])) continue;
       price_[size_t(n)] = price;
