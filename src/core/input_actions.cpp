@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/toml_text.h"
 #include "engine/files.h"
 
 namespace lf {
@@ -23,23 +24,9 @@ std::string At(std::string_view source, const toml::node& n) {
 
 std::optional<std::vector<ActionInfo>> ParseGameActions(std::string_view text, std::string_view sourceName,
                                                         std::string& error) {
-  toml::table root;
-#if TOML_EXCEPTIONS
-  try {
-    root = toml::parse(text, sourceName);
-  } catch (const toml::parse_error& e) {
-    error = std::string(sourceName) + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
-    return std::nullopt;
-  }
-#else
-  toml::parse_result parsed = toml::parse(text, sourceName);
-  if (!parsed) {
-    error = std::string(sourceName) + ":" + std::to_string(parsed.error().source().begin.line) + ": " +
-            std::string(parsed.error().description());
-    return std::nullopt;
-  }
-  root = std::move(parsed).table();
-#endif
+  std::optional<toml::table> parsed = ParseTomlText(text, sourceName, error);
+  if (!parsed) return std::nullopt;
+  toml::table& root = *parsed;
   const toml::array* list = root["action"].as_array();
   if (!list) {
     error = std::string(sourceName) + ":1: no [[action]] entries";

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"MissingAction", "name = \"Pause\"", "name = \"Jump\"", "no action \"Jump\""},
                       Broken{"Twice", "name = \"Pause\"", "name = \"Fire\"", "defined twice"},
                       Broken{"NoLabel", "label = \"Fire\"", "", "missing \"label\""},
-                      Broken{"NotToml", "[[action]]", "[[action", ""}),
+                      Broken{"NotToml", "[[action]]", "[[action", ""},
+                      Broken{"NotUtf8", "label = \"Fire\"", "label = \"F\xFFre\"", "byte \\xFF is not UTF-8 text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
