@@ -2,8 +2,10 @@
 # Plays the autopilot headless for HOURS hours of game time and fails if resident memory,
 # live objects or pools keep growing after the first hour, or if game time drifts from
 # frames x frame time:  scripts/soak.sh HOURS [SEED]
-# Resident memory is sampled from /proc while the game runs; objects and pools come from
-# the reports of a one-hour run and of the whole run, with the same seed.
+# Resident memory is sampled from /proc while the game runs (shown hour by hour); objects,
+# pools and the heap's figures come from the reports of a one-hour run and of the whole
+# run, with the same seed. When resident memory grows, the heap's figures say where: in
+# live data (heap in use), in free memory the heap keeps (fragmentation), or outside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 hours="${1:?usage: scripts/soak.sh HOURS [SEED]}"
@@ -45,8 +47,24 @@ rss_end = samples[-1][1] if samples else 0
 rss_peak = max(after_hour) if after_hour else 0
 print(f"resident memory: {rss_hour1 / 1024:.1f} MB after hour 1, {rss_end / 1024:.1f} MB at the end, "
       f"{rss_peak / 1024:.1f} MB at most after hour 1")
+by_hour = []
+for h in range(1, int(hours) + 1):
+    at = [kb for t, kb in samples if t >= wall_end * h / hours]
+    by_hour.append(at[0] if at else rss_end)
+print("resident memory by hour (MB):", " ".join(f"{kb / 1024:.1f}" for kb in by_hour))
+def heap(report):
+    m = report.get("memory_kb", {})
+    return m.get("heap_in_use", 0), m.get("heap_free", 0)
+(use1, free1), (use2, free2) = heap(one), heap(whole)
+if use1 or use2:
+    print(f"heap in use {use1 / 1024:.1f} MB after one hour, {use2 / 1024:.1f} MB at the end; free memory it "
+          f"keeps {free1 / 1024:.1f} MB, {free2 / 1024:.1f} MB")
 if rss_peak - rss_hour1 > 2048:
-    fails.append(f"resident memory grew {(rss_peak - rss_hour1) / 1024:.1f} MB after the first hour")
+    where = ""
+    if use1 or use2:
+        where = (f" (heap in use {(use2 - use1) / 1024:+.1f} MB, free memory the heap keeps "
+                 f"{(free2 - free1) / 1024:+.1f} MB)")
+    fails.append(f"resident memory grew {(rss_peak - rss_hour1) / 1024:.1f} MB after the first hour{where}")
 dt = 1 / 60
 expected = whole["frames"] * float.fromhex("0x1.111112p-6")  # frames x the 32-bit 1/60
 drift = abs(whole["game_time"] - expected) / expected

@@ -26,6 +26,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "engine/log.h"
+#include "engine/memory_stats.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
@@ -98,6 +99,7 @@ double Short(float v) {
 }
 
 nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSeconds) {
+  const MemoryStats memory = ReadMemoryStats();  // before the report's own allocations
   nlohmann::json r;
   r["frames"] = stats.frames;
   r["game_time"] = Short(Time::time());
@@ -110,6 +112,10 @@ nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSecond
   r["scene_load_frame_ms"] = stats.loadFrameMaxMs;
   r["scene"] = engine.scene().activeSceneName();
   r["errors"] = LoggedErrorCount();
+  r["memory_kb"] = {{"resident", memory.residentKb},
+                    {"peak", memory.peakKb},
+                    {"heap_in_use", memory.heapInUseKb},
+                    {"heap_free", memory.heapFreeKb}};
   if (const ReplayFile* replay = Runs::replay()) {
     // Whether the played-back game came out as the recorded one did, frame for frame.
     r["replay"] = {{"frames", Runs::playedFrames()},
