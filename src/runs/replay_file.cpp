@@ -14,8 +14,6 @@ namespace lf {
 namespace {
 
 constexpr char kMagic[6] = {'L', 'F', 'R', 'U', 'N', 0x1a};
-constexpr uint32_t kMaxFrames = ReplayFile::kMaxFrames;
-constexpr uint32_t kMaxStream = ReplayFile::kMaxStream;
 constexpr size_t kMaxText = 255;
 
 class Writer {
