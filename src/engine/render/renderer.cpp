@@ -869,15 +869,17 @@ void Renderer::Compact() {
 }
 
 void Renderer::AfterLogicFrame(Scene&) {
-  Compact();  // headless runs draw once at the end: holes must not pile up between draws
   clock_.frame++;
   // Interpolation needs the placements of the two logic frames before a drawn frame; a
   // headless run that draws only at its end records nothing in between.
   bool record = !options_.headless || clock_.frame <= lastDrawnFrame_ + 2;
   if (!record) {
+    // Nothing walks the list then: the holes only have to stay a small part of it.
+    if (holes_ * 4 > drawables_.size()) Compact();
     recording_ = false;
     return;
   }
+  Compact();
   if (!recording_) clock_.recordingSince = clock_.frame;
   recording_ = true;
   for (size_t i = 0; i < drawables_.size(); i++)
