@@ -76,7 +76,9 @@ NavGrid::Entry NavGrid::Pop() {
   for (;;) {
     const int l = 2 * i + 1, r = l + 1;
     if (l >= heapSize_) break;
-    const int m = r < heapSize_ && heap_[size_t(r)].price < heap_[size_t(l)].price ? r : l;
+    // Picked by arithmetic rather than a branch: which child is smaller is a coin toss.
+    const float right = r < heapSize_ ? heap_[size_t(r)].price : kUnreached * 2;
+    const int m = l + int(right < heap_[size_t(l)].price);
     if (!(heap_[size_t(m)].price < last.price)) break;
     heap_[size_t(i)] = heap_[size_t(m)];
     i = m;

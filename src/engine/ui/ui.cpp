@@ -1,6 +1,7 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -24,6 +25,30 @@ std::vector<UISelectable*>& Selectables() {
 }
 // The last layout pass of the event system; selectables laid out in it are under a canvas.
 uint64_t g_stamp = 0;
+
+// What a component is to the layout walk, by its class: worked out with dynamic_cast the
+// first time a class is met, then looked up (the walk runs over every UI object each frame,
+// and a failed dynamic_cast compares type names).
+enum UIRole : uint8_t { kRectRole = 1, kGroupRole = 2, kSelectableRole = 4, kGraphicRole = 8 };
+
+uint8_t RoleOf(Component& c) {
+  struct Known {
+    const ComponentType* type;
+    uint8_t role;
+  };
+  static std::array<Known, 64> known{};
+  static size_t count = 0;
+  const ComponentType* type = &c.Type();
+  for (size_t i = 0; i < count; i++)
+    if (known[i].type == type) return known[i].role;
+  uint8_t role = 0;
+  if (dynamic_cast<UIRect*>(&c)) role |= kRectRole;
+  if (dynamic_cast<UICanvasGroup*>(&c)) role |= kGroupRole;
+  if (dynamic_cast<UISelectable*>(&c)) role |= kSelectableRole;
+  if (dynamic_cast<UIGraphic*>(&c)) role |= kGraphicRole;
+  if (count < known.size()) known[count++] = {type, role};
+  return role;
+}
 
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -232,14 +257,17 @@ void UICanvas::Walk(GameObject& o, const UIBox& parent, float alpha, bool intera
   UISelectable* selectable = nullptr;
   for (Component* c : o.components()) {
     if (!c->enabled()) continue;
-    if (auto* r = dynamic_cast<UIRect*>(c)) {
+    const uint8_t role = RoleOf(*c);
+    if (role & kRectRole) {
+      auto* r = static_cast<UIRect*>(c);
       rect = r->Compute(parent);
       r->screen_ = rect;
-    } else if (auto* g = dynamic_cast<UICanvasGroup*>(c)) {
+    } else if (role & kGroupRole) {
+      auto* g = static_cast<UICanvasGroup*>(c);
       alpha *= g->alpha;
       interactable = interactable && g->interactable && g->blocksRaycasts;
-    } else if (auto* s = dynamic_cast<UISelectable*>(c)) {
-      if (!selectable) selectable = s;
+    } else if (role & kSelectableRole) {
+      if (!selectable) selectable = static_cast<UISelectable*>(c);
     }
   }
   if (selectable) {
@@ -254,8 +282,8 @@ void UICanvas::Walk(GameObject& o, const UIBox& parent, float alpha, bool intera
   if (out && alpha > 0) {
     Color tint = selectable ? selectable->StateColor() : Color::White();
     for (Component* c : o.components())
-      if (c->enabled())
-        if (auto* g = dynamic_cast<UIGraphic*>(c)) g->Emit(*out, rect, alpha, tint, sortOrder);
+      if (c->enabled() && (RoleOf(*c) & kGraphicRole))
+        static_cast<UIGraphic*>(c)->Emit(*out, rect, alpha, tint, sortOrder);
   }
   for (ObjectHandle h : o.children())
     if (GameObject* child = h.Get()) Walk(*child, rect, alpha, interactable, out, stamp, order);
