@@ -346,3 +346,11 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
 }
 
 }  // namespace lf
+
+// Box2D times each step, and each island of it, for its b2Profile, which this game never
+// reads: clock reads by the dozen per step, about 4 % of a headless game. This definition
+// of its timer stands in for the library's (the program's own definition is the one the
+// linker binds, the shared library's and the static one's alike) and reads no clock.
+b2Timer::b2Timer() = default;
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
