@@ -1,5 +1,7 @@
 #include "arena/layer_controller.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "arena/game_board.h"
@@ -72,7 +74,17 @@ void LayerController::StageForActivation() {
   }
 }
 
+double LayerController::slowestActivationMs = 0;
+
 void LayerController::BecomeActive() {
+  const auto began = std::chrono::steady_clock::now();
+  struct Timer {
+    std::chrono::steady_clock::time_point began;
+    ~Timer() {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+      slowestActivationMs = std::max(slowestActivationMs, ms);
+    }
+  } timer{began};
   TraceLayer("layer_active", gameObject(), isBossLayer);
   const auto& children = gameObject().children();
   for (size_t k = 0; k < children.size(); k++)

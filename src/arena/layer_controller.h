@@ -38,6 +38,10 @@ class LayerController : public Component {
   /// Starts taking the layer apart.
   void BecomeInactive();
 
+  /// The longest a layer's activation (BecomeActive) took in this run, in milliseconds of
+  /// wall time (the report's layer_activation_ms).
+  static double slowestActivationMs;
+
  private:
   Routine DisableItems();
   /// Whether `o` is this layer object or lies below it.

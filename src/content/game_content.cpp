@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "arena/game_board.h"
+#include "arena/layer_controller.h"
 #include "arena/layer_file.h"
 #include "arena/layer_template.h"
 #include "content/assets.h"
@@ -96,6 +97,7 @@ void FillReport(nlohmann::json& report) {
   report["pools"] = nlohmann::json::object();
   FillSpineReport(report);
   report["layers"] = GameBoard::ActivatedLayerNames();
+  report["layer_activation_ms"] = LayerController::slowestActivationMs;
   // The player's options in force for this run.
   nlohmann::json options = {{"sound_volume", Prefs::GetFloat("SFXVol", 1)},
                             {"music_volume", Prefs::GetFloat("MusVol", 1)},

@@ -9,6 +9,7 @@
 
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
+#include "engine/recycling_allocator.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
@@ -453,6 +454,53 @@ TEST_F(SceneTest, WarmUpRunsNoHandlerAndLaterCopiesAllocateNothing) {
   uint64_t allocations = AllocationCount();
   for (int i = 0; i < 20; i++) ASSERT_NE(scene().Instantiate(quiet), nullptr);
   EXPECT_EQ(AllocationCount(), allocations);
+}
+
+// A component with a buffer made when it wakes, sized by its settings.
+class Buffered : public Component {
+  LF_COMPONENT(Buffered)
+ public:
+  size_t room = 40;
+  RecycledVector<int> buffer;
+  void OnWarmUp() override { buffer.reserve(room); }
+  void OnCreate() override { buffer.reserve(room); }
+};
+
+// Asks for the memory of copies of a template when it wakes, as the game's pools do.
+class WarmUpRequest : public Component {
+  LF_COMPONENT(WarmUpRequest)
+ public:
+  WarmUpRequest(const Template* t, int copies) : t_(t), copies_(copies) {}
+  void OnCreate() override { gameObject().scene().WarmUp(t_, copies_); }
+
+ private:
+  const Template* t_;
+  int copies_;
+};
+
+TEST_F(SceneTest, WarmUpRequestsOfOneLoadAddUpAndLaterCopiesTakeTheirBuffers) {
+  // Two requesters in one scene's build: the memory of both sets of copies must be ready
+  // together (they will be in play together), the buffers their components make included.
+  Template small{"small", [](GameObject& o) { o.Add<Buffered>(); }};
+  Template parent{"parent", [](GameObject& o) {
+                    o.Add<Buffered>().room = 100;
+                    o.scene().CreateObject("child", &o).Add<Buffered>();
+                  }};
+  std::vector<SceneDef> saved = Scene::sceneList();
+  Scene::SetSceneList({{"Warm", [&](Scene& s) {
+                          s.CreateObject("first").Add<WarmUpRequest>(&small, 30);
+                          s.CreateObject("second").Add<WarmUpRequest>(&parent, 30);
+                        }}});
+  ASSERT_TRUE(scene().LoadSceneNow("Warm"));
+  EXPECT_EQ(scene().FindIncludingInactive("small"), nullptr);  // nothing of the warm-up stays
+  Frame();
+  const uint64_t allocations = AllocationCount();
+  for (int i = 0; i < 30; i++) {
+    ASSERT_NE(scene().Instantiate(small), nullptr);
+    ASSERT_NE(scene().Instantiate(parent), nullptr);
+  }
+  EXPECT_EQ(AllocationCount(), allocations);
+  Scene::SetSceneList(saved);
 }
 
 TEST_F(SceneTest, FrameStatsCountSlowFramesButNotSceneLoads) {

@@ -294,6 +294,15 @@ void PhysicsWorld::Impl::ClearCompositeProxies(CompositeCollider& cc) {
   cc.boxes_.clear();
 }
 
+namespace {
+// Whether the object carries a composite of its own (which gathers its own subtree).
+bool HasComposite(const GameObject& o) {
+  for (const Component* k : o.components())
+    if (&k->Type() == &CompositeCollider::StaticType() && !k->markedForRemoval()) return true;
+  return false;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
   ClearCompositeProxies(cc);
   walk.clear();
@@ -302,8 +311,11 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
     const GameObject* o = walk[i];
     if (!o->activeInHierarchy()) continue;  // and nothing below it is active either
     for (Component* k : o->components()) {
-      auto* box = dynamic_cast<BoxCollider*>(k);
-      if (!box || !box->enabled()) continue;
+      // By type, not by a cast: a composite gathers thousands of tiles at an activation,
+      // and a failed dynamic_cast costs more than the rest of the walk.
+      if (&k->Type() != &BoxCollider::StaticType()) continue;
+      auto* box = static_cast<BoxCollider*>(k);
+      if (!box->enabled()) continue;
       if (!box->merged_) {
         box->merged_ = true;
         EndPairsOf(*box);
@@ -322,7 +334,7 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
     }
     for (ObjectHandle h : o->children()) {
       GameObject* child = scene.Get(h);
-      if (child && !child->Get<CompositeCollider>()) walk.push_back(child);
+      if (child && !HasComposite(*child)) walk.push_back(child);
     }
   }
   // Identical boxes (every parked tile lies at the same place) make one.
