@@ -185,12 +185,14 @@ class Component {
   GameObject* object_ = nullptr;
   ComponentHandle handle_;
   bool enabled_ = true;
-  bool created_ = false;       // OnCreate ran
-  bool live_ = false;          // OnEnable ran without OnDisable since
-  bool started_ = false;       // OnStart ran
-  bool removing_ = false;      // marked for removal at the end of the frame
-  bool hadRoutine_ = false;    // has started a routine (or a delayed call) at some time
-  bool waitsToStart_ = false;  // kept in the scene's start list past a start phase, not live
+  bool created_ = false;     // OnCreate ran
+  bool live_ = false;        // OnEnable ran without OnDisable since
+  bool started_ = false;     // OnStart ran
+  bool removing_ = false;    // marked for removal at the end of the frame
+  bool hadRoutine_ = false;  // has started a routine (or a delayed call) at some time
+  bool waitsToStart_ = false;
+  int32_t firstRoutine_ = -1;  // its first record in the scene's routine list, -1 for none  // kept in the scene's
+                               // start list past a start phase, not live
   int32_t updateIndex_ = -1;   // place in the scene's update list, -1 when not in it
 };
 

@@ -626,7 +626,17 @@ bool Scene::StartRoutine(Component& c, uint64_t name, Routine r) {
   Routine::Handle h = r.Release();
   if (!h) return false;
   c.hadRoutine_ = true;
+  const auto index = int32_t(routines_.size());
   routines_.push_back({c.handle_, name, h});
+  // Each component's records are chained in list order, so that a component's own
+  // routines are found without a walk through everyone's.
+  if (c.firstRoutine_ < 0) {
+    c.firstRoutine_ = index;
+  } else {
+    int32_t last = c.firstRoutine_;
+    while (routines_[size_t(last)].nextOfOwner >= 0) last = routines_[size_t(last)].nextOfOwner;
+    routines_[size_t(last)].nextOfOwner = index;
+  }
   Resume(routines_.back());
   return true;
 }
@@ -648,9 +658,10 @@ void Scene::Resume(RoutineRecord& record) {
 }
 
 void Scene::KillRoutinesOf(const Component& c) {
-  if (!c.hadRoutine_) return;  // most components never run one: no search
-  for (auto& r : routines_) {
-    if (r.dead || r.owner != c.handle_) continue;
+  if (!c.hadRoutine_) return;  // most components never run one
+  for (int32_t i = c.firstRoutine_; i >= 0; i = routines_[size_t(i)].nextOfOwner) {
+    RoutineRecord& r = routines_[size_t(i)];
+    if (r.dead) continue;
     r.dead = true;
     routinesDirty_ = true;
     if (!r.running) {
@@ -661,8 +672,9 @@ void Scene::KillRoutinesOf(const Component& c) {
 }
 
 void Scene::StopRoutine(const Component& c, uint64_t name) {
-  for (auto& r : routines_) {
-    if (r.dead || r.owner != c.handle_ || r.name != name) continue;
+  for (int32_t i = c.firstRoutine_; i >= 0; i = routines_[size_t(i)].nextOfOwner) {
+    RoutineRecord& r = routines_[size_t(i)];
+    if (r.dead || r.name != name) continue;
     r.dead = true;
     routinesDirty_ = true;
     if (!r.running) {
@@ -673,8 +685,10 @@ void Scene::StopRoutine(const Component& c, uint64_t name) {
 }
 
 bool Scene::IsRoutineRunning(const Component& c, uint64_t name) const {
-  for (const auto& r : routines_)
-    if (!r.dead && r.owner == c.handle_ && r.name == name) return true;
+  for (int32_t i = c.firstRoutine_; i >= 0; i = routines_[size_t(i)].nextOfOwner) {
+    const RoutineRecord& r = routines_[size_t(i)];
+    if (!r.dead && r.name == name) return true;
+  }
   return false;
 }
 
@@ -702,7 +716,16 @@ void Scene::CompactRoutines() {
   // Only between steps: a running routine is never moved.
   for (const auto& r : routines_)
     if (r.running) return;
+  for (const auto& r : routines_)
+    if (Component* c = Get(r.owner)) c->firstRoutine_ = -1;
   std::erase_if(routines_, [](const RoutineRecord& r) { return r.dead; });
+  // The owners' chains again, from the back so that each comes out in list order.
+  for (size_t i = routines_.size(); i-- > 0;) {
+    RoutineRecord& r = routines_[i];
+    Component* c = Get(r.owner);
+    r.nextOfOwner = c ? c->firstRoutine_ : -1;
+    if (c) c->firstRoutine_ = int32_t(i);
+  }
   routinesDirty_ = false;
 }
 

@@ -138,6 +138,7 @@ class Scene {
     Routine::Handle handle;
     bool dead = false;
     bool running = false;
+    int32_t nextOfOwner = -1;  // the owner's next record, further on in the list; -1 for none
   };
   struct ScheduledCall {
     ComponentHandle target;

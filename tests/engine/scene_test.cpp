@@ -644,6 +644,40 @@ TEST_F(SceneTest, StopByNameStopsEveryRoutineOfThatName) {
   EXPECT_TRUE(r.IsRoutineRunning("Other"));
 }
 
+// Each component's routines are found among everyone's through stops, removals, the
+// list closing up at the end of frames and routines started later.
+TEST_F(SceneTest, EachComponentFindsItsOwnRoutinesAmongEveryones) {
+  std::vector<Runner*> runners;
+  for (int i = 0; i < 30; i++) {
+    Runner& r = scene().CreateObject("r" + std::to_string(i)).Add<Runner>();
+    r.StartRoutine("Frames", r.Frames(1000));
+    r.StartRoutine("Other", r.Seconds(100));
+    runners.push_back(&r);
+  }
+  Frame();
+  for (int i = 0; i < 30; i++) {
+    if (i % 3 == 0) runners[size_t(i)]->StopRoutine("Frames");
+    if (i % 3 == 1) runners[size_t(i)]->gameObject().Destroy();
+  }
+  Frame();
+  for (int i = 2; i < 30; i += 3) runners[size_t(i)]->StartRoutine("Late", runners[size_t(i)]->Seconds(100));
+  Frame();
+  for (int i = 0; i < 30; i++) {
+    if (i % 3 == 1) continue;
+    const Runner& r = *runners[size_t(i)];
+    EXPECT_EQ(r.IsRoutineRunning("Frames"), i % 3 == 2) << i;
+    EXPECT_TRUE(r.IsRoutineRunning("Other")) << i;
+    EXPECT_EQ(r.IsRoutineRunning("Late"), i % 3 == 2) << i;
+  }
+  runners[5]->gameObject().SetActive(false);
+  Frame();
+  EXPECT_FALSE(runners[5]->IsRoutineRunning("Frames"));
+  EXPECT_FALSE(runners[5]->IsRoutineRunning("Other"));
+  EXPECT_FALSE(runners[5]->IsRoutineRunning("Late"));
+  EXPECT_TRUE(runners[8]->IsRoutineRunning("Late"));
+  EXPECT_TRUE(runners[2]->IsRoutineRunning("Frames"));
+}
+
 TEST_F(SceneTest, DeactivationStopsRoutinesAndReenablingDoesNotResumeThem) {
   GameObject& o = scene().CreateObject("r");
   Runner& r = o.Add<Runner>();
