@@ -221,6 +221,8 @@ int RunApp(int argc, char** argv) {
   const uint64_t seed = opt.seedGiven ? opt.seed : uint64_t(opt.headless ? 1 : platform::ClockSeed());
   Random::SeedAll(seed);
   Prefs::Open(opt.prefsDir);
+  // Saving at a game over must not hold up a frame while the disk catches up.
+  Files::SetBackgroundCommits(true);
   LaunchOptions& launch = LaunchOptions::current();
   launch.bot = opt.bot;
   launch.botSkill = opt.botSkill;
@@ -316,6 +318,7 @@ int RunApp(int argc, char** argv) {
     if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
       LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
     Prefs::Save();
+    Files::SetBackgroundCommits(false);  // everything saved is on the disk before the end
     Trace::Flush();
     bool written = WriteReport(opt.report, engine, stats, wall);
     Trace::Open(nullptr);

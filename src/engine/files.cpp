@@ -5,11 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+#include "engine/log.h"
 
 namespace lf {
 
@@ -47,6 +55,136 @@ bool Files::WriteAtomic(const std::string& path, std::string_view bytes, std::st
   return ok;
 }
 
+namespace {
+
+// The end of an atomic write: the temporary file synced and closed, renamed over the real
+// name, and the folder synced (the rename lives there: a power cut could undo it).
+bool Finish(int fd, const std::string& tmp, const std::string& path, std::string& error) {
+  int synced = ::fsync(fd), lost = errno;
+  int closed = ::close(fd);
+  if (synced != 0 || closed != 0) {
+    error = "could not flush " + tmp + ": " + std::strerror(synced != 0 ? lost : errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = "could not replace " + path + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  char folder[4096] = ".";
+  if (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash + 1 < sizeof folder) {
+    std::memcpy(folder, path.data(), slash + 1);
+    folder[slash + 1] = 0;
+  }
+  if (int dfd = ::open(folder, O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+#ifndef __EMSCRIPTEN__
+// Finishes atomic writes on a thread of its own, in the order they were handed over. A
+// fixed ring of them: nothing is allocated per write (the names move in), and when the
+// ring is full the caller finishes its own.
+class Committer {
+ public:
+  ~Committer() { Stop(); }
+
+  void Start() {
+    std::lock_guard lock(mutex_);
+    if (worker_.joinable()) return;
+    stop_ = false;
+    worker_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!worker_.joinable()) return;
+      stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+  bool running() {
+    std::lock_guard lock(mutex_);
+    return worker_.joinable() && !stop_;
+  }
+  // False when the ring is full or no thread runs: then the caller finishes it.
+  bool Hand(int fd, std::string& tmp, std::string& path) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!worker_.joinable() || stop_ || count_ == ring_.size()) return false;
+      Pending& p = ring_[(head_ + count_) % ring_.size()];
+      p.fd = fd;
+      p.tmp.swap(tmp);
+      p.path.swap(path);
+      count_++;
+    }
+    wake_.notify_one();
+    return true;
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return count_ == 0 && !busy_; });
+  }
+  // A new write of `path` must not open its temporary file while the last one still waits
+  // to be renamed: then it waits for the thread first.
+  void WaitFor(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    auto pending = [&] {
+      if (busy_ && current_ == path) return true;
+      for (size_t i = 0; i < count_; i++)
+        if (ring_[(head_ + i) % ring_.size()].path == path) return true;
+      return false;
+    };
+    if (pending()) done_.wait(lock, [&] { return !pending(); });
+  }
+
+ private:
+  struct Pending {
+    int fd = -1;
+    std::string tmp, path;
+  };
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || count_ > 0; });
+      if (count_ == 0) break;  // stopping, with nothing left
+      Pending p;
+      std::swap(p, ring_[head_]);
+      head_ = (head_ + 1) % ring_.size();
+      count_--;
+      busy_ = true;
+      current_.swap(p.path);
+      lock.unlock();
+      std::string error;
+      if (!Finish(p.fd, p.tmp, current_, error)) LF_ERROR("%s", error.c_str());
+      lock.lock();
+      busy_ = false;
+      done_.notify_all();
+    }
+    done_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::array<Pending, 16> ring_;
+  size_t head_ = 0, count_ = 0;
+  bool busy_ = false, stop_ = false;
+  std::string current_;  // the file being finished while busy_
+  std::thread worker_;
+};
+
+Committer& Commits() {
+  static Committer committer;
+  return committer;
+}
+#endif
+
+}  // namespace
+
 Files::AtomicWriter::~AtomicWriter() { Abandon(); }
 
 bool Files::AtomicWriter::Fail(const char* what, const std::string& file) {
@@ -64,6 +202,9 @@ void Files::AtomicWriter::Abandon() {
 
 bool Files::AtomicWriter::Open(const std::string& path) {
   Abandon();
+#ifndef __EMSCRIPTEN__
+  Commits().WaitFor(path);
+#endif
   path_ = path;
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -88,23 +229,29 @@ bool Files::AtomicWriter::Write(std::string_view bytes) {
   return true;
 }
 
+void Files::SetBackgroundCommits(bool on) {
+#ifndef __EMSCRIPTEN__
+  if (on) Commits().Start();
+  else Commits().Stop();
+#else
+  (void)on;
+#endif
+}
+
+void Files::FinishWrites() {
+#ifndef __EMSCRIPTEN__
+  if (Commits().running()) Commits().Wait();
+#endif
+}
+
 bool Files::AtomicWriter::Commit() {
   if (fd_ < 0) return false;
   int fd = fd_;
   fd_ = -1;
-  int synced = ::fsync(fd), lost = errno;
-  int closed = ::close(fd);
-  if (synced != 0 || closed != 0) {
-    error_ = "could not flush " + tmp_ + ": " + std::strerror(synced != 0 ? lost : errno);
-    ::unlink(tmp_.c_str());
-    return false;
-  }
-  if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
-    error_ = "could not replace " + path_ + ": " + std::strerror(errno);
-    ::unlink(tmp_.c_str());
-    return false;
-  }
-  return true;
+#ifndef __EMSCRIPTEN__
+  if (Commits().Hand(fd, tmp_, path_)) return true;
+#endif
+  return Finish(fd, tmp_, path_, error_);
 }
 
 std::optional<std::string> Files::ReadData(std::string_view relative, std::string* error) {

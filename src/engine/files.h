@@ -23,6 +23,13 @@ class Files {
   static bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
   /// WriteAtomic for a file too big to hold at once, written a piece at a time.
   class AtomicWriter;
+  /// On: an atomic write's slow end (syncing the file to the disk, the rename, syncing
+  /// the folder) is done by a thread of its own, in order, so that saving at a game over
+  /// never holds up a frame; the bytes are written before the call returns, and a failure
+  /// at the end is logged. Off (the default) waits for all of it. Turning it off, or
+  /// FinishWrites, waits for what is under way. (Browsers have no such thread: always off.)
+  static void SetBackgroundCommits(bool on);
+  static void FinishWrites();
   /// Names of the files in a data sub-folder with the given ending, sorted. Folders only
   /// exist on desktop systems; elsewhere an index file "<folder>/index.txt" lists them.
   static std::vector<std::string> ListData(std::string_view folder, std::string_view ending);

@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -77,47 +78,10 @@ ReadResult ReadWhole(const std::string& path, std::string& text, std::string& wh
 // Writes `text` to `path` atomically: a crash or power loss leaves either the old file
 // or the new one, never half of one.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& why) {
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) {
-    why = "cannot write " + tmp + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = "write to " + tmp + " failed: " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += size_t(n);
-  }
-  if (::fsync(fd) != 0) {
-    why = "could not flush " + tmp + ": " + std::strerror(errno);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::close(fd) != 0) {
-    why = "could not flush " + tmp + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    why = "could not replace " + path + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // The rename itself lives in the folder: flush that too, or a power cut may undo it.
-  std::string folder = path.substr(0, path.find_last_of('/') + 1);
-  if (int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  Files::AtomicWriter file;
+  if (file.Open(path) && file.Write(text) && file.Commit()) return true;
+  why = file.error();
+  return false;
 }
 
 // Makes `folder` and any missing parents. True when it exists as a folder afterwards.
