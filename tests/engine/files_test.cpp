@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,7 +27,10 @@ std::string ReadText(const fs::path& p) {
 class FilesTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / (std::string("lf_files_") + (GetParam() ? "background" : "waiting"));
+    // Each test its own folder: ctest runs them side by side.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::path(::testing::TempDir()) / ("lf_files_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     Files::SetBackgroundCommits(GetParam());
