@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Plays the autopilot headless for HOURS hours of game time and fails if resident memory,
 # live objects or pools keep growing after the first hour, or if game time drifts from
-# frames x frame time:  scripts/soak.sh HOURS [SEED]
+# frames x frame time:  scripts/soak.sh HOURS [SEED] [SKILL]
+# SKILL is the autopilot's (1 by default); at 0 it dies every few minutes, so the game
+# restarts again and again.
 # Resident memory is sampled from /proc while the game runs (shown hour by hour); objects,
 # pools and the heap's figures come from the reports of a one-hour run and of the whole
 # run, with the same seed. When resident memory grows, the heap's figures say where: in
 # live data (heap in use), in free memory the heap keeps (fragmentation), or outside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-hours="${1:?usage: scripts/soak.sh HOURS [SEED]}"
+hours="${1:?usage: scripts/soak.sh HOURS [SEED] [SKILL]}"
 seed="${2:-5}"
+skill="${3:-1}"
 bin=build/release/layerfall
 [ -x "$bin" ] || bash scripts/build.sh release
 work=$(mktemp -d)
@@ -17,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 
 run() {  # run SECONDS NAME: plays, sampling resident memory (KB) once a wall second
-  "$bin" --headless --scene Main --bot --seed "$seed" --seconds "$1" --prefs "$work/prefs-$2" \
+  "$bin" --headless --scene Main --bot --bot-skill "$skill" --seed "$seed" --seconds "$1" --prefs "$work/prefs-$2" \
     --report "$work/$2.json" >"$work/$2.log" 2>&1 &
   local pid=$! start=$SECONDS
   : >"$work/$2.rss"
@@ -28,7 +31,7 @@ run() {  # run SECONDS NAME: plays, sampling resident memory (KB) once a wall se
   wait "$pid"
 }
 
-echo "soak: one hour, then $hours hours of game time (seed $seed)"
+echo "soak: one hour, then $hours hours of game time (seed $seed, autopilot skill $skill)"
 run 3600 hour
 run $((hours * 3600)) whole
 
