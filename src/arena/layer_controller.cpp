@@ -72,6 +72,17 @@ void LayerController::StageForActivation() {
     tile->SetSortingLayer(sorting::kNextTilesLayer);
     tile->order = 0;
   }
+  StartRoutine("PrepareClearing", PrepareClearing());
+}
+
+Routine LayerController::PrepareClearing() {
+  for (;;) {
+    co_await NextFrame();
+    GameBoard* board = GameBoard::instance;
+    GameObject* container = board ? board->SpawnEffectContainer.Get() : nullptr;
+    CompositeCollider* shape = container ? container->Get<CompositeCollider>() : nullptr;
+    if (!shape || shape->PrepareStep(kPreparedPerFrame)) co_return;
+  }
 }
 
 double LayerController::slowestActivationMs = 0;
@@ -86,6 +97,7 @@ void LayerController::BecomeActive() {
     }
   } timer{began};
   TraceLayer("layer_active", gameObject(), isBossLayer);
+  StopRoutine("PrepareClearing");  // whatever it did not gather, the rebuild does
   const auto& children = gameObject().children();
   for (size_t k = 0; k < children.size(); k++)
     if (GameObject* item = children[k].Get()) item->SetActive(true);

@@ -44,6 +44,10 @@ class LayerController : public Component {
 
  private:
   Routine DisableItems();
+  /// Over the first frames of the warning, gathers the marked cells' shape that the
+  /// activation clears, so that the activation itself has only to query it.
+  Routine PrepareClearing();
+  static constexpr size_t kPreparedPerFrame = 200;
   /// Whether `o` is this layer object or lies below it.
   bool IsOwnItem(const GameObject& o) const;
 };

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/recycling_allocator.h"
 
 class b2Body;
 class b2Fixture;
@@ -107,7 +109,14 @@ class CompositeCollider : public Collider {
  public:
   CompositeCollider() : Collider(Shape::Composite) { queryOnly = true; }
   /// Collects the enabled boxes below this object (active in the scene) as they lie now.
+  /// After a finished PrepareStep it takes the boxes gathered there instead.
   void Rebuild();
+  /// Gathers, a part at a time, the boxes a Rebuild() would collect, without changing the
+  /// shape queries see: up to `objects` objects of the subtree per call; true once there
+  /// is nothing more to do. The caller must move and switch nothing below this object until the
+  /// Rebuild() (a layer's warning tiles stand still from staging to activation). Something
+  /// leaving the subtree, or a box never merged before, leaves the work to Rebuild().
+  bool PrepareStep(size_t objects);
   size_t boxCount() const { return boxes_.size(); }
 
   struct Box {
@@ -121,7 +130,12 @@ class CompositeCollider : public Collider {
 
  private:
   friend class PhysicsWorld;
+  enum class Prep : uint8_t { None, Gathering, Ready, Failed };
   std::vector<Box> boxes_;
+  RecycledVector<Box> gathered_;  // sorted and merged once ready
+  RecycledVector<ObjectHandle> prepWalk_;
+  size_t prepCursor_ = 0;
+  Prep prep_ = Prep::None;
 };
 
 }  // namespace lf

@@ -1,6 +1,7 @@
 // One physics step: the scene's placements and state into Box2D, the step, the moved
 // bodies back to their objects; and the composites' boxes.
 #include "engine/physics/physics_world_impl.h"
+#include "engine/recycling_allocator.h"
 
 namespace lf {
 
@@ -303,41 +304,38 @@ bool HasComposite(const GameObject& o) {
 }
 }  // namespace
 
-void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
-  ClearCompositeProxies(cc);
-  walk.clear();
-  walk.push_back(&cc.gameObject());
-  for (size_t i = 0; i < walk.size(); i++) {
-    const GameObject* o = walk[i];
-    if (!o->activeInHierarchy()) continue;  // and nothing below it is active either
-    for (Component* k : o->components()) {
-      // By type, not by a cast: a composite gathers thousands of tiles at an activation,
-      // and a failed dynamic_cast costs more than the rest of the walk.
-      if (&k->Type() != &BoxCollider::StaticType()) continue;
-      auto* box = static_cast<BoxCollider*>(k);
-      if (!box->enabled()) continue;
-      if (!box->merged_) {
-        box->merged_ = true;
-        EndPairsOf(*box);
-        UpdateLoose(*box);
-      }
-      Pose w = WorldPose(*o);
-      Vec2 off{box->offset.x * w.scale.x, box->offset.y * w.scale.y};
-      CompositeCollider::Box b;
-      b.owner = &cc;
-      b.center = w.pos + off.Rotated(w.rot);
-      b.halfSize = {std::max(std::fabs(box->size.x * w.scale.x) * 0.5f, kMinHalfSize),
-                    std::max(std::fabs(box->size.y * w.scale.y) * 0.5f, kMinHalfSize)};
-      b.angle = w.rot + box->angle;
-      b.proxy = -1;
-      cc.boxes_.push_back(b);
+bool PhysicsWorld::Impl::GatherBoxes(CompositeCollider& cc, const GameObject& o,
+                                     RecycledVector<CompositeCollider::Box>& out, bool mayMerge) {
+  for (Component* k : o.components()) {
+    // By type, not by a cast: a composite gathers thousands of tiles at an activation,
+    // and a failed dynamic_cast costs more than the rest of the walk.
+    if (&k->Type() != &BoxCollider::StaticType()) continue;
+    auto* box = static_cast<BoxCollider*>(k);
+    if (!box->enabled()) continue;
+    if (!box->merged_) {
+      if (!mayMerge) return false;
+      box->merged_ = true;
+      EndPairsOf(*box);
+      UpdateLoose(*box);
     }
-    for (ObjectHandle h : o->children()) {
-      GameObject* child = scene.Get(h);
-      if (child && !HasComposite(*child)) walk.push_back(child);
-    }
+    Pose w = WorldPose(o);
+    Vec2 off{box->offset.x * w.scale.x, box->offset.y * w.scale.y};
+    CompositeCollider::Box b;
+    b.owner = &cc;
+    b.center = w.pos + off.Rotated(w.rot);
+    b.halfSize = {std::max(std::fabs(box->size.x * w.scale.x) * 0.5f, kMinHalfSize),
+                  std::max(std::fabs(box->size.y * w.scale.y) * 0.5f, kMinHalfSize)};
+    b.angle = w.rot + box->angle;
+    b.proxy = -1;
+    out.push_back(b);
   }
-  // Identical boxes (every parked tile lies at the same place) make one.
+  return true;
+}
+
+namespace {
+// Identical boxes (every parked tile lies at the same place) make one; the order is
+// the boxes' own, so the shape does not depend on the order they were found in.
+void SortAndMerge(RecycledVector<CompositeCollider::Box>& boxes) {
   auto less = [](const CompositeCollider::Box& a, const CompositeCollider::Box& b) {
     if (a.center.x != b.center.x) return a.center.x < b.center.x;
     if (a.center.y != b.center.y) return a.center.y < b.center.y;
@@ -348,13 +346,68 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
   auto same = [](const CompositeCollider::Box& a, const CompositeCollider::Box& b) {
     return a.center == b.center && a.halfSize == b.halfSize && a.angle == b.angle;
   };
-  std::sort(cc.boxes_.begin(), cc.boxes_.end(), less);
-  cc.boxes_.erase(std::unique(cc.boxes_.begin(), cc.boxes_.end(), same), cc.boxes_.end());
+  std::sort(boxes.begin(), boxes.end(), less);
+  boxes.erase(std::unique(boxes.begin(), boxes.end(), same), boxes.end());
+}
+}  // namespace
+
+void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
+  RecycledVector<CompositeCollider::Box>& found = cc.gathered_;
+  if (cc.prep_ != CompositeCollider::Prep::Ready) {
+    found.clear();
+    walk.clear();
+    walk.push_back(&cc.gameObject());
+    for (size_t i = 0; i < walk.size(); i++) {
+      const GameObject* o = walk[i];
+      if (!o->activeInHierarchy()) continue;  // and nothing below it is active either
+      GatherBoxes(cc, *o, found, true);
+      for (ObjectHandle h : o->children()) {
+        GameObject* child = scene.Get(h);
+        if (child && !HasComposite(*child)) walk.push_back(child);
+      }
+    }
+    SortAndMerge(found);
+  }
+  cc.prep_ = CompositeCollider::Prep::None;
+  ClearCompositeProxies(cc);
+  cc.boxes_.assign(found.begin(), found.end());
+  found.clear();
   for (auto& b : cc.boxes_) {
     b2PolygonShape p;
     BoxShape(b, p);
     b.proxy = tree.CreateProxy(ShapeAABB(p), &b);
   }
+}
+
+bool PhysicsWorld::Impl::PrepareComposite(CompositeCollider& cc, size_t objects) {
+  using Prep = CompositeCollider::Prep;
+  if (cc.prep_ == Prep::Ready || cc.prep_ == Prep::Failed) return true;
+  if (cc.prep_ == Prep::None) {
+    cc.gathered_.clear();
+    cc.prepWalk_.clear();
+    cc.prepWalk_.push_back(cc.gameObject().handle());
+    cc.prepCursor_ = 0;
+    cc.prep_ = Prep::Gathering;
+  }
+  // The same walk as a rebuild, breadth first, a part per call. Something gone from the
+  // subtree, or a box that has never been merged (its first merge ends its contacts, which
+  // must happen at the rebuild), leaves the gathering to the rebuild.
+  for (size_t n = 0; n < objects && cc.prepCursor_ < cc.prepWalk_.size(); n++) {
+    const GameObject* o = scene.Get(cc.prepWalk_[cc.prepCursor_++]);
+    if (!o || (o->activeInHierarchy() && !GatherBoxes(cc, *o, cc.gathered_, false))) {
+      cc.prep_ = Prep::Failed;
+      return true;
+    }
+    if (!o->activeInHierarchy()) continue;
+    for (ObjectHandle h : o->children()) {
+      GameObject* child = scene.Get(h);
+      if (child && !HasComposite(*child)) cc.prepWalk_.push_back(h);
+    }
+  }
+  if (cc.prepCursor_ < cc.prepWalk_.size()) return false;
+  SortAndMerge(cc.gathered_);
+  cc.prep_ = Prep::Ready;
+  return true;
 }
 
 }  // namespace lf

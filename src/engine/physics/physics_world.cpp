@@ -277,7 +277,6 @@ int PhysicsWorld::triggerPairCount() const { return int(impl_->pairs.size() - im
 
 void PhysicsWorld::ColliderStateChanged(Collider& c, bool live) { impl_->ColliderChanged(c, live); }
 void PhysicsWorld::BodyStateChanged(Rigidbody& rb, bool live) { impl_->BodyChanged(rb, live); }
-void PhysicsWorld::RebuildComposite(CompositeCollider& c) { impl_->RebuildComposite(c); }
 
 // ---- Components -----------------------------------------------------------------------
 
@@ -347,6 +346,16 @@ BoxCollider::BoxCollider(const BoxColliderDef& def)
 
 void CompositeCollider::Rebuild() {
   if (PhysicsWorld* w = PhysicsWorld::current()) w->RebuildComposite(*this);
+}
+
+bool CompositeCollider::PrepareStep(size_t objects) {
+  PhysicsWorld* w = PhysicsWorld::current();
+  return w && w->PrepareComposite(*this, objects);
+}
+
+void PhysicsWorld::RebuildComposite(CompositeCollider& c) { impl_->RebuildComposite(c); }
+bool PhysicsWorld::PrepareComposite(CompositeCollider& c, size_t objects) {
+  return impl_->PrepareComposite(c, objects);
 }
 
 }  // namespace lf

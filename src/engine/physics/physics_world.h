@@ -78,6 +78,7 @@ class PhysicsWorld {
   void ColliderStateChanged(Collider& c, bool live);
   void BodyStateChanged(Rigidbody& rb, bool live);
   void RebuildComposite(CompositeCollider& c);
+  bool PrepareComposite(CompositeCollider& c, size_t objects);
 
   static PhysicsWorld* current_;
   std::unique_ptr<Impl> impl_;

@@ -359,6 +359,11 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   void ClearCompositeProxies(CompositeCollider& cc);
 
   void RebuildComposite(CompositeCollider& cc);
+  bool PrepareComposite(CompositeCollider& cc, size_t objects);
+  /// Appends the boxes of `o`'s enabled BoxColliders; false (and nothing more) at a box
+  /// not yet merged when `mayMerge` is false.
+  bool GatherBoxes(CompositeCollider& cc, const GameObject& o, RecycledVector<CompositeCollider::Box>& out,
+                   bool mayMerge);
 
   // ---- Queries ----------------------------------------------------------------------
 
