@@ -38,6 +38,10 @@ struct Store {
   bool canSave = false;
   bool saveFailureSaid = false;
   std::string lastGoodText;  // the file on disk as last read or written, for the .bak
+  // The values lastGoodText was written from (valid after a save): a save with nothing
+  // changed since then writes nothing and serialises nothing.
+  Values savedValues;
+  bool savedValid = false;
   bool scratch = false;
   Values beforeScratch;
   bool held = false;
@@ -200,6 +204,7 @@ bool LoadBackup(Store& s) {
   }
   s.values = std::move(loaded);
   s.lastGoodText = text;
+  s.savedValid = false;
   LF_WARN("preferences: using the last good copy %s", bak.c_str());
   return true;
 }
@@ -241,6 +246,7 @@ void Prefs::Open(const std::string& dir) {
   s.path.clear();
   s.values.clear();
   s.lastGoodText.clear();
+  s.savedValid = false;
   s.canSave = false;
   s.saveFailureSaid = false;
   s.scratch = false;
@@ -283,6 +289,7 @@ void Prefs::Open(const std::string& dir) {
       s.values = std::move(loaded);
       // A file that lost values is no backup: the .bak on disk stays the last good one.
       s.lastGoodText = dropped.empty() ? text : std::string();
+      s.savedValid = false;
       if (!dropped.empty()) {
         // Whatever the backup has for those keys is better than the defaults.
         Values fromBackup;
@@ -338,7 +345,9 @@ void Prefs::SetInt(std::string_view key, int value) {
   auto it = s.values.find(key);
   if (it != s.values.end() && s.neverLower.contains(key))
     if (auto old = std::get_if<int>(&it->second); old && *old > value) return;
-  s.values[std::string(key)] = value;
+  // A key already there takes its new value in place: setting one allocates nothing.
+  if (it != s.values.end()) it->second = value;
+  else s.values.emplace(std::string(key), value);
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
@@ -346,11 +355,18 @@ void Prefs::SetFloat(std::string_view key, float value) {
     LF_WARN("preferences: %.*s = %f refused (not a finite number)", int(key.size()), key.data(), double(value));
     return;
   }
-  S().values[std::string(key)] = Clamped(S(), key, value);
+  Store& s = S();
+  const float clamped = Clamped(s, key, value);
+  if (auto it = s.values.find(key); it != s.values.end()) it->second = clamped;
+  else s.values.emplace(std::string(key), clamped);
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-  S().values[std::string(key)] = std::string(value);
+  Store& s = S();
+  auto it = s.values.find(key);
+  if (it == s.values.end()) s.values.emplace(std::string(key), std::string(value));
+  else if (auto* text = std::get_if<std::string>(&it->second)) text->assign(value);
+  else it->second = std::string(value);
 }
 
 void Prefs::DeleteKey(std::string_view key) {
@@ -394,6 +410,7 @@ void Prefs::Reset() {
   s.values.clear();
   s.path.clear();
   s.lastGoodText.clear();
+  s.savedValid = false;
   s.canSave = false;
   s.saveFailureSaid = false;
   s.scratch = false;
@@ -406,8 +423,13 @@ bool Prefs::Save() {
   Store& s = S();
   if (s.held) return true;
   if (s.path.empty() || !s.canSave || s.scratch) return false;
+  if (s.savedValid && s.values == s.savedValues) return true;
   std::string text = Serialise(s.values);
-  if (text == s.lastGoodText) return true;
+  if (text == s.lastGoodText) {
+    s.savedValues = s.values;
+    s.savedValid = true;
+    return true;
+  }
   std::string why;
   // The file about to be replaced becomes the backup first, so that at every moment one
   // good copy is on disk under one of the two names.
@@ -421,6 +443,8 @@ bool Prefs::Save() {
     return false;
   }
   s.lastGoodText = std::move(text);
+  s.savedValues = s.values;
+  s.savedValid = true;
   SyncToBrowserStorage();
   return true;
 }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/alloc_count.h"
+
 namespace lf {
 namespace {
 
@@ -97,6 +99,30 @@ TEST_F(PrefsTest, ValuesKeepTheirTypeAcrossASaveAndTheReplacedFileBecomesTheBack
   EXPECT_TRUE(KeptWhatWasEarned());
   EXPECT_FLOAT_EQ(Prefs::GetFloat("SFXVol"), 0.25f);
   EXPECT_EQ(Prefs::GetInt("Other"), 1);
+}
+
+TEST_F(PrefsTest, ASaveWithNothingChangedAllocatesNothingAndAChangeIsStillWritten) {
+  // A game over saves whether or not the best score moved: setting what is already there
+  // and saving again must cost nothing, and a change must still reach the file.
+  Restart();
+  Prefs::SetInt("HighScore", 4321);
+  Prefs::SetFloat("SFXVol", 0.5f);
+  Prefs::SetString(kBinding, "+key:Space");
+  ASSERT_TRUE(Prefs::Save());
+  const std::string written = ReadText(file());
+  const uint64_t allocations = AllocationCount();
+  Prefs::SetInt("HighScore", 4321);
+  Prefs::SetFloat("SFXVol", 0.5f);
+  Prefs::SetString(kBinding, "+key:Space");
+  EXPECT_TRUE(Prefs::Save());
+  EXPECT_EQ(AllocationCount(), allocations);
+  EXPECT_EQ(ReadText(file()), written);
+
+  Prefs::SetInt("HighScore", 5000);
+  ASSERT_TRUE(Prefs::Save());
+  Restart();
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 5000);
+  EXPECT_EQ(Prefs::GetString(kBinding), "+key:Space");
 }
 
 struct DamagedCase {
