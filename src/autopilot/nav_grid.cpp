@@ -11,7 +11,7 @@ NavGrid::NavGrid() { Reset(); }
 
 void NavGrid::Reset() {
   blocked_.fill(1);
-  for (int y = 0; y < kSize; y++) std::fill_n(&blocked_[size_t((y + kPad) * kStride + kPad)], kSize, uint8_t(0));
+  for (int y = 0; y < kSize; y++) std::fill_n(&blocked_[size_t(y + kPad) * kStride + kPad], kSize, uint8_t(0));
   cost_.fill(0);
 }
 
@@ -44,7 +44,7 @@ void NavGrid::Enclosure(uint8_t* out) const {
   for (int k = 0; k < 8; k++) step[k] = kDx[k] + kDy[k] * kStride;
   for (int y = 0; y < kSize; y++)
     for (int x = 0; x < kSize; x++) {
-      const uint8_t* p = &blocked_[size_t((y + kPad) * kStride + x + kPad)];
+      const uint8_t* p = &blocked_[size_t(y + kPad) * kStride + size_t(x + kPad)];
       int shut = 0;
       for (int k = 0; k < 8; k++) {
         const int d = step[k];

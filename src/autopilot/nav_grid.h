@@ -53,7 +53,7 @@ class NavGrid {
   /// Blocked(CellXY(x, y)): off the board counts as blocked.
   bool BlockedXY(int x, int y) const {
     if (x < -kHalf - kPad || y < -kHalf - kPad || x >= kHalf + kPad || y >= kHalf + kPad) return true;
-    return blocked_[size_t((y + kHalf + kPad) * kStride + x + kHalf + kPad)] != 0;
+    return blocked_[size_t(y + kHalf + kPad) * kStride + size_t(x + kHalf + kPad)] != 0;
   }
   /// For every cell, of the eight directions how many meet a blocked cell (or the board's
   /// edge) within kEnclosureReach cells.
