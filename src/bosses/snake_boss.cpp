@@ -1,5 +1,6 @@
 #include "bosses/snake_boss.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bosses/turn.h"
@@ -74,6 +75,11 @@ void SnakeBossController::OnStart() {
   randomOffset = Random::Game().Range(-10.0f, 10.0f);
   rb = gameObject().Get<Rigidbody>();
   BuildChain();
+}
+
+void SnakeBossController::OnWarmUp() {
+  if (snakeSegment && numberOfSegments > 0)
+    gameObject().scene().WarmUp(snakeSegment, std::min(numberOfSegments, int(SnakePieceList::kCapacity)));
 }
 
 void SnakeBossController::BuildChain() {

@@ -69,6 +69,8 @@ class SnakeBossController : public Component {
   /// A segment was wrecked: counts it down and, at the last, starts "Die".
   void KillSegment();
 
+  /// The chain is built when the head starts: its segments' memory is made ready with the head's.
+  void OnWarmUp() override;
   void OnStart() override;
   void OnUpdate() override;
 

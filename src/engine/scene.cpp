@@ -218,12 +218,12 @@ GameObject* Scene::Instantiate(std::string_view templateName, GameObject* parent
 
 void Scene::WarmUp(const std::vector<std::pair<const Template*, int>>& copies) {
   for (const auto& [t, count] : copies) QueueWarmUp(t, count);
-  if (!loading_) RunWarmUp();
+  if (!loading_ && !warming_) RunWarmUp();
 }
 
 void Scene::WarmUp(const Template* t, int copies) {
   QueueWarmUp(t, copies);
-  if (!loading_) RunWarmUp();
+  if (!loading_ && !warming_) RunWarmUp();
 }
 
 void Scene::QueueWarmUp(const Template* t, int copies) {
@@ -247,7 +247,8 @@ void WarmUpTree(GameObject& o) {
 }  // namespace
 
 void Scene::RunWarmUp() {
-  if (pendingWarmUp_.empty()) return;
+  if (pendingWarmUp_.empty() || warming_) return;
+  warming_ = true;
   // Short-lived blocks of every small size (routine frames, small buffers) have a stock
   // to start from, so the first time a few of one kind meet in play nothing is allocated.
   static bool reserved = false;
@@ -259,13 +260,16 @@ void Scene::RunWarmUp() {
   GameObject& holder = NewObject("warm-up", nullptr);
   holder.activeSelf_ = false;
   const ObjectHandle holderHandle = holder.handle_;
-  for (const auto& [t, count] : pendingWarmUp_) {
+  // By index: a copy being warmed up may ask for more (a boss's chain), which joins in.
+  for (size_t i = 0; i < pendingWarmUp_.size(); i++) {
+    const auto [t, count] = pendingWarmUp_[i];
     auto it = std::find_if(warmedUp_.begin(), warmedUp_.end(), [t = t](const auto& w) { return w.first == t; });
     if (it == warmedUp_.end()) it = warmedUp_.insert(warmedUp_.end(), {t, 0});
     for (; it->second < count; it->second++)
       if (GameObject* copy = Instantiate(*t, Get(holderHandle))) WarmUpTree(*copy);
   }
   pendingWarmUp_.clear();
+  warming_ = false;
   EndBuild();
   if (GameObject* h = Get(holderHandle)) {
     RemoveNow(*h);

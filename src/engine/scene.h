@@ -210,6 +210,7 @@ class Scene {
   std::vector<std::pair<const Template*, int>> warmedUp_;       // copies' worth made ready so far
   std::vector<std::pair<const Template*, int>> pendingWarmUp_;  // asked for during this load
   bool loading_ = false;                                        // inside a scene's build
+  bool warming_ = false;                                        // inside RunWarmUp
   std::vector<ObjectHandle> pendingRemoval_;
   bool removalBatch_ = false;               // inside EndOfFrame's removals
   std::vector<ObjectHandle> staleParents_;  // parents whose children lists still name removed ones

@@ -108,7 +108,11 @@ void Rocket::OnCollisionEnter(const Collision& c) {
     if (GameObject* boom = pool->Instantiate("RocketBoom")) boom->SetPosition(at);
 
   // One scratch list for every blast: rockets explode one at a time.
-  static std::vector<Collider*> inBlast;
+  static std::vector<Collider*> inBlast = [] {
+    std::vector<Collider*> v;
+    v.reserve(256);
+    return v;
+  }();
   if (PhysicsWorld* world = PhysicsWorld::current()) {
     world->OverlapCircle(at.xy(), explosionRadius, inBlast, kDefaultQueryMask);
     for (Collider* col : inBlast) {

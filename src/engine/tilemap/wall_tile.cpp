@@ -80,7 +80,9 @@ class TileGrid {
   void Rehash() {
     size_t size = 64;
     while (size < live_ * 4) size *= 2;
-    std::vector<Slot> old = std::move(slots_);
+    // The two tables take turns, so a rehash at a wall count seen before allocates nothing.
+    std::vector<Slot>& old = spare_;
+    old.swap(slots_);
     slots_.assign(size, Slot{});
     used_ = live_ = 0;
     for (const Slot& s : old)
@@ -96,6 +98,7 @@ class TileGrid {
   }
 
   std::vector<Slot> slots_;  // power-of-two size
+  std::vector<Slot> spare_;  // the table before the last rehash, kept for the next
   size_t used_ = 0;          // live and tombstone slots
   size_t live_ = 0;
 };
