@@ -28,6 +28,12 @@ constexpr MessageId kBoidSteering{"BoidSteering"};
 
 // ---- The controller -----------------------------------------------------------------
 
+void BoidController::OnWarmUp() {
+  const size_t n = size_t(std::max(flockSize, 0));
+  boids.reserve(n);
+  gameObject().scene().ReserveChildren(gameObject(), n);
+}
+
 void BoidController::Go() {
   coll = gameObject().Get<BoxCollider>();
   if (fullSize_ < 0) fullSize_ = flockSize;

@@ -52,7 +52,7 @@ class BoidController : public Component {
   /// The size every "Go" releases (the scene's `flockSize`, read at the first "Go").
   int fullSize() const { return fullSize_; }
 
-  void OnWarmUp() override { boids.reserve(size_t(flockSize > 0 ? flockSize : 0)); }
+  void OnWarmUp() override;
   void OnUpdate() override;
 
  private:

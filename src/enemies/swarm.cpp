@@ -1,5 +1,7 @@
 #include "enemies/swarm.h"
 
+#include <algorithm>
+
 #include "core/messages.h"
 #include "core/object_pool.h"
 #include "enemies/mouther.h"
@@ -11,6 +13,8 @@
 #include "player/player_controller.h"
 
 namespace lf {
+
+void MoutherSwarm::OnWarmUp() { gameObject().scene().ReserveChildren(gameObject(), size_t(std::max(swarmSize, 0))); }
 
 void MoutherSwarm::Go() {
   rb = gameObject().Get<Rigidbody>();

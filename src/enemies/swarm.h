@@ -47,6 +47,7 @@ class MoutherSwarm : public Component {
   /// The size every "Go" releases (the scene's `swarmSize`, read at the first "Go").
   int fullSize() const { return fullSize_; }
 
+  void OnWarmUp() override;
   void OnUpdate() override;
 
  private:

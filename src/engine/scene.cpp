@@ -87,6 +87,7 @@ Scene::Scene() {
   scheduled_.reserve(256);
   pendingStart_.reserve(256);
   pendingRemoval_.reserve(256);
+  pendingComponentRemoval_.reserve(256);
   staleParents_.reserve(256);
   spareObjects_.reserve(4096);
   spareChildLists_.reserve(4096);
@@ -145,7 +146,7 @@ void Scene::AddChild(GameObject& parent, ObjectHandle child) {
     // whichever reused object now holds the arena's cells or a layer's items.
     // A short list takes only a short spare: a small parent must not take the long list
     // that the next layer will need.
-    const size_t most = list.capacity() < kShortChildList ? kShortChildList : SIZE_MAX;
+    const size_t most = list.capacity() < kShortChildList ? kShortChildList * 4 : SIZE_MAX;
     size_t best = spareChildLists_.size();
     for (size_t i = 0; i < spareChildLists_.size(); i++)
       if (spareChildLists_[i].capacity() > list.capacity() && spareChildLists_[i].capacity() <= most &&
@@ -173,13 +174,13 @@ void Scene::AddChild(GameObject& parent, ObjectHandle child) {
 }
 
 void Scene::SetAsideChildList(GameObject& o) {
-  if (o.children_.capacity() <= kShortChildList) return;
+  if (o.children_.capacity() <= GameObject::kChildRoom) return;
   o.children_.clear();
-  // The long list waits for the next long one; the object takes a short spare instead, so
-  // that it can be a small parent again without growing a list afresh.
+  // The list waits for the next parent that outgrows its own; the object takes a small
+  // spare instead, so that it can be a small parent again without growing a list afresh.
   size_t best = spareChildLists_.size();
   for (size_t i = 0; i < spareChildLists_.size(); i++)
-    if (spareChildLists_[i].capacity() <= kShortChildList &&
+    if (spareChildLists_[i].capacity() <= GameObject::kChildRoom &&
         (best == spareChildLists_.size() || spareChildLists_[i].capacity() > spareChildLists_[best].capacity()))
       best = i;
   if (best < spareChildLists_.size()) {
@@ -188,6 +189,28 @@ void Scene::SetAsideChildList(GameObject& o) {
     spareChildLists_.emplace_back();
     best = spareChildLists_.size() - 1;
     o.children_.swap(spareChildLists_[best]);
+  }
+}
+
+void Scene::ReserveChildren(GameObject& parent, size_t n) {
+  std::vector<ObjectHandle>& list = parent.children_;
+  if (list.capacity() >= n) return;
+  size_t best = spareChildLists_.size();
+  for (size_t i = 0; i < spareChildLists_.size(); i++)
+    if (spareChildLists_[i].capacity() >= n &&
+        (best == spareChildLists_.size() || spareChildLists_[i].capacity() < spareChildLists_[best].capacity()))
+      best = i;
+  if (best == spareChildLists_.size()) {
+    list.reserve(n);
+    return;
+  }
+  std::vector<ObjectHandle>& roomy = spareChildLists_[best];
+  roomy.assign(list.begin(), list.end());
+  list.swap(roomy);
+  roomy.clear();
+  if (roomy.capacity() == 0) {
+    roomy.swap(spareChildLists_.back());
+    spareChildLists_.pop_back();
   }
 }
 

@@ -73,6 +73,10 @@ class Scene {
   void WarmUp(const std::vector<std::pair<const Template*, int>>& copies);
   void WarmUp(const Template* t, int copies);
 
+  /// Makes room for `n` children in `parent`'s list (from a spare list where one is roomy
+  /// enough): an object that gathers a crowd in play (a swarm) asks for it in OnWarmUp.
+  void ReserveChildren(GameObject& parent, size_t n);
+
   GameObject* Get(ObjectHandle h) const;
   Component* Get(ComponentHandle h) const;
   /// The first object of that name that is active in the scene, or null.

@@ -216,6 +216,7 @@ class Animator : public Component {
 /// The engine's list of animators (Engine::current()->animation()).
 class AnimationSystem {
  public:
+  AnimationSystem() { animators_.reserve(1024); }  // registering in play allocates nothing
   /// Advances every animator that is enabled on an active object by dt seconds of game
   /// time (unscaled time for those that ask) and fires their events.
   void Advance(float dt);

@@ -161,6 +161,7 @@ class ParticleSystem : public Component, public Drawable {
 /// The engine's list of emitters (Engine::current()->particles()).
 class ParticleSystems {
  public:
+  ParticleSystems() { systems_.reserve(1024); }  // registering in play allocates nothing
   /// Advances every emitter that is enabled on an active object by dt seconds of game
   /// time and reports particle collisions. Nothing moves while dt is 0 (paused).
   void Advance(float dt);
