@@ -1,5 +1,6 @@
 #include "autopilot/autopilot.h"
 
+#include <array>
 #include <cmath>
 
 #include "arena/game_board.h"
@@ -366,6 +367,8 @@ void Autopilot::Plan(Vec2 me) {
   for (int i = 0; i < threatCount_; i++) deadly = deadly || threats_[size_t(i)].deadly;
   float bestScore = -1e30f;
   int best = -1;
+  std::array<int, std::tuple_size_v<decltype(prizes_)>> prizeCells{};
+  for (int i = 0; i < prizeCount_; i++) prizeCells[size_t(i)] = NavGrid::CellAt(prizes_[size_t(i)].at);
   for (int cell = 0; cell < NavGrid::kCells; cell++) {
     const float price = grid_.Price(cell);
     if (price >= NavGrid::kUnreached) continue;
@@ -416,7 +419,7 @@ void Autopilot::Plan(Vec2 me) {
       }
     }
     for (int i = 0; i < prizeCount_; i++)
-      if (NavGrid::CellAt(prizes_[size_t(i)].at) == cell) score += prizes_[size_t(i)].value * (hurt ? 1.6f : 1.0f);
+      if (prizeCells[size_t(i)] == cell) score += prizes_[size_t(i)].value * (hurt ? 1.6f : 1.0f);
     if (cell == goal_) score += 1.5f;  // keep to a goal rather than dither between equals
     if (score > bestScore) {
       bestScore = score;

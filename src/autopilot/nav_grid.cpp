@@ -5,8 +5,6 @@
 
 namespace lf {
 
-int NavGrid::CellAt(Vec2 p) { return CellXY(int(std::floor(p.x)), int(std::floor(p.y))); }
-
 NavGrid::NavGrid() { Reset(); }
 
 void NavGrid::Reset() {

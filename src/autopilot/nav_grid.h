@@ -9,6 +9,7 @@
 // what each reachable cell offers against what getting there costs. Everything lives in
 // fixed arrays: a search allocates nothing.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/math.h"
@@ -28,7 +29,7 @@ class NavGrid {
 
   /// The cell holding world point `p`, or -1 off the board. Cell (x, y) covers
   /// [x, x + 1) x [y, y + 1) for x, y in -20..19.
-  static int CellAt(Vec2 p);
+  static int CellAt(Vec2 p) { return CellXY(int(std::floor(p.x)), int(std::floor(p.y))); }
   static int CellXY(int x, int y) {
     if (x < -kHalf || y < -kHalf || x >= kHalf || y >= kHalf) return -1;
     return (y + kHalf) * kSize + (x + kHalf);
