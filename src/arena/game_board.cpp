@@ -133,6 +133,18 @@ void GameBoard::WarmUpLayers() {
       }
     }
   for (const Kind& k : kinds) gameObject().scene().WarmUp(k.recipe, 2 * k.most);
+  // Rare kinds (bosses, turrets, spawners) differ from layer to layer in what they make
+  // in play (a serpent's length): one copy of each such item asks for its own.
+  constexpr int kRare = 4;
+  for (const std::vector<const LayerTemplate*>* list : {&boardLayers, &bossLayers})
+    for (const LayerTemplate* layer : *list) {
+      if (!layer) continue;
+      for (const LayerItem& item : layer->items) {
+        if (!item.enabled || item.name == layer->name) continue;
+        for (const Kind& k : kinds)
+          if (k.templateName == item.templateName && k.most <= kRare) gameObject().scene().WarmUp(&item.recipe, 1);
+      }
+    }
 }
 
 void GameBoard::OnStart() {

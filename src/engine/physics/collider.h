@@ -126,12 +126,12 @@ class CompositeCollider : public Collider {
     float angle;  // degrees
     int32_t proxy;
   };
-  const std::vector<Box>& boxes() const { return boxes_; }
+  const RecycledVector<Box>& boxes() const { return boxes_; }
 
  private:
   friend class PhysicsWorld;
   enum class Prep : uint8_t { None, Gathering, Ready, Failed };
-  std::vector<Box> boxes_;
+  RecycledVector<Box> boxes_;     // from the recycling: the next game's composite takes it again
   RecycledVector<Box> gathered_;  // sorted and merged once ready
   RecycledVector<ObjectHandle> prepWalk_;
   size_t prepCursor_ = 0;
