@@ -162,7 +162,7 @@ class Component {
   /// Turns the component on or off; runs OnEnable/OnDisable when that changes its state.
   void SetEnabled(bool on);
   /// Enabled and on an object active in the scene.
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;  // defined in game_object.h
   bool started() const { return started_; }
   /// Marked by GameObject::Remove; leaves at the end of the frame.
   bool markedForRemoval() const { return removing_; }

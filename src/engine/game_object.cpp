@@ -181,8 +181,6 @@ void Component::SetEnabled(bool on) {
   else object_->scene_->DeactivateComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy_; }
-
 bool Component::StartRoutine(MessageId name, Routine routine) {
   return object_->scene_->StartRoutine(*this, name.hash, std::move(routine));
 }

@@ -202,4 +202,7 @@ class GameObject {
   bool childrenStale_ = false;  // children_ names objects removed this frame (closed up at its end)
 };
 
+// Asked for every collider and body of every physics step: inline where the object is known.
+inline bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy_; }
+
 }  // namespace lf
