@@ -55,11 +55,30 @@ int PhysicsWorld::Impl::OverlapCollider(const Collider& c, std::vector<Collider*
   g.mask = mask;
   g.exclude = &c;
   g.out = &out;
+  // The loose colliders' shapes are worked out once for all the boxes, not once per box:
+  // an activation tests every marked cell, and the layer's new items are all still loose.
+  // The tests and their order are those of GatherAll, so the result is the same.
+  looseShapes.clear();
+  for (Collider* l : loose) {
+    LooseEntry& e = looseShapes.emplace_back();
+    LooseShape(*l, e.shape);
+    e.bounds = ShapeAABB(e.shape.get());
+  }
+  b2Transform id;
+  id.SetIdentity();
   for (const auto& box : static_cast<const CompositeCollider&>(c).boxes_) {
     b2PolygonShape p;
     BoxShape(box, p);
     g.probe.shape = &p;
-    GatherAll(g, ShapeAABB(p));
+    const b2AABB bounds = ShapeAABB(p);
+    world.QueryAABB(&g, bounds);
+    tree.Query(&g, bounds);
+    for (size_t i = 0; i < loose.size(); i++) {
+      if (!g.Take(*loose[i])) continue;
+      const LooseEntry& e = looseShapes[i];
+      if (!b2TestOverlap(e.bounds, bounds)) continue;
+      if (g.probe.Hits(e.shape.get(), id)) g.Add(*loose[i]);
+    }
   }
   return int(out.size());
 }

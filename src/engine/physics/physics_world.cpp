@@ -23,6 +23,7 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
   colliders.reserve(4096);
   idle.reserve(4096);
   loose.reserve(256);
+  looseShapes.reserve(4096);
   events.reserve(1024);
   pairs.reserve(2048);
   exits.reserve(64);

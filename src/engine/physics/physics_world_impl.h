@@ -208,7 +208,12 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   uint32_t attachEpoch = 1;
   uint32_t layersVersion = 0;
   mutable uint32_t stamp = 0;
-  b2Body* ground = nullptr;  // carries every collider without a Rigidbody
+  struct LooseEntry {
+    ShapeBuf shape;
+    b2AABB bounds;
+  };
+  mutable std::vector<LooseEntry> looseShapes;  // a composite query's loose shapes, one per loose collider
+  b2Body* ground = nullptr;                     // carries every collider without a Rigidbody
   bool groundMoved = false;
 
   explicit Impl(Scene& s);
