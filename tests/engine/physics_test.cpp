@@ -522,6 +522,47 @@ TEST_F(PhysicsTest, CompositeOverlapFindsEachColliderInItsCellsOnce) {
   EXPECT_NEAR(hit.distance, 2.0f, 1e-4);
 }
 
+// An activation's shape is gathered a part per frame during the warning: what queries
+// see must not change until the rebuild, and the rebuild must then give exactly the boxes
+// a walk at that moment would have given.
+TEST_F(PhysicsTest, APreparedCompositeKeepsItsOldShapeUntilTheRebuildAndThenMatchesAFreshOne) {
+  GameObject& container = Object("container", {0, 0});
+  auto& composite = container.Add<CompositeCollider>();
+  container.SetLayer(kIgnoreRaycastLayer);
+  std::vector<GameObject*> tiles;
+  for (int i = 0; i < 40; i++) {
+    GameObject& tile = scene().CreateObject("tile", &container);
+    tile.SetPosition(i < 2 ? Vec2{float(i), 0} : Vec2{9999, 9999});
+    tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+    tiles.push_back(&tile);
+  }
+  Frames(1);
+  EXPECT_TRUE(composite.PrepareStep(1000)) << "boxes never merged: left to the rebuild";
+  composite.Rebuild();  // the first activation merges them
+  ASSERT_EQ(composite.boxCount(), 3u);
+
+  // The next staging: three cells elsewhere, the old ones parked.
+  for (int i = 0; i < 40; i++)
+    tiles[size_t(i)]->SetPosition(i < 3 ? Vec2{5.0f + float(i), 5} : Vec2{9999, 9999});
+  int steps = 1;
+  while (!composite.PrepareStep(7)) steps++;
+  EXPECT_GT(steps, 3) << "a part per call";
+  std::vector<Collider*> out;
+  EXPECT_EQ(physics().OverlapPoint({0.5f, 0.5f}, out, kAllLayers), 1) << "the old shape serves until the rebuild";
+  EXPECT_EQ(physics().OverlapPoint({5.5f, 5.5f}, out, kAllLayers), 0);
+
+  composite.Rebuild();
+  const std::vector<CompositeCollider::Box> prepared(composite.boxes().begin(), composite.boxes().end());
+  composite.Rebuild();  // a walk now, with nothing prepared
+  ASSERT_EQ(composite.boxes().size(), prepared.size());
+  for (size_t i = 0; i < prepared.size(); i++) {
+    EXPECT_EQ(composite.boxes()[i].center, prepared[i].center);
+    EXPECT_EQ(composite.boxes()[i].halfSize, prepared[i].halfSize);
+  }
+  EXPECT_EQ(physics().OverlapPoint({6.5f, 5.5f}, out, kAllLayers), 1);
+  EXPECT_EQ(physics().OverlapPoint({0.5f, 0.5f}, out, kAllLayers), 0);
+}
+
 // Merged boxes leave the step for good. Removing one moves the last collider of the list
 // into its place: that collider must still be synced (here: moved onto the mover's way),
 // and a merged box still tells the body above it when asked.
