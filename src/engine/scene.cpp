@@ -88,6 +88,7 @@ Scene::Scene() {
   pendingStart_.reserve(256);
   pendingRemoval_.reserve(256);
   pendingComponentRemoval_.reserve(256);
+  leaving_.reserve(1024);
   staleParents_.reserve(256);
   spareObjects_.reserve(4096);
   spareChildLists_.reserve(4096);
@@ -831,13 +832,17 @@ int Scene::activeSceneIndex() const {
 }
 
 void Scene::DoLoad(const SceneDef& def) {
-  std::vector<GameObject*> leaving;
+  // The tops that leave, by handle: removing one may take others with it.
+  // The storage is the scene's (taken, so a load started from a handler has its own).
+  std::vector<ObjectHandle> leaving;
+  leaving.swap(leaving_);
+  leaving.clear();
   for (ObjectHandle h : order_)
-    if (GameObject* o = Get(h); o && o->parent_.Empty() && !o->survivesLoad_) leaving.push_back(o);
-  std::vector<ObjectHandle> handles;
-  for (GameObject* o : leaving) handles.push_back(o->handle_);
-  for (ObjectHandle h : handles)
+    if (GameObject* o = Get(h); o && o->parent_.Empty() && !o->survivesLoad_) leaving.push_back(h);
+  for (ObjectHandle h : leaving)
     if (GameObject* o = Get(h)) RemoveNow(*o);
+  leaving.clear();
+  leaving_.swap(leaving);
   std::erase_if(order_, [this](ObjectHandle h) { return Get(h) == nullptr; });
   CompactUpdateOrder();
   CompactRoutines();

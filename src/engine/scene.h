@@ -220,6 +220,7 @@ class Scene {
   std::vector<ObjectHandle> staleParents_;  // parents whose children lists still name removed ones
   std::vector<ComponentHandle> pendingComponentRemoval_;
 
+  std::vector<ObjectHandle> leaving_;  // a scene load's scratch list
   std::string activeScene_;
   int pendingLoad_ = -1;
   uint64_t loads_ = 0;
