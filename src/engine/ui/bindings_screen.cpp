@@ -238,9 +238,9 @@ UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 
   return t;
 }
 
-UIButton& Button(GameObject& parent, const std::string& name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
+UIButton& Button(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
                  Vec2 size, UIText** labelOut = nullptr) {
-  GameObject& o = Child(parent, name.c_str(), anchor, pivot, pos, size);
+  GameObject& o = Child(parent, name, anchor, pivot, pos, size);
   // A white image tinted by the style's state colours, framed while it has the focus.
   o.Add<UIImage>().color = Color(1, 1, 1, 1);
   UIButton& b = o.Add<UIButton>();
@@ -303,15 +303,19 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
     int row = screen.rowCount++;
     screen.rowActions[size_t(row)] = id;
     float y = kRowY + float(row) * 30;
-    std::string action = info.name;
+    // Names built in place: a rebuilt scene makes its buttons without a new string.
+    char name[64];
     Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {12, y}, {132, 26}, TextAlign::Left);
     for (int d = 0; d < kDeviceCount; d++)
       for (int slot = 0; slot < kBindingSlots; slot++) {
         UIText* text = nullptr;
         float x = (d == 0 ? kKeyboardX : kControllerX) + float(slot) * (kCellW + 4);
-        UIButton& cell = Button(window, kPrefix[d][slot] + action, "", topLeft, topLeft, {x, y}, {kCellW, 26}, &text);
+        std::snprintf(name, sizeof name, "%s%s", kPrefix[d][slot], info.name.c_str());
+        UIButton& cell = Button(window, name, "", topLeft, topLeft, {x, y}, {kCellW, 26}, &text);
         auto device = InputDevice(d);
-        cell.onClick = with([row, device, slot](BindingsScreen& s) { s.BeginRebind(row, device, slot); });
+        // Small captures, so the callback fits inside its std::function.
+        auto row8 = int8_t(row), slot8 = int8_t(slot);
+        cell.onClick = with([row8, device, slot8](BindingsScreen& s) { s.BeginRebind(row8, device, slot8); });
         screen.cells[size_t(row)][Column(device, slot)] = &cell;
         if (device == InputDevice::Controller)
           for (int g = 0; g < 2; g++) {
@@ -322,7 +326,8 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
           }
         screen.cellTexts[size_t(row)][Column(device, slot)] = text;
       }
-    UIButton& reset = Button(window, "BindReset_" + action, "Reset", topLeft, topLeft, {kResetX, y}, {44, 26});
+    std::snprintf(name, sizeof name, "BindReset_%s", info.name.c_str());
+    UIButton& reset = Button(window, name, "Reset", topLeft, topLeft, {kResetX, y}, {44, 26});
     reset.onClick = with([row](BindingsScreen& s) { s.ResetRow(row); });
     // What the button does, said where the player is looking once it has the focus.
     reset.onSelect = with([row](BindingsScreen& s) { s.ExplainReset(row); });
