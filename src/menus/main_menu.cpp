@@ -246,13 +246,7 @@ void UISounds::Play(Cue cue) {
 
 void UISounds::Hook(UISelectable& s, Cue click) {
   s.onSelect = [] { Play(Cue::Move); };
-  if (auto* b = dynamic_cast<UIButton*>(&s)) {
-    auto action = std::move(b->onClick);
-    b->onClick = [click, action] {
-      Play(click);
-      if (action) action();
-    };
-  }
+  if (auto* b = dynamic_cast<UIButton*>(&s)) b->onPress = [click] { Play(click); };
 }
 
 }  // namespace lf

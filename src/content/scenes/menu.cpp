@@ -46,21 +46,25 @@ MenuButton Button(GameObject& parent, const char* name, std::string_view label, 
   return {&b, b.gameObject().Get<UIImage>(), ui::ButtonLabel(b)};
 }
 
-/// Calls `method` (a registered message) on the component's object when the button is pressed.
-template <class T>
-std::function<void()> Call(T& target, void (T::*method)()) {
+/// Calls `Method` on the component when the button is pressed. The method is part of the
+/// type, so the callback holds one reference and fits inside its std::function.
+template <auto Method, class T>
+std::function<void()> Call(T& target) {
   Ref<T> ref(&target);
-  return [ref, method] {
-    if (T* t = ref.Get()) (t->*method)();
+  return [ref] {
+    if (T* t = ref.Get()) (t->*Method)();
   };
 }
 
-std::function<void()> Message(GameObject& target, msg::Message message) {
+/// Sends `message` (one of the game's message constants, kept by address) to the object.
+std::function<void()> Message(GameObject& target, const msg::Message& message) {
   ObjectHandle h = target.handle();
-  return [h, message] {
-    if (GameObject* o = h.Get()) Send(o, message, {}, Receiver::Required);
+  const msg::Message* m = &message;
+  return [h, m] {
+    if (GameObject* o = h.Get()) Send(o, *m, {}, Receiver::Required);
   };
 }
+std::function<void()> Message(GameObject& target, msg::Message&& message) = delete;
 
 // The logo's animation: at rest until "Animate"; then a punch and a rise to the top of
 // the screen, ending in LogoAnimationFinished on the menu's root.
@@ -170,14 +174,14 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
                   cue);
   };
   options.fullscreenLabel =
-      cell("FullscreenButton", "FULLSCREEN: OFF", 0, 148, Call(options, &OptionsController::ToggleFullscreen)).label;
-  options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, 148, Call(options, &OptionsController::ToggleVsync)).label;
+      cell("FullscreenButton", "FULLSCREEN: OFF", 0, 148, Call<&OptionsController::ToggleFullscreen>(options)).label;
+  options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, 148, Call<&OptionsController::ToggleVsync>(options)).label;
   options.uiScaleLabel =
-      cell("UIScaleButton", "UI SCALE: AUTO", 0, 184, Call(options, &OptionsController::CycleUiScale)).label;
+      cell("UIScaleButton", "UI SCALE: AUTO", 0, 184, Call<&OptionsController::CycleUiScale>(options)).label;
   options.flashingLabel =
-      cell("FlashingButton", "FLASHING: FULL", 1, 184, Call(options, &OptionsController::ToggleReducedFlashing)).label;
+      cell("FlashingButton", "FLASHING: FULL", 1, 184, Call<&OptionsController::ToggleReducedFlashing>(options)).label;
   options.shotsLabel =
-      cell("ShotsButton", "SHOTS: STANDARD", 0, 220, Call(options, &OptionsController::ToggleColourSafeShots)).label;
+      cell("ShotsButton", "SHOTS: STANDARD", 0, 220, Call<&OptionsController::ToggleColourSafeShots>(options)).label;
   cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls));
   MenuButton b =
       Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 258}, {216, 30}, std::move(back), UISounds::Cue::Back);
@@ -239,13 +243,13 @@ void BuildMenuScene(Scene& scene) {
   struct Entry {
     const char* name;
     const char* label;
-    msg::Message message;
+    const msg::Message* message;
   };
-  const Entry entries[] = {{"PlayButton", "PLAY", msg::kStartSoloGame},
-                           {"DailyButton", "DAILY", msg::kStartDailyGame},
-                           {"ScoresButton", "SCORES", msg::kOpenScores},
-                           {"OptionsButton", "OPTIONS", msg::kOpenOptionsPanel},
-                           {"QuitButton", "QUIT", msg::kQuitGame}};
+  const Entry entries[] = {{"PlayButton", "PLAY", &msg::kStartSoloGame},
+                           {"DailyButton", "DAILY", &msg::kStartDailyGame},
+                           {"ScoresButton", "SCORES", &msg::kOpenScores},
+                           {"OptionsButton", "OPTIONS", &msg::kOpenOptionsPanel},
+                           {"QuitButton", "QUIT", &msg::kQuitGame}};
 #ifdef __EMSCRIPTEN__
   const int shown = 4;  // a page is left by closing its tab: no QUIT
 #else
@@ -253,7 +257,7 @@ void BuildMenuScene(Scene& scene) {
 #endif
   for (int i = 0; i < shown; i++) {
     MenuButton b = Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, -76.0f + 38.0f * float(i)},
-                          {240, 32}, Message(root, entries[i].message));
+                          {240, 32}, Message(root, *entries[i].message));
     fade.buttons.push_back(b.image);
     FadeWithImage& f = b.label->gameObject().Add<FadeWithImage>();
     f.image = b.image;
@@ -284,8 +288,8 @@ void BuildMenuScene(Scene& scene) {
          UISounds::Cue::Back);
   menu.scoresPanel = scores.handle();
 
-  GameObject& optionsPanel = AddOptionsPanel(root, options, Call(menu, &MainMenuController::GoBackToMainPanel),
-                                             Call(menu, &MainMenuController::OpenControls));
+  GameObject& optionsPanel = AddOptionsPanel(root, options, Call<&MainMenuController::GoBackToMainPanel>(menu),
+                                             Call<&MainMenuController::OpenControls>(menu));
   menu.optionsPanel = optionsPanel.handle();
   menu.optionsFirst = Ref<UISelectable>(options.sfxSlider.Get());
   MenuHint& hint = root.Add<MenuHint>();
@@ -294,7 +298,7 @@ void BuildMenuScene(Scene& scene) {
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
   BindingsScreen::BuildBindingsScreen(bindings);
-  bindings.Get<BindingsScreen>()->onBack = Call(menu, &MainMenuController::CloseControls);
+  bindings.Get<BindingsScreen>()->onBack = Call<&MainMenuController::CloseControls>(menu);
 }
 
 void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
@@ -302,7 +306,7 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   GameObject* panel = pauseRoot.FindChild("PauseMenu");
   if (panel) {
     // Under the panel's resume button, in its look.
-    auto button = [&](const char* name, const char* label, float y, msg::Message message) {
+    auto button = [&](const char* name, const char* label, float y, const msg::Message& message) {
       ui::Button(*panel, name, label, Centred({0.5f, 0.5f}, {0, y}, {220, 44}), Message(pauseRoot, message));
     };
     button("PauseOptionsButton", "OPTIONS", 30, msg::kOpenOptions);

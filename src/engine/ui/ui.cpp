@@ -512,7 +512,7 @@ bool EventSystem::PressButtonByName(std::string_view objectName) {
   GameObject* o = e->scene().Find(objectName);
   if (!o) return false;
   UIButton* b = o->Get<UIButton>();
-  if (!b || !b->isActiveAndEnabled() || !b->interactable || !b->onClick) return false;
+  if (!b || !b->isActiveAndEnabled() || !b->interactable || (!b->onClick && !b->onPress)) return false;
   float alpha = 1;
   for (GameObject* p = o; p; p = p->parent())
     if (auto* g = p->Get<UICanvasGroup>(); g && g->enabled()) {

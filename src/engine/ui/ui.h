@@ -191,9 +191,13 @@ class UIButton : public UISelectable {
 
  public:
   std::function<void()> onClick;
-  /// Runs onClick if the button is interactable (tests, scripts).
+  /// Runs first at each press, with or without an onClick (a menu's click sound).
+  std::function<void()> onPress;
+  /// Runs onPress and onClick if the button is interactable (tests, scripts).
   void Press() {
-    if (interactable && onClick) onClick();
+    if (!interactable) return;
+    if (onPress) onPress();
+    if (onClick) onClick();
   }
   void Submit() override { Press(); }
   void Click() override { Press(); }
