@@ -4,53 +4,22 @@
 // is timed on its own, with the game moving on between batches.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
+#include <memory>
 
 #include "autopilot/autopilot.h"
-#include "content/game_content.h"
-#include "core/launch_options.h"
 #include "engine/engine.h"
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
-#include "engine/random.h"
 #include "engine/scene.h"
-#include "engine/time.h"
+#include "main_game.h"
 #include "player/player_controller.h"
-#include "runs/runs.h"
 
 namespace lf {
 namespace {
 
 void BM_AutopilotFrame(benchmark::State& state) {
   const float warmUpSeconds = float(state.range(0));
-  SetQuietLog(true);
-  Time::Reset();
-  Random::SeedAll(11);
-  Prefs::Reset();
-  // Its own preferences folder: a game writes its best score and its runs there.
-  const std::string prefs = (std::filesystem::temp_directory_path() / "lf_autopilot_bench").string();
-  std::filesystem::create_directories(prefs);
-  Prefs::Open(prefs);
-  Runs::Setup runs;
-  runs.folder = prefs;
-  runs.seed = 11;
-  runs.save = false;  // nothing of a benchmark's games is worth keeping
-  Runs::Configure(runs);
-  Files::SetDataDir(LAYERFALL_DATA_DIR);
-  std::string error;
-  if (!content::LoadAssets(error) || !content::CheckData(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  content::RegisterGame();
-  LaunchOptions::current().bot = true;
-  EngineOptions o;
-  o.headless = true;
-  o.audio = false;
-  Engine engine(o);
-  engine.scene().LoadSceneNow("Main");
+  std::unique_ptr<Engine> game = bench::StartMainGame(state, 11, "lf_autopilot_bench");
+  if (!game) return;
+  Engine& engine = *game;
   for (int f = 0; f < int(warmUpSeconds * 60); f++) engine.Frame(1.0f / 60.0f);
   GameObject* holder = engine.scene().Find("Autopilot");
   Autopilot* pilot = holder ? holder->Get<Autopilot>() : nullptr;
@@ -82,8 +51,8 @@ void BM_AutopilotFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  LaunchOptions::current().bot = false;
-  SetQuietLog(false);
+  game.reset();
+  bench::EndMainGame();
 }
 BENCHMARK(BM_AutopilotFrame)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
 

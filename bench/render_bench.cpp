@@ -7,25 +7,19 @@
 
 #include <SDL.h>
 
-#include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "content/art/art.h"
-#include "content/game_content.h"
-#include "core/launch_options.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
-#include "engine/files.h"
 #include "engine/log.h"
-#include "engine/prefs.h"
-#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
-#include "runs/runs.h"
+#include "main_game.h"
 
 namespace {
 
@@ -95,31 +89,8 @@ void BM_Draw2000SpritesWindowed(benchmark::State& state) { DrawFrames(state, fal
 // enemies, shots and effects, then that frame drawn offscreen at 1280 x 720 again and again.
 // Reports the commands drawn and the heap allocations per drawn frame.
 void BM_DrawBusyMainFrameHeadless(benchmark::State& state) {
-  lf::SetQuietLog(true);
-  lf::Time::Reset();
-  lf::Random::SeedAll(uint64_t(state.range(1)));
-  lf::Prefs::Reset();
-  const std::string prefs = (std::filesystem::temp_directory_path() / "lf_render_bench").string();
-  std::filesystem::create_directories(prefs);
-  lf::Prefs::Open(prefs);
-  lf::Runs::Setup runs;
-  runs.folder = prefs;
-  runs.seed = uint64_t(state.range(1));
-  runs.save = false;
-  lf::Runs::Configure(runs);
-  lf::Files::SetDataDir(LAYERFALL_DATA_DIR);
-  std::string error;
-  if (!lf::content::LoadAssets(error) || !lf::content::CheckData(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  lf::content::RegisterGame();
-  lf::LaunchOptions::current().bot = true;
-  lf::EngineOptions o;
-  o.headless = true;
-  o.audio = false;
-  auto engine = std::make_unique<lf::Engine>(o);
-  engine->scene().LoadSceneNow("Main");
+  std::unique_ptr<lf::Engine> engine = lf::bench::StartMainGame(state, uint64_t(state.range(1)), "lf_render_bench");
+  if (!engine) return;
   for (int f = 0; f < int(state.range(0)) * 60; f++) engine->Frame(1.0f / 60.0f);
   engine->Draw(1.0f);  // textures and prepared copies are made on the first frame
   engine->Draw(1.0f);
@@ -136,8 +107,7 @@ void BM_DrawBusyMainFrameHeadless(benchmark::State& state) {
   state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
   state.SetLabel(engine->renderer().backendName());
   engine.reset();
-  lf::LaunchOptions::current().bot = false;
-  lf::SetQuietLog(false);
+  lf::bench::EndMainGame();
 }
 
 }  // namespace
