@@ -75,9 +75,13 @@ bool CheckSpawnerTemplates(std::string& error) {
   // A spawner takes its copies from the game's pool: a template the pool does not hold
   // (a misspelt name) would spawn nothing and say nothing.
   std::vector<std::string> pooled = ObjectPoolNames();
-  for (const auto& list : {EffectPoolTemplates(), SwarmPoolTemplates(), EnemyPoolTemplates()})
+  auto add = [&pooled](const auto& list) {
     for (const Template* t : list)
       if (t) pooled.push_back(t->name);
+  };
+  add(EffectPoolTemplates());
+  add(SwarmPoolTemplates());
+  add(EnemyPoolTemplates());
   pooled.push_back("EnemyFodder");
   for (const auto& layer : LoadedLayerSet().layers)
     for (const LayerItem& item : layer->items)

@@ -6,7 +6,7 @@ namespace lf {
 
 namespace pool_detail {
 
-int FindTemplate(const std::vector<const Template*>& templates, std::string_view name) {
+int FindTemplate(std::span<const Template* const> templates, std::string_view name) {
   for (size_t i = 0; i < templates.size(); i++)
     if (templates[i] && templates[i]->name == name) return int(i);
   return -1;
@@ -39,7 +39,7 @@ GameObject* MakeCopy(const Template& t, PoolList& list, size_t maxCopies) {
   return copy;
 }
 
-size_t MaxCopies(const std::vector<size_t>& limits, size_t i, size_t fallback) {
+size_t MaxCopies(std::span<const size_t> limits, size_t i, size_t fallback) {
   return i < limits.size() && limits[i] > 0 ? limits[i] : fallback;
 }
 

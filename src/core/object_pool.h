@@ -6,6 +6,7 @@
 // Each template has a most copies it may ever have: when all of them are busy the pool
 // hands out nothing (as for a name it does not hold), so no layer file or runaway spawner
 // can grow the scene without bound.
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,7 @@ using PoolList = RecycledVector<ObjectHandle>;
 
 namespace pool_detail {
 /// Index of the first template named `name` (whole, case-sensitive), or -1.
-int FindTemplate(const std::vector<const Template*>& templates, std::string_view name);
+int FindTemplate(std::span<const Template* const> templates, std::string_view name);
 /// The oldest free copy of `list` (not active in the scene), or null. Entries whose
 /// object has left the scene, or is marked for removal, are dropped on the way: a pool
 /// never hands out an object that someone else removed.
@@ -31,7 +32,7 @@ GameObject* FirstFree(PoolList& list);
 /// appended to `list`; null when `list` already holds `maxCopies` copies.
 GameObject* MakeCopy(const Template& t, PoolList& list, size_t maxCopies);
 /// Entry i of `limits`, or `fallback` where the list is shorter or the entry is 0.
-size_t MaxCopies(const std::vector<size_t>& limits, size_t i, size_t fallback);
+size_t MaxCopies(std::span<const size_t> limits, size_t i, size_t fallback);
 }  // namespace pool_detail
 
 /// Copies a pool makes of one template at most, unless its scene data says otherwise.
@@ -46,12 +47,12 @@ class ObjectPool : public Component {
   /// The pool of the running scene (set when the pool object is created).
   static ObjectPool* current;
 
-  std::vector<const Template*> objectPrefabs;  ///< the name of template i is the key of list i
-  RecycledVector<PoolList> pooledObjects;      ///< every copy made of template i, oldest first
+  RecycledVector<const Template*> objectPrefabs;  ///< the name of template i is the key of list i
+  RecycledVector<PoolList> pooledObjects;         ///< every copy made of template i, oldest first
   /// Copies of template i whose memory is made ready when the pool is created (a long
   /// run's high-water mark), so that play never has to allocate for a new copy.
-  std::vector<int> prefill;
-  std::vector<size_t> maxCopies;  ///< the most copies of template i (0 or missing: defaultMaxCopies)
+  RecycledVector<int> prefill;
+  RecycledVector<size_t> maxCopies;  ///< the most copies of template i (0 or missing: defaultMaxCopies)
   size_t defaultMaxCopies = kDefaultMaxCopies;
 
   /// An enabled copy of the template `objectType`: the oldest free copy, switched on, or

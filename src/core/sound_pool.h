@@ -18,11 +18,11 @@ class SoundPool : public Component {
  public:
   static SoundPool* current;
 
-  std::vector<const Template*> objectPrefabs;
+  RecycledVector<const Template*> objectPrefabs;
   RecycledVector<PoolList> pooledObjects;
-  std::vector<size_t> maxCopies;  ///< the most copies of sound i (0 or missing: defaultMaxCopies)
+  RecycledVector<size_t> maxCopies;  ///< the most copies of sound i (0 or missing: defaultMaxCopies)
   /// Copies of sound i whose memory is made ready when the pool is created (see ObjectPool).
-  std::vector<int> prefill;
+  RecycledVector<int> prefill;
   size_t defaultMaxCopies = kDefaultMaxCopies;
 
   /// Plays the sound `objectType` at `position` with a slightly random pitch; returns the

@@ -51,7 +51,7 @@ class GameTest : public ::testing::Test {
     ObjectPool* pool = nullptr;
     scene().Build([&] {
       pool = &scene().CreateObject("ObjectPool").Add<ObjectPool>();
-      pool->objectPrefabs = std::move(templates);
+      pool->objectPrefabs.assign(templates.begin(), templates.end());
     });
     return *pool;
   }
@@ -60,7 +60,7 @@ class GameTest : public ::testing::Test {
     SoundPool* pool = nullptr;
     scene().Build([&] {
       pool = &scene().CreateObject("SoundPool").Add<SoundPool>();
-      pool->objectPrefabs = std::move(templates);
+      pool->objectPrefabs.assign(templates.begin(), templates.end());
     });
     return *pool;
   }

@@ -146,17 +146,24 @@ void SetLimits(Pool& pool, const PoolLimit (&limits)[N]) {
 void AddPools(Scene& scene) {
   GameObject& objects = scene.CreateObject("ObjectPool");
   ObjectPool& pool = objects.Add<ObjectPool>();
-  for (const std::string& name : ObjectPoolNames()) pool.objectPrefabs.push_back(PoolTemplate(name));
-  for (const Template* t : EffectPoolTemplates()) pool.objectPrefabs.push_back(t);
-  if (const Template* fodder = Templates::Find("EnemyFodder")) pool.objectPrefabs.push_back(fodder);
-  for (const Template* t : SwarmPoolTemplates()) pool.objectPrefabs.push_back(t);
-  for (const Template* t : EnemyPoolTemplates()) pool.objectPrefabs.push_back(t);
+  // The lists come from the recycling and the names are visited, not copied: a restart
+  // builds its pools in the memory of the last game's.
+  auto& prefabs = pool.objectPrefabs;
+  ForEachObjectPoolName([&prefabs](std::string_view name) { prefabs.push_back(PoolTemplate(name)); });
+  auto addFound = [&prefabs](const auto& list) {
+    for (const Template* t : list)
+      if (t) prefabs.push_back(t);
+  };
+  addFound(EffectPoolTemplates());
+  if (const Template* fodder = Templates::Find("EnemyFodder")) prefabs.push_back(fodder);
+  addFound(SwarmPoolTemplates());
+  addFound(EnemyPoolTemplates());
   for (const Template* t : pool.objectPrefabs) pool.prefill.push_back(t ? PoolPrefill(t->name) : 0);
   SetLimits(pool, kPoolLimits);
 
   GameObject& sounds = scene.CreateObject("SoundPool");
   SoundPool& soundPool = sounds.Add<SoundPool>();
-  soundPool.objectPrefabs = SoundTemplates();
+  ForEachSoundTemplate([&soundPool](const Template* t) { soundPool.objectPrefabs.push_back(t); });
   for (const Template* t : soundPool.objectPrefabs) soundPool.prefill.push_back(t ? SoundPrefill(t->name) : 0);
   SetLimits(soundPool, kSoundLimits);
 }

@@ -68,11 +68,8 @@ void RegisterEffectTemplates() {
   Templates::Register("BloodParticles", BuildBloodParticles);
 }
 
-std::vector<const Template*> EffectPoolTemplates() {
-  std::vector<const Template*> out;
-  for (const char* name : {"Splatter", "SplatterWithoutParticles", "BloodParticles"})
-    if (const Template* t = Templates::Find(name)) out.push_back(t);
-  return out;
+std::array<const Template*, 3> EffectPoolTemplates() {
+  return {Templates::Find("Splatter"), Templates::Find("SplatterWithoutParticles"), Templates::Find("BloodParticles")};
 }
 
 }  // namespace lf::content

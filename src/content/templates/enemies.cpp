@@ -325,11 +325,8 @@ void RegisterEnemyTemplates() {
   });
 }
 
-std::vector<const Template*> EnemyPoolTemplates() {
-  std::vector<const Template*> out;
-  for (const char* name : {"Fireball", "DoomGuy"})
-    if (const Template* t = Templates::Find(name)) out.push_back(t);
-  return out;
+std::array<const Template*, 2> EnemyPoolTemplates() {
+  return {Templates::Find("Fireball"), Templates::Find("DoomGuy")};
 }
 
 }  // namespace lf::content

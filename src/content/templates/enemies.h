@@ -5,6 +5,7 @@
 // turret ("DemonTurret"), the flame spinner ("FlameSpinner") with its turret heads and
 // flame throwers, and the wave and one-time spawners ("Spawner", "OneTimeSpawner"),
 // with what their layer-file parameters set.
+#include <array>
 #include <vector>
 
 #include "enemies/turrets.h"
@@ -20,8 +21,8 @@ namespace lf::content {
 void RegisterEnemyTemplates();
 
 /// The object pool's entries of these enemies that the code does not ask for by a fixed
-/// name (what the spawners release, the fireball), in pool order.
-std::vector<const Template*> EnemyPoolTemplates();
+/// name (what the spawners release, the fireball), in pool order (null where one is not registered).
+std::array<const Template*, 2> EnemyPoolTemplates();
 
 /// Adds to `parent` a child named `name` carrying a flame thrower: a `FlameTurret` whose
 /// sparse, burning particles fly along the child's downward axis (about `range` world

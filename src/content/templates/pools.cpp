@@ -76,9 +76,14 @@ int SoundPrefill(std::string_view name) {
   return 8;
 }
 
+void ForEachObjectPoolName(const std::function<void(std::string_view)>& visit) {
+  for (std::string_view name : kPoolNames) visit(name);
+  for (const ProjectileData& p : Weapons().projectiles) visit(p.name);
+}
+
 std::vector<std::string> ObjectPoolNames() {
-  std::vector<std::string> names(std::begin(kPoolNames), std::end(kPoolNames));
-  for (const ProjectileData& p : Weapons().projectiles) names.push_back(p.name);
+  std::vector<std::string> names;
+  ForEachObjectPoolName([&names](std::string_view name) { names.emplace_back(name); });
   return names;
 }
 
@@ -94,7 +99,7 @@ const Template* PoolTemplate(std::string_view name) {
   return &g_standIns.back();
 }
 
-std::vector<const Template*> SoundTemplates() {
+void ForEachSoundTemplate(const std::function<void(const Template*)>& visit) {
   if (g_sounds.empty())
     for (const AudioClip& clip : sound::All()) {
       const AudioClip* c = &clip;
@@ -106,9 +111,7 @@ std::vector<const Template*> SoundTemplates() {
                             o.Add<SoundObject>();
                           }});
     }
-  std::vector<const Template*> out;
-  for (const Template& t : g_sounds) out.push_back(&t);
-  return out;
+  for (const Template& t : g_sounds) visit(&t);
 }
 
 }  // namespace lf::content

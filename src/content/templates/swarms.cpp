@@ -250,11 +250,8 @@ void RegisterSwarmTemplates() {
   });
 }
 
-std::vector<const Template*> SwarmPoolTemplates() {
-  std::vector<const Template*> out;
-  for (const char* name : {BoidController::kMemberPoolName, "BoidFlock"})
-    if (const Template* t = Templates::Find(name)) out.push_back(t);
-  return out;
+std::array<const Template*, 2> SwarmPoolTemplates() {
+  return {Templates::Find(BoidController::kMemberPoolName), Templates::Find("BoidFlock")};
 }
 
 }  // namespace lf::content

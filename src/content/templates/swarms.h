@@ -8,6 +8,7 @@
 //   "FlockMember"  one member of a boid flock (pool)
 //   "BoidFlock"    a flock of 20 (placed in a layer, or released by a spawner's "Go")
 //   "Gnasty"       the vomiting brute (placed in a layer, removed for good when it dies)
+#include <array>
 #include <vector>
 
 namespace lf {
@@ -21,7 +22,7 @@ namespace lf::content {
 void RegisterSwarmTemplates();
 
 /// The object pool's entries of these kinds that the pool's name list does not bring
-/// already ("Mouther" and "Swarm" are in it): "FlockMember" and "BoidFlock".
-std::vector<const Template*> SwarmPoolTemplates();
+/// already ("Mouther" and "Swarm" are in it): "FlockMember" and "BoidFlock" (null where one is not registered).
+std::array<const Template*, 2> SwarmPoolTemplates();
 
 }  // namespace lf::content
