@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/recycling_allocator.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 
@@ -17,7 +18,7 @@ class PickupDropper : public Component {
  public:
   /// The pickups that can be dropped; each entry equally likely (list one twice for twice
   /// the odds). Must hold at least one.
-  std::vector<const Template*> pickups;
+  RecycledVector<const Template*> pickups;
   static PickupDropper* current;
   /// Percentage points; grows without limit, back to exactly 0 after a chance-drop.
   float powerUpChancePercent = 0;

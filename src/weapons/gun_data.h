@@ -47,6 +47,7 @@ struct ProjectileData {
   float explosionRadius = 5;  ///< world units (rockets)
   float radius = 0.15f;       ///< collider radius, world units
   float width = 0.15f;        ///< beam width, world units (laser)
+  bool operator==(const ProjectileData&) const = default;
 };
 
 struct WeaponData {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "content/sound/sounds.h"
 #include "content/templates/effects.h"
@@ -143,7 +144,7 @@ void RegisterPickupTemplates() {
   Templates::Register("PickupDropper", BuildDropper);
 }
 
-std::vector<const Template*> DropperPickups() {
+RecycledVector<const Template*> DropperPickups() {
   // How many times each kind is listed: small heals and armour are common, the grinder
   // and the large packs rare.
   struct Weight {
@@ -157,10 +158,16 @@ std::vector<const Template*> DropperPickups() {
       {PickupType::MachineGun, 3},  {PickupType::Penetrator, 2},   {PickupType::RocketLauncher, 2},
       {PickupType::Flamer, 2},      {PickupType::Shield, 2},
   };
-  std::vector<const Template*> out;
-  for (const Weight& w : weights)
-    if (const Template* t = Templates::Find(std::string("Pickup_") + std::string(PickupTypeName(w.type))))
+  // The list from the recycling and the names built in place: a restart makes it anew
+  // without allocating.
+  RecycledVector<const Template*> out;
+  char name[64];
+  for (const Weight& w : weights) {
+    std::string_view type = PickupTypeName(w.type);
+    std::snprintf(name, sizeof name, "Pickup_%.*s", int(type.size()), type.data());
+    if (const Template* t = Templates::Find(name))
       for (int i = 0; i < w.times; i++) out.push_back(t);
+  }
   return out;
 }
 

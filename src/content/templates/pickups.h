@@ -4,6 +4,8 @@
 // dropper ("PickupDropper") with its list.
 #include <vector>
 
+#include "engine/recycling_allocator.h"
+
 namespace lf {
 struct Template;
 }  // namespace lf
@@ -15,6 +17,6 @@ namespace lf::content {
 void RegisterPickupTemplates();
 
 /// The dropper's list: every pickup template, the common ones several times.
-std::vector<const Template*> DropperPickups();
+RecycledVector<const Template*> DropperPickups();
 
 }  // namespace lf::content

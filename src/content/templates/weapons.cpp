@@ -204,11 +204,21 @@ const WeaponData& Weapons() {
   return g_weapons;
 }
 
+namespace {
+// A projectile template's builder keeps its own copy of the data it was made from.
+struct ProjectileBuild {
+  ProjectileData data;
+  void operator()(GameObject& o) const { BuildProjectile(o, data); }
+};
+}  // namespace
+
 void RegisterWeaponTemplates() {
   const WeaponData& w = Weapons();
   for (const ProjectileData& p : w.projectiles) {
-    ProjectileData copy = p;
-    Templates::Register(p.name, [copy](GameObject& o) { BuildProjectile(o, copy); });
+    // Registered again only when the data changed: a restart keeps the templates it has.
+    if (const Template* t = Templates::Find(p.name))
+      if (const auto* build = t->build.target<ProjectileBuild>(); build && build->data == p) continue;
+    Templates::Register(p.name, ProjectileBuild{p});
   }
   Templates::Register("ShotHit", BuildShotHit);
   Templates::Register("RocketBoom", BuildRocketBoom);
