@@ -1,6 +1,8 @@
 #include "runs/score_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -90,12 +92,134 @@ ScoreTable ScoreTable::Load(const std::string& path) {
   return ScoreTable{};
 }
 
+namespace {
+
+// The table's text written straight into a kept string, in the layout the JSON library
+// gives (two spaces of indent, keys in order), so that saving at a game over makes no
+// document and allocates nothing once the string has room. Text with anything but plain
+// printable ASCII goes through the library instead (its escapes and UTF-8 checks).
+bool Plain(std::string_view s) {
+  for (char c : s)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+bool AllPlain(const std::vector<ScoreEntry>& list) {
+  for (const ScoreEntry& e : list)
+    if (!Plain(e.date) || !Plain(e.weapon) || !Plain(e.cause) || !Plain(e.replay)) return false;
+  return true;
+}
+
+void Indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
+
+void Quoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+template <typename T>
+void Integer(std::string& out, T v) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, end);
+}
+
+void Real(std::string& out, float v) {
+  const double d = double(v);
+  if (!std::isfinite(d)) {
+    out += "null";
+    return;
+  }
+  char buffer[64];
+  char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
+  out.append(buffer, end);
+}
+
+void Key(std::string& out, int depth, std::string_view key) {
+  Indent(out, depth);
+  Quoted(out, key);
+  out += ": ";
+}
+
+void WriteList(std::string& out, int depth, const std::vector<ScoreEntry>& list) {
+  out += "{\n";
+  Key(out, depth + 1, "entries");
+  if (list.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    for (size_t i = 0; i < list.size(); i++) {
+      const ScoreEntry& e = list[i];
+      const int d = depth + 3;
+      Indent(out, depth + 2);
+      out += "{\n";
+      Key(out, d, "cause"), Quoted(out, e.cause), out += ",\n";
+      Key(out, d, "date"), Quoted(out, e.date), out += ",\n";
+      Key(out, d, "kills"), Integer(out, e.kills), out += ",\n";
+      Key(out, d, "layers"), Integer(out, e.layers), out += ",\n";
+      Key(out, d, "replay"), Quoted(out, e.replay), out += ",\n";
+      Key(out, d, "score"), Integer(out, e.score), out += ",\n";
+      Key(out, d, "seconds"), Real(out, e.seconds), out += ",\n";
+      Key(out, d, "seed"), Integer(out, e.seed), out += ",\n";
+      Key(out, d, "weapon"), Quoted(out, e.weapon), out += '\n';
+      Indent(out, depth + 2);
+      out += '}';
+      out += i + 1 < list.size() ? ",\n" : "\n";
+    }
+    Indent(out, depth + 1);
+    out += ']';
+  }
+  out += '\n';
+  Indent(out, depth);
+  out += '}';
+}
+
+}  // namespace
+
+void ScoreTable::Serialise(std::string& out) const {
+  out.clear();
+  bool plain = AllPlain(best);
+  for (const auto& [day, list] : this->daily) plain = plain && Plain(day) && AllPlain(list);
+  if (!plain) {
+    json daily = json::object();
+    for (const auto& [day, list] : this->daily) daily[day] = ListToJson(list);
+    json j = {{"best", ListToJson(best)}, {"daily", daily}};
+    out = j.dump(2);
+    out += '\n';
+    return;
+  }
+  out += "{\n";
+  Key(out, 1, "best");
+  WriteList(out, 1, best);
+  out += ",\n";
+  Key(out, 1, "daily");
+  if (this->daily.empty()) {
+    out += "{}";
+  } else {
+    out += "{\n";
+    size_t i = 0;
+    for (const auto& [day, list] : this->daily) {
+      Key(out, 2, day);
+      WriteList(out, 2, list);
+      out += ++i < this->daily.size() ? ",\n" : "\n";
+    }
+    Indent(out, 1);
+    out += '}';
+  }
+  out += "\n}\n";
+}
+
 bool ScoreTable::Save(const std::string& path) const {
-  json daily = json::object();
-  for (const auto& [day, list] : this->daily) daily[day] = ListToJson(list);
-  json j = {{"best", ListToJson(best)}, {"daily", daily}};
+  // One text kept for every save: a table is a few kilobytes, the string keeps its room.
+  static thread_local std::string text;
+  if (text.capacity() < 16 * 1024) text.reserve(16 * 1024);
+  Serialise(text);
   std::string error;
-  if (Files::WriteAtomic(path, j.dump(2) + "\n", &error)) return true;
+  if (Files::WriteAtomic(path, text, &error)) return true;
   LF_ERROR("scores: %s", error.c_str());
   return false;
 }

@@ -36,6 +36,9 @@ class ScoreTable {
   static ScoreTable Load(const std::string& path);
   /// Writes the table atomically. False (and a log line) if it could not.
   bool Save(const std::string& path) const;
+  /// The file's text (JSON, two spaces of indent, ending in a newline) into `out`, which
+  /// keeps its room: with room enough nothing is allocated.
+  void Serialise(std::string& out) const;
 
   /// Puts a game in its place among the ten best (and among that day's ten, for a daily
   /// challenge). Returns its rank, 1 for the best, or 0 if it did not make the ten; a game

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
 
+#include "engine/alloc_count.h"
 #include "runs/score_table.h"
 
 namespace lf {
@@ -140,6 +143,103 @@ TEST(ScoreTable, WhatEndedARunReadsAsWords) {
   EXPECT_EQ(CauseText("TankBossController"), "the tank");
   EXPECT_EQ(CauseText(""), "");
   EXPECT_EQ(CauseText("SomethingNew"), "SomethingNew");
+}
+
+// The table's text as the JSON library lays it out: the layout every table file has had.
+std::string LibraryText(const ScoreTable& t) {
+  using nlohmann::json;
+  auto list = [](const std::vector<ScoreEntry>& entries) {
+    json a = json::array();
+    for (const ScoreEntry& e : entries)
+      a.push_back({{"score", e.score},
+                   {"date", e.date},
+                   {"seed", e.seed},
+                   {"seconds", e.seconds},
+                   {"layers", e.layers},
+                   {"kills", e.kills},
+                   {"weapon", e.weapon},
+                   {"cause", e.cause},
+                   {"replay", e.replay}});
+    return json{{"entries", a}};
+  };
+  json daily = json::object();
+  for (const auto& [day, entries] : t.daily) daily[day] = list(entries);
+  return json{{"best", list(t.best)}, {"daily", daily}}.dump(2) + "\n";
+}
+
+ScoreEntry Full(int score, float seconds, const char* weapon, const char* cause, const char* replay) {
+  ScoreEntry e = Game(score, replay);
+  e.seconds = seconds;
+  e.seed = 18446744073709551615ull;
+  e.layers = score % 13;
+  e.kills = -score % 7;
+  e.weapon = weapon;
+  e.cause = cause;
+  return e;
+}
+
+struct TextCase {
+  const char* name;
+  std::vector<ScoreEntry> best;
+  std::vector<std::pair<std::string, std::vector<ScoreEntry>>> daily;
+};
+
+class ScoreTableText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ScoreTableText, IsByteForByteTheLibrarysLayoutAndReadsBack) {
+  ScoreTable t;
+  t.best = GetParam().best;
+  for (const auto& [day, list] : GetParam().daily) t.daily[day] = list;
+  std::string text;
+  t.Serialise(text);
+  EXPECT_EQ(text, LibraryText(t));
+  auto dir = Dir("layerfall-score-text");
+  const std::string path = ScoreTable::PathIn(dir.string());
+  ASSERT_TRUE(t.Save(path));
+  ScoreTable back = ScoreTable::Load(path);
+  ASSERT_EQ(back.best.size(), t.best.size());
+  for (size_t i = 0; i < t.best.size(); i++) {
+    EXPECT_EQ(back.best[i].seconds, t.best[i].seconds) << i;
+    EXPECT_EQ(back.best[i].replay, t.best[i].replay) << i;
+    EXPECT_EQ(back.best[i].weapon, t.best[i].weapon) << i;
+  }
+  EXPECT_EQ(back.daily.size(), t.daily.size());
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ScoreTableText,
+    ::testing::Values(
+        TextCase{"Empty", {}, {}},
+        TextCase{"BestOnly",
+                 {Full(90210, 612.25f, "BasicGun", "DoomGuyController", "run-0000000001-0123456789ab.lfr"),
+                  Full(9, 16.0f, "BasicGun", "Pit", ""), Full(8, 3e9f, "BasicGun", "Pit", ""),
+                  Full(7, 123456.79f, "BasicGun", "Pit", ""), Full(5, 0.1f, "Shotgun", "", ""),
+                  Full(0, 0, "BasicGun", "Pit", ""), Full(-3, 1e-7f, "BasicGun", "Pit", "")},
+                 {}},
+        TextCase{"QuotesAndBackslashes", {Full(10, 2.5f, "a \"quoted\" gun", "back\\slash", "x")}, {}},
+        TextCase{"DailyDays",
+                 {Full(10, 2.5f, "BasicGun", "Pit", "a.lfr")},
+                 {{"2026-01-04", {}},
+                  {"2026-01-05", {Full(30, 33.3f, "BasicGun", "Pit", "b.lfr"), Full(20, 1.0f, "X", "", "")}}}},
+        TextCase{"NotPlainAscii",
+                 {Full(10, 2.5f, "Kanone \xc3\xbc", "tab\there", "x")},
+                 {{"2026-01-05", {Full(1, 1.5f, "BasicGun", "new\nline", "")}}}}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(ScoreTable, SerialisingAgainIntoTheSameTextAllocatesNothing) {
+  ScoreTable t;
+  for (int s = 1000; s >= 100; s -= 100) t.Insert(Full(s, float(s) / 7, "BasicGun", "Pit", "run-1.lfr"));
+  t.daily["2026-01-05"] = t.best;
+  std::string text;
+  t.Serialise(text);
+  const std::string first = text;
+  const uint64_t before = AllocationCount();
+  t.Serialise(text);
+  if (AllocationCountingEnabled()) {
+    EXPECT_EQ(AllocationCount() - before, 0u);
+  }
+  EXPECT_EQ(text, first);
 }
 
 }  // namespace
