@@ -193,7 +193,8 @@ TEST_P(ScoreTableText, IsByteForByteTheLibrarysLayoutAndReadsBack) {
   std::string text;
   t.Serialise(text);
   EXPECT_EQ(text, LibraryText(t));
-  auto dir = Dir("layerfall-score-text");
+  // A folder per case: the cases run side by side.
+  auto dir = Dir((std::string("layerfall-score-text-") + GetParam().name).c_str());
   const std::string path = ScoreTable::PathIn(dir.string());
   ASSERT_TRUE(t.Save(path));
   ScoreTable back = ScoreTable::Load(path);
