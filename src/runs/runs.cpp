@@ -39,17 +39,24 @@ constexpr const char* kBestKey = "HighScore";
 constexpr const char* kGameSettings[] = {"ScreenShake", "ReducedFlashing", "ColourSafeShots", "UIScale",
                                          "ControlsHintSeen"};
 
-std::vector<ReplayFile::Setting> ReadSettings() {
-  std::vector<ReplayFile::Setting> list;
-  for (const char* key : kGameSettings) {
-    ReplayFile::Setting st;
-    st.key = key;
+// Into `list`, whose entries (and their key strings) are reused: a new game reads them
+// into the last game's memory.
+void ReadSettings(std::vector<ReplayFile::Setting>& list) {
+  list.resize(std::size(kGameSettings));
+  for (size_t n = 0; n < list.size(); n++) {
+    const char* key = kGameSettings[n];
+    ReplayFile::Setting& st = list[n];
+    st.key.assign(key);
     int kind = Prefs::KindOf(key);
     st.kind = uint8_t(kind == 1 || kind == 2 ? kind : 0);
-    if (st.kind == 1) st.i = Prefs::GetInt(key);
-    if (st.kind == 2) st.f = Prefs::GetFloat(key);
-    list.push_back(st);
+    st.i = st.kind == 1 ? Prefs::GetInt(key) : 0;
+    st.f = st.kind == 2 ? Prefs::GetFloat(key) : 0;
   }
+}
+
+std::vector<ReplayFile::Setting> ReadSettings() {
+  std::vector<ReplayFile::Setting> list;
+  ReadSettings(list);
   return list;
 }
 
@@ -478,6 +485,7 @@ void Runs::BeginGame() {
   s.gameDaily = s.daily;
 
   ReplayFile& h = s.header;
+  std::vector<ReplayFile::Setting> settings = std::move(h.settings);  // the last game's, refilled below
   h = ReplayFile{};
   h.version = kGameVersion;
   h.seed = seed;
@@ -490,7 +498,8 @@ void Runs::BeginGame() {
   h.playedAt = UtcDateTime(std::time(nullptr));
   h.hadBest = Prefs::HasKey(kBestKey);
   h.best = Prefs::GetInt(kBestKey, 0);
-  h.settings = ReadSettings();
+  ReadSettings(settings);
+  h.settings = std::move(settings);
   s.encoder.Clear();
   // The autopilot's demo plays for show, and a game without a data folder has nowhere to go.
   s.recording = s.setup.save && !DemoMode::active();

@@ -45,6 +45,11 @@ std::vector<std::string> ScoreController::LoadMultiplierNames() {
   return names;
 }
 
+const std::vector<std::string>& ScoreController::MultiplierNames() {
+  static const std::vector<std::string> names = LoadMultiplierNames();
+  return names;
+}
+
 void ScoreController::OnStart() {
   current = this;
   text = gameObject().Get<UIText>();

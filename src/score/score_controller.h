@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/recycling_allocator.h"
 
 namespace lf {
 
@@ -28,7 +29,7 @@ class ScoreController : public Component {
   Ref<UIText> multNumber;  ///< "x" and the multiplier with one decimal
   float scoreMultiplier = 1;
   /// entry 0 for 1 to under 2, entry 1 for 2 to under 3, ... the last one from there on.
-  std::vector<std::string> multiplierNames;
+  RecycledVector<std::string> multiplierNames;
 
   /// Adds a kill's points times the multiplier; ignored while the player is dead.
   void AddScore(int amount);
@@ -44,6 +45,8 @@ class ScoreController : public Component {
   /// The names in the data file "multiplier_names.txt", one a line; a built-in list when
   /// the file is missing or empty.
   static std::vector<std::string> LoadMultiplierNames();
+  /// The names as the game's first score display read them, kept for the whole run.
+  static const std::vector<std::string>& MultiplierNames();
 
   void OnStart() override;
   void OnDestroy() override;

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/recycling_allocator.h"
 #include "engine/render/sprite_renderer.h"
 #include "weapons/gun_data.h"
 
@@ -55,7 +56,7 @@ class GunController : public Component {
   Ref<Gun> leftGun;
   Ref<Gun> rightGun;
   Ref<Gun> mainGun;
-  std::vector<const GunData*> gunData;  ///< one entry per weapon kind; first of a kind wins
+  RecycledVector<const GunData*> gunData;  ///< one entry per weapon kind; first of a kind wins
 
   void StartShooting() { shooting = true; }
   void StopShooting() { shooting = false; }

@@ -56,6 +56,15 @@ std::function<void()> Call(T& target) {
   };
 }
 
+/// The same for an option's setter that takes a slider's value.
+template <void (OptionsController::*Set)(float)>
+std::function<void(float)> SetOption(OptionsController& target) {
+  Ref<OptionsController> ref(&target);
+  return [ref](float v) {
+    if (OptionsController* t = ref.Get()) (t->*Set)(v);
+  };
+}
+
 /// Sends `message` (one of the game's message constants, kept by address) to the object.
 std::function<void()> Message(GameObject& target, const msg::Message& message) {
   ObjectHandle h = target.handle();
@@ -152,19 +161,16 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
   };
   ui::Label(panel, "OptionsTitle", "OPTIONS", Centred({0.5f, 0}, {0, 18}, {440, 24}), 2, ui::kDim);
 
-  auto slider = [&](const char* label, const char* name, float y, void (OptionsController::*set)(float)) {
+  auto slider = [&](const char* label, const char* name, float y, std::function<void(float)> onChanged) {
     UIText& text =
         ui::Label(panel, "SliderLabel", label, Centred({0, 0}, {94, y}, {148, 24}), 2, ui::kText, TextAlign::Left);
-    UISlider& s = ui::Slider(panel, name, Centred({0, 0}, {314, y}, {252, 22}),
-                             [ref = Ref<OptionsController>(&options), set](float v) {
-                               if (OptionsController* c = ref.Get()) (c->*set)(v);
-                             });
+    UISlider& s = ui::Slider(panel, name, Centred({0, 0}, {314, y}, {252, 22}), std::move(onChanged));
     UISounds::Hook(s);
     return std::pair<UISlider*, UIText*>(&s, &text);
   };
-  options.sfxSlider = slider("SOUND", "SFXSlider", 50, &OptionsController::SfxVol).first;
-  options.musSlider = slider("MUSIC", "MusicSlider", 80, &OptionsController::MusVol).first;
-  auto shake = slider("SHAKE 100%", "ShakeSlider", 110, &OptionsController::ScreenShake);
+  options.sfxSlider = slider("SOUND", "SFXSlider", 50, SetOption<&OptionsController::SfxVol>(options)).first;
+  options.musSlider = slider("MUSIC", "MusicSlider", 80, SetOption<&OptionsController::MusVol>(options)).first;
+  auto shake = slider("SHAKE 100%", "ShakeSlider", 110, SetOption<&OptionsController::ScreenShake>(options));
   options.shakeSlider = shake.first;
   options.shakeLabel = shake.second;
 

@@ -30,7 +30,8 @@ void BuildScoreHud(GameObject& o) {
   o.Add<UIRect>().Anchor({1, 0}, {1, 0}, {-68, 32}, {220, 30});
   AddText(o, 4, TextAlign::Right).SetText("0");
   ScoreController& s = o.Add<ScoreController>();
-  s.multiplierNames = ScoreController::LoadMultiplierNames();
+  const std::vector<std::string>& names = ScoreController::MultiplierNames();
+  s.multiplierNames.assign(names.begin(), names.end());
   GameObject& number = o.scene().CreateObject("MultNumber", &o);
   number.Add<UIRect>().Anchor({1, 1}, {1, 0}, {0, 6}, {90, 20});
   s.multNumber = &AddText(number, 3, TextAlign::Right, Color(1.0f, 0.85f, 0.3f, 1));
