@@ -1,0 +1,97 @@
+// A restart builds the new game in the memory of the old one: once the first restart has
+// warmed the recycling up, the next builds its whole scene (pools, controls screen, menus'
+// callbacks, templates, names) without going back to the heap for more than the few
+// pieces listed below.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arena/layer_file.h"
+#include "content/assets.h"
+#include "content/scenes/main.h"
+#include "content/templates/arena.h"
+#include "content/templates/bosses.h"
+#include "content/templates/effects.h"
+#include "content/templates/enemies.h"
+#include "content/templates/hud.h"
+#include "content/templates/pickups.h"
+#include "content/templates/player.h"
+#include "content/templates/swarms.h"
+#include "content/templates/weapons.h"
+#include "core/launch_options.h"
+#include "engine/alloc_count.h"
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/time.h"
+
+namespace lf {
+namespace {
+
+// What a restart still takes from the heap: the physics world made afresh for every game
+// (Box2D's world, tree and block allocator, and our world's own tables), the game's start
+// time as text, the physics and sorting layer tables, the board's layer lists, a few
+// components' first buffers, and labels longer than a string's own room.
+constexpr uint64_t kMostAllocationsOfARestart = 44;  // 39 to 40 measured
+
+TEST(RestartAllocations, ARestartAfterAWarmedOneBuildsTheSceneInTheOldOnesMemory) {
+  if (!AllocationCountingEnabled()) GTEST_SKIP() << "allocations are not counted in this build";
+  SetQuietLog(true);
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("lf_restart_allocs_" + std::to_string(::getpid()))).string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Time::Reset();
+  Random::SeedAll(3);
+  Prefs::Reset();
+  Prefs::Open(dir);
+  Files::SetDataDir(std::getenv("LF_TEST_DATA") ? std::getenv("LF_TEST_DATA") : LAYERFALL_DATA_DIR);
+  std::string error;
+  ASSERT_TRUE(content::LoadArt(error)) << error;
+  ASSERT_TRUE(LoadLayerSet(error)) << error;
+  ASSERT_TRUE(content::LoadWeaponData(error)) << error;
+  content::RegisterWeaponTemplates();
+  content::RegisterSplitterTemplate();
+  content::RegisterPlayerTemplate();
+  content::RegisterArenaTemplates();
+  content::RegisterPickupTemplates();
+  content::RegisterEffectTemplates();
+  content::RegisterHudTemplates();
+  content::RegisterEnemyTemplates();
+  content::RegisterSwarmTemplates();
+  content::RegisterBossTemplates();
+  LaunchOptions::current().bot = true;
+  Scene::SetSceneList({{"MainMenu", [](Scene&) {}}, {"Main", content::BuildMainScene}});
+  std::vector<uint64_t> perRestart;
+  {
+    EngineOptions o;
+    o.headless = true;
+    o.audio = false;
+    Engine engine(o);
+    ASSERT_TRUE(engine.scene().LoadSceneNow("Main"));
+    const float dt = 1.0f / 60.0f;
+    for (int game = 0; game < 4; game++) {
+      for (int f = 0; f < 120; f++) engine.Frame(dt);  // every component awake and running
+      ASSERT_TRUE(engine.scene().LoadScene("Main"));
+      const uint64_t before = AllocationCount();
+      engine.Frame(dt);  // the restart: the old scene goes, the new one is built and warmed
+      perRestart.push_back(AllocationCount() - before);
+    }
+  }
+  LaunchOptions::current().bot = false;
+  Prefs::Reset();
+  std::filesystem::remove_all(dir);
+  SetQuietLog(false);
+  // The first restart may still grow the recycling; from the second on none goes past
+  // the few pieces above (before the scene was rebuilt in place it was about 220).
+  for (size_t i = 1; i < perRestart.size(); i++)
+    EXPECT_LE(perRestart[i], kMostAllocationsOfARestart) << "restart " << i + 1;
+}
+
+}  // namespace
+}  // namespace lf
