@@ -1,6 +1,7 @@
 #include "runs/runs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +259,22 @@ struct State {
 
   int lastRank = 0, lastDailyRank = 0;
   std::string lastSaved;
+
+  // What a game over writes, kept from game to game so that saving finds its room ready.
+  std::string runsFolder, tablePath, runPath, removePath;
+  ReplayFile saving;  // the finished run's head
+  ScoreEntry entry;
+  // The score table as this game last wrote it, and the text it wrote: while the file
+  // still reads back as that text, the next game over need not parse it again.
+  ScoreTable table;
+  bool tableKnown = false;
+  std::string tableText, readBack;
+  // The run files in runs/, newest first, listed once and then kept up to date.
+  struct KeptRun {
+    char name[64];
+  };
+  std::vector<KeptRun> runs;
+  bool runsListed = false;
   // The viewer's controls (windowed playback).
   bool viewerPaused = false;
   int viewerSpeed = 1;
@@ -302,31 +319,79 @@ void TallyEvent(const char* event, std::initializer_list<TraceField> fields) {
   }
 }
 
-std::string Hex(uint64_t v) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
-  return buffer;
+// The file at `path` into `text` (which keeps its room). False if it cannot be read.
+bool ReadBack(const std::string& path, std::string& text) {
+  text.clear();
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return n == 0;
+    }
+    text.append(buffer, size_t(n));
+  }
 }
 
-void Prune() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path dir = Runs::RunsFolder();
-  struct Run {
-    fs::path path;
-    fs::file_time_type when;
-  };
-  std::vector<Run> runs;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file(ec) && e.path().extension() == ".lfr") runs.push_back({e.path(), e.last_write_time(ec)});
-  if (runs.size() <= size_t(Runs::kKeptRuns)) return;
-  std::sort(runs.begin(), runs.end(),
-            [](const Run& a, const Run& b) { return a.when != b.when ? a.when > b.when : a.path > b.path; });
-  std::vector<std::string> keep = ScoreTable::Load(Runs::TablePath()).Replays();
-  for (size_t i = size_t(Runs::kKeptRuns); i < runs.size(); i++) {
-    std::string name = runs[i].path.filename().string();
-    if (std::find(keep.begin(), keep.end(), name) == keep.end()) fs::remove(runs[i].path, ec);
+// The table as it is on disk. Read and parsed only when the file is not what this game
+// last wrote (the first game over, or another game sharing the data folder wrote since).
+ScoreTable& CurrentTable() {
+  State& s = S();
+  if (s.tableKnown && ReadBack(s.tablePath, s.readBack) && s.readBack == s.tableText) return s.table;
+  s.table = ScoreTable::Load(s.tablePath);
+  s.tableKnown = false;
+  return s.table;
+}
+
+// Drops old runs: the last kKeptRuns are kept, and every run the table refers to.
+// The folder is listed once; after that the list is kept as runs are saved and dropped.
+void Prune(const ScoreTable& table, const char* saved) {
+  State& s = S();
+  if (!s.runsListed) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    struct Run {
+      fs::path path;
+      fs::file_time_type when;
+    };
+    std::vector<Run> found;
+    for (const auto& e : fs::directory_iterator(fs::path(s.runsFolder), ec))
+      if (e.is_regular_file(ec) && e.path().extension() == ".lfr") found.push_back({e.path(), e.last_write_time(ec)});
+    std::sort(found.begin(), found.end(),
+              [](const Run& a, const Run& b) { return a.when != b.when ? a.when > b.when : a.path > b.path; });
+    s.runs.clear();
+    s.runs.reserve(std::max<size_t>(4 * size_t(Runs::kKeptRuns), found.size() + 2 * size_t(Runs::kKeptRuns)));
+    for (const Run& r : found) {
+      std::string name = r.path.filename().string();
+      if (name.size() >= sizeof(State::KeptRun::name)) continue;  // not a name the game gives: left alone
+      State::KeptRun& kept = s.runs.emplace_back();
+      Copy(kept.name, sizeof kept.name, name);
+    }
+    s.runsListed = true;
   }
+  // The run just saved may not have its name yet (its last step runs in the background).
+  bool listed = false;
+  for (const State::KeptRun& r : s.runs) listed = listed || std::strcmp(r.name, saved) == 0;
+  if (!listed) {
+    State::KeptRun kept;
+    Copy(kept.name, sizeof kept.name, saved);
+    s.runs.insert(s.runs.begin(), kept);
+  }
+  if (s.runs.size() <= size_t(Runs::kKeptRuns)) return;
+  size_t keep = size_t(Runs::kKeptRuns);
+  for (size_t i = keep; i < s.runs.size(); i++) {
+    const char* name = s.runs[i].name;
+    if (table.Refers(name)) {
+      s.runs[keep++] = s.runs[i];
+      continue;
+    }
+    s.removePath.assign(s.runsFolder).append("/").append(name);
+    ::unlink(s.removePath.c_str());
+  }
+  s.runs.resize(keep);
 }
 
 void SaveRun() {
@@ -336,7 +401,9 @@ void SaveRun() {
   // folder must never turn "runs/" into a folder at the root of the file system.
   if (s.setup.folder.empty()) return;
   const Tally& t = s.tally;
-  ReplayFile r = s.header;
+  // Assigned over the last game's head, so its strings and lists keep their room.
+  s.saving = s.header;
+  ReplayFile& r = s.saving;
   r.summary.score = t.score;
   r.summary.frames = s.encoder.frames();
   r.summary.seconds = (t.deathTime >= 0 ? t.deathTime : Time::time()) - r.clock.time;
@@ -349,23 +416,24 @@ void SaveRun() {
   // Named by what was played (the seed, the first frame and the input stream), so that
   // the same game gets the same name (and the trace the same line) on every machine; led
   // by the frame it began at, so that the games of one session list in the order they
-  // were played.
+  // were played. The hash's first twelve hex digits.
   const uint64_t h = s.spool.nameHash();
   char name[64];
-  std::snprintf(name, sizeof name, "run-%010llu-%s.lfr", static_cast<unsigned long long>(r.clock.frame),
-                Hex(h).substr(0, 12).c_str());
-  std::string relative = std::string("runs/") + name;
-  std::string fileName = name;
+  std::snprintf(name, sizeof name, "run-%010llu-%012llx.lfr", static_cast<unsigned long long>(r.clock.frame),
+                static_cast<unsigned long long>(h >> 16));
+  char relative[72];
+  std::snprintf(relative, sizeof relative, "runs/%s", name);
+  s.runPath.assign(s.runsFolder).append("/").append(name);
   std::string error;
-  if (!s.spool.Save(Runs::RunsFolder() + "/" + fileName, r, error)) {
+  bool saved = s.spool.Save(s.runPath, r, error);
+  if (!saved) {
     LF_ERROR("the run could not be saved: %s", error.c_str());
-    fileName.clear();
   } else {
     s.lastSaved = relative;
     Trace::Event("run_saved", {{"path", std::string_view(relative)}, {"frames", uint64_t(r.summary.frames)}});
   }
 
-  ScoreEntry e;
+  ScoreEntry& e = s.entry;
   e.score = r.summary.score;
   e.date = r.playedAt;
   e.seed = r.seed;
@@ -374,12 +442,15 @@ void SaveRun() {
   e.kills = r.summary.kills;
   e.weapon = r.summary.weapon;
   e.cause = r.summary.cause;
-  e.replay = fileName;
-  ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  if (saved) e.replay = name;
+  else e.replay.clear();
+  ScoreTable& table = CurrentTable();
   s.lastDailyRank = 0;
   s.lastRank = table.Insert(e, r.daily, &s.lastDailyRank);
-  table.Save(Runs::TablePath());
-  if (!fileName.empty()) Prune();
+  if (s.tableText.capacity() < 16 * 1024) s.tableText.reserve(16 * 1024);
+  if (s.readBack.capacity() < 16 * 1024) s.readBack.reserve(16 * 1024);
+  s.tableKnown = table.Save(s.tablePath, s.tableText);
+  if (saved) Prune(table, name);
 }
 
 void EndPlayback() {
@@ -420,7 +491,12 @@ void Runs::Configure(const Setup& setup) {
   s.firstGame = true;
   s.daily = setup.daily;
   s.encoder.Reserve(kFrameReserve);
-  s.spool.Configure(Runs::RunsFolder());
+  s.runsFolder = Runs::RunsFolder();
+  s.tablePath = Runs::TablePath();
+  s.tableKnown = false;
+  s.runsListed = false;
+  s.runs.clear();
+  s.spool.Configure(s.runsFolder);
   s.tally.layerFrames.reserve(256);
   Trace::SetWatcher(&TallyEvent);
 }
@@ -694,6 +770,9 @@ void Runs::Reset() {
   s.firstGame = true;
   s.lastRank = s.lastDailyRank = 0;
   s.lastSaved.clear();
+  s.tableKnown = false;
+  s.runsListed = false;
+  s.runs.clear();
 }
 
 }  // namespace lf

@@ -57,8 +57,14 @@ int Place(std::vector<ScoreEntry>& list, const ScoreEntry& entry) {
                              [](int score, const ScoreEntry& e) { return score > e.score; });
   size_t index = size_t(at - list.begin());
   if (index >= ScoreTable::kKept) return 0;
-  list.insert(at, entry);
-  if (list.size() > ScoreTable::kKept) list.resize(ScoreTable::kKept);
+  if (list.size() >= ScoreTable::kKept) {
+    // A full table: the last game leaves, and its strings' room takes the new one.
+    list.resize(ScoreTable::kKept);
+    list.back() = entry;
+    std::rotate(list.begin() + std::ptrdiff_t(index), list.end() - 1, list.end());
+  } else {
+    list.insert(at, entry);
+  }
   return int(index) + 1;
 }
 
@@ -217,11 +223,7 @@ bool ScoreTable::Save(const std::string& path) const {
   // One text kept for every save: a table is a few kilobytes, the string keeps its room.
   static thread_local std::string text;
   if (text.capacity() < 16 * 1024) text.reserve(16 * 1024);
-  Serialise(text);
-  std::string error;
-  if (Files::WriteAtomic(path, text, &error)) return true;
-  LF_ERROR("scores: %s", error.c_str());
-  return false;
+  return Save(path, text);
 }
 
 int ScoreTable::Insert(const ScoreEntry& entry, std::string_view dailyDate, int* dailyRank) {
@@ -233,6 +235,26 @@ int ScoreTable::Insert(const ScoreEntry& entry, std::string_view dailyDate, int*
     while (daily.size() > kDailyDays) daily.erase(daily.begin());
   }
   return rank;
+}
+
+bool ScoreTable::Refers(std::string_view replay) const {
+  auto in = [replay](const std::vector<ScoreEntry>& list) {
+    for (const ScoreEntry& e : list)
+      if (!e.replay.empty() && e.replay == replay) return true;
+    return false;
+  };
+  if (in(best)) return true;
+  for (const auto& [day, list] : daily)
+    if (in(list)) return true;
+  return false;
+}
+
+bool ScoreTable::Save(const std::string& path, std::string& text) const {
+  Serialise(text);
+  std::string error;
+  if (Files::WriteAtomic(path, text, &error)) return true;
+  LF_ERROR("scores: %s", error.c_str());
+  return false;
 }
 
 std::vector<std::string> ScoreTable::Replays() const {

@@ -39,6 +39,8 @@ class ScoreTable {
   /// The file's text (JSON, two spaces of indent, ending in a newline) into `out`, which
   /// keeps its room: with room enough nothing is allocated.
   void Serialise(std::string& out) const;
+  /// Save with the text made in `text` (kept by the caller, and left holding what was written).
+  bool Save(const std::string& path, std::string& text) const;
 
   /// Puts a game in its place among the ten best (and among that day's ten, for a daily
   /// challenge). Returns its rank, 1 for the best, or 0 if it did not make the ten; a game
@@ -46,6 +48,8 @@ class ScoreTable {
   int Insert(const ScoreEntry& entry, std::string_view dailyDate = {}, int* dailyRank = nullptr);
   /// The replay files that some entry refers to.
   std::vector<std::string> Replays() const;
+  /// Whether some entry refers to the replay file `replay`.
+  bool Refers(std::string_view replay) const;
 
   /// The table's file in a preferences folder.
   static std::string PathIn(const std::string& folder);

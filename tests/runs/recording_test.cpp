@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,11 +13,13 @@
 #include "core/input_actions.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/input/action_record.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
 #include "runs/packing.h"
 #include "runs/runs.h"
+#include "runs/score_table.h"
 #include "support/headless_engine.h"
 
 namespace lf {
@@ -70,7 +73,9 @@ class RecordingTest : public ::testing::Test {
   void SetUp() override {
     Time::Reset();
     Prefs::Reset();
-    dir = fs::temp_directory_path() / "layerfall-recording-test";
+    // A folder per test: the tests run side by side.
+    dir = fs::temp_directory_path() /
+          (std::string("layerfall-recording-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     engine = testing::MakeHeadlessEngine();
     Runs::Setup setup;
@@ -135,6 +140,90 @@ TEST_F(RecordingTest, ALongGameRecordsWithoutAllocatingAndReadsBackFrameForFrame
     ASSERT_EQ(f.axes[size_t(rv.index)], readRv[size_t(i)]) << "frame " << i;
   }
   EXPECT_TRUE(decoder.atEnd());
+}
+
+// A game over writes the run, puts it in the score table and drops the oldest runs. After
+// the first, the next one allocates nothing of its own: the table is kept in memory while
+// the file reads back as written, the runs folder is listed once, and every name and text
+// is made in storage kept from game to game. What is left is the atomic file writer's.
+TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocatingBeyondTheFileWriters) {
+  // A full table of games that any new game beats, and more old runs than are kept.
+  ScoreTable full;
+  for (size_t i = 0; i < ScoreTable::kKept; i++) {
+    ScoreEntry e;
+    e.score = -1;
+    e.date = "2026-01-05 10:00";
+    e.weapon = "BasicGun";
+    e.replay = "run-0000000000-000000000000-gone.lfr";  // long gone from runs/
+    full.Insert(e);
+  }
+  ASSERT_TRUE(full.Save(Runs::TablePath()));
+  fs::create_directories(dir / "runs");
+  for (int i = 0; i < Runs::kKeptRuns + 5; i++) {
+    char name[64];
+    std::snprintf(name, sizeof name, "run-%010d-000000000000.lfr", i);
+    std::FILE* f = std::fopen((dir / "runs" / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  auto play = [this] {
+    Runs::BeginGame();
+    for (int i = 0; i < 200; i++) engine->Frame(1 / 60.f);
+  };
+  play();
+  Runs::GameLeft();
+  play();
+  const uint64_t before = AllocationCount();
+  Runs::GameLeft();
+  const uint64_t saving = AllocationCount() - before;
+
+  EXPECT_EQ(Runs::lastRank(), 2) << "a tie ranks below the older game";
+  ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  ASSERT_EQ(table.best.size(), ScoreTable::kKept);
+  EXPECT_EQ(table.best[0].score, 0);
+  EXPECT_EQ("runs/" + table.best[1].replay, Runs::lastSaved());
+  EXPECT_EQ(table.best[2].score, -1);
+  EXPECT_EQ(RunFiles().size(), size_t(Runs::kKeptRuns));
+  EXPECT_TRUE(fs::exists(dir / Runs::lastSaved()));
+  EXPECT_TRUE(fs::exists(dir / "runs" / table.best[0].replay));
+
+  // The file writer's own share: the same writes to paths as long.
+  std::string text;
+  table.Serialise(text);
+  const std::string runPath = (dir / "runs" / "run-9999999999-ffffffffffff.lfr").string();
+  const uint64_t writerBefore = AllocationCount();
+  {
+    Files::AtomicWriter file;
+    ASSERT_TRUE(file.Open(runPath) && file.Write(text) && file.Commit());
+  }
+  ASSERT_TRUE(Files::WriteAtomic(Runs::TablePath(), text));
+  const uint64_t writer = AllocationCount() - writerBefore;
+  if (AllocationCountingEnabled()) {
+    EXPECT_EQ(saving, writer) << "the game over allocated beyond the file writers";
+  }
+}
+
+// The table kept in memory is only trusted while the file reads back as this game wrote
+// it: a game sharing the data folder that wrote in between is read, not overwritten.
+TEST_F(RecordingTest, ATableWrittenByAnotherGameMeanwhileIsReadAgainAndKept) {
+  Runs::BeginGame();
+  engine->Frame(1 / 60.f);
+  Runs::GameLeft();
+  ScoreTable other = ScoreTable::Load(Runs::TablePath());
+  ASSERT_EQ(other.best.size(), 1u);
+  ScoreEntry theirs;
+  theirs.score = 1000;
+  theirs.date = "2026-01-05 10:00";
+  other.Insert(theirs);
+  ASSERT_TRUE(other.Save(Runs::TablePath()));
+
+  Runs::BeginGame();
+  engine->Frame(1 / 60.f);
+  Runs::GameLeft();
+  ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  ASSERT_EQ(table.best.size(), 3u);
+  EXPECT_EQ(table.best[0].score, 1000);
+  EXPECT_EQ(Runs::lastRank(), 3);
 }
 
 }  // namespace
