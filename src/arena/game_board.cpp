@@ -116,7 +116,7 @@ void GameBoard::WarmUpLayers() {
     return k;
   }();
   kinds.clear();
-  for (const std::vector<const LayerTemplate*>* list : {&boardLayers, &bossLayers})
+  for (const LayerList* list : {&boardLayers, &bossLayers})
     for (const LayerTemplate* layer : *list) {
       if (!layer) continue;
       for (Kind& k : kinds) k.inLayer = 0;
@@ -136,7 +136,7 @@ void GameBoard::WarmUpLayers() {
   // Rare kinds (bosses, turrets, spawners) differ from layer to layer in what they make
   // in play (a serpent's length): one copy of each such item asks for its own.
   constexpr int kRare = 4;
-  for (const std::vector<const LayerTemplate*>* list : {&boardLayers, &bossLayers})
+  for (const LayerList* list : {&boardLayers, &bossLayers})
     for (const LayerTemplate* layer : *list) {
       if (!layer) continue;
       for (const LayerItem& item : layer->items) {
@@ -262,7 +262,7 @@ Routine GameBoard::TriggerLevelWarning() {
 void GameBoard::PickNextLevel() {
   levelsDone++;
   isBossLayer = levelsDone % levelsBetweenBosses == 0;
-  const std::vector<const LayerTemplate*>& list = isBossLayer ? bossLayers : boardLayers;
+  const LayerList& list = isBossLayer ? bossLayers : boardLayers;
   if (list.empty()) {
     LF_ERROR("GameBoard: no %s layers to choose from", isBossLayer ? "boss" : "normal");
     return;

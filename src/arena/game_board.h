@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/recycling_allocator.h"
 #include "arena/layer_template.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -37,7 +38,7 @@ class GameBoard : public Component {
   static GameBoard* instance;
 
   /// The sprites of the 1600 warning tiles, in creation order (LayerController places the first n).
-  std::vector<Ref<SpriteRenderer>> warningTiles;
+  RecycledVector<Ref<SpriteRenderer>> warningTiles;
   /// Parent of every warning tile (scene): an object whose composite collision shape is
   /// the union of their boxes.
   ObjectHandle SpawnEffectContainer;
@@ -47,21 +48,22 @@ class GameBoard : public Component {
   Ref<SpriteRenderer> floorTiles[width][height];
   /// Parent of every floor sprite (scene).
   ObjectHandle arena;
-  std::vector<const LayerTemplate*> boardLayers;  ///< the normal layers (scene)
-  std::vector<const LayerTemplate*> bossLayers;   ///< the boss layers (scene)
-  float timeToKeepLayer = 45;                     ///< seconds a layer runs before the next warning
-  float timeToWaitBetweenNewLayers = 6;           ///< seconds of warning
-  float timeOfAlertStart = 0;                     ///< game time the current warning began
-  float timeOfLevelStart = 0;                     ///< game time the current layer became active (-999 at first)
-  bool levelLoadingFinished = false;              ///< the next layer is completely built
-  bool levelWarningfinished = false;              ///< the warning is over; the staged layer may become active
-  ObjectHandle LastLevel;                         ///< the layer most recently told to retire
-  ObjectHandle ActiveLevel;                       ///< from the start of a warning: the staged, then running layer
-  ObjectHandle NextLevel;                         ///< the layer being built, or built and waiting
-  const LayerTemplate* LevelInMemory = nullptr;   ///< the template chosen for NextLevel
-  std::string lastLevelName;                      ///< the name chosen last
-  bool hasLastLevelName = false;                  ///< whether lastLevelName holds one yet
-  int levelsDone = 0;                             ///< layers chosen so far
+  using LayerList = RecycledVector<const LayerTemplate*>;
+  LayerList boardLayers;                         ///< the normal layers (scene)
+  LayerList bossLayers;                          ///< the boss layers (scene)
+  float timeToKeepLayer = 45;                    ///< seconds a layer runs before the next warning
+  float timeToWaitBetweenNewLayers = 6;          ///< seconds of warning
+  float timeOfAlertStart = 0;                    ///< game time the current warning began
+  float timeOfLevelStart = 0;                    ///< game time the current layer became active (-999 at first)
+  bool levelLoadingFinished = false;             ///< the next layer is completely built
+  bool levelWarningfinished = false;             ///< the warning is over; the staged layer may become active
+  ObjectHandle LastLevel;                        ///< the layer most recently told to retire
+  ObjectHandle ActiveLevel;                      ///< from the start of a warning: the staged, then running layer
+  ObjectHandle NextLevel;                        ///< the layer being built, or built and waiting
+  const LayerTemplate* LevelInMemory = nullptr;  ///< the template chosen for NextLevel
+  std::string lastLevelName;                     ///< the name chosen last
+  bool hasLastLevelName = false;                 ///< whether lastLevelName holds one yet
+  int levelsDone = 0;                            ///< layers chosen so far
   /// Every how many layers a boss layer comes (scene; the command line's
   /// --levels-between-bosses overrides it when the board is created).
   int levelsBetweenBosses = kDefaultLevelsBetweenBosses;

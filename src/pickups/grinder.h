@@ -6,6 +6,7 @@
 // ordinary damage (the vehicle reads `grinderActive`).
 #include <vector>
 
+#include "engine/recycling_allocator.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
@@ -22,9 +23,9 @@ class GrinderController : public Component {
   LF_COMPONENT(GrinderController)
 
  public:
-  std::vector<ObjectHandle> objectsInGrinder;  ///< hit in the current tick; empty between ticks
-  std::vector<ObjectHandle> objectsToAdd;      ///< reported since the last tick
-  std::vector<ObjectHandle> objectsToRemove;   ///< scratch list of the tick
+  RecycledVector<ObjectHandle> objectsInGrinder;  ///< hit in the current tick; empty between ticks
+  RecycledVector<ObjectHandle> objectsToAdd;      ///< reported since the last tick
+  RecycledVector<ObjectHandle> objectsToRemove;   ///< scratch list of the tick
   float timeBetweenDamage = 0.05f;
   float timeOfLastDamage = 0;
   Ref<GrinderGutsController> leftGrinder;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engine/recycling_allocator.h"
 #include "core/types.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -26,9 +27,9 @@ class PowerUpTimerControllerHub : public Component {
 
  public:
   static PowerUpTimerControllerHub* instance;
-  const Template* powerUpTimer = nullptr;              ///< one bar; carries a PowerUpController
-  std::vector<Ref<PowerUpController>> currentPickups;  ///< every bar ever made
-  float barSpacing = 30;                               ///< canvas pixels between two shown bars, top to bottom
+  const Template* powerUpTimer = nullptr;                 ///< one bar; carries a PowerUpController
+  RecycledVector<Ref<PowerUpController>> currentPickups;  ///< every bar ever made
+  float barSpacing = 30;                                  ///< canvas pixels between two shown bars, top to bottom
 
   /// Starts or restarts the bar for a collected timed pickup.
   void AddPickup(Pickup* newPickup);

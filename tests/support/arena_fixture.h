@@ -140,8 +140,8 @@ class ArenaTest : public ::testing::Test {
       b = &boardObject.Add<GameBoard>();
       b->arena = arena.handle();
       b->SpawnEffectContainer = container.handle();
-      b->boardLayers = normalList;
-      b->bossLayers = bossList;
+      b->boardLayers.assign(normalList.begin(), normalList.end());
+      b->bossLayers.assign(bossList.begin(), bossList.end());
     });
     return *b;
   }

@@ -377,8 +377,8 @@ void AddArena(Scene& scene, GameObject* hud) {
   GameBoard& board = boardObject.Add<GameBoard>();
   board.arena = arena.handle();
   board.SpawnEffectContainer = container.handle();
-  board.boardLayers = LoadedLayerSet().boardLayers;
-  board.bossLayers = LoadedLayerSet().bossLayers;
+  board.boardLayers.assign(LoadedLayerSet().boardLayers.begin(), LoadedLayerSet().boardLayers.end());
+  board.bossLayers.assign(LoadedLayerSet().bossLayers.begin(), LoadedLayerSet().bossLayers.end());
   // One layer file tried out alone: every layer is it, a boss layer each time if it is one.
   if (const std::string& only = LaunchOptions::current().onlyLayer; !only.empty()) {
     if (const LayerTemplate* layer = FindLayerFile(only)) {
