@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -37,7 +38,8 @@ struct Store {
   Values values;
   bool canSave = false;
   bool saveFailureSaid = false;
-  std::string lastGoodText;  // the file on disk as last read or written, for the .bak
+  std::string lastGoodText;      // the file on disk as last read or written, for the .bak
+  std::string text, backupPath;  // made at each save, kept for their room
   // The values lastGoodText was written from (valid after a save): a save with nothing
   // changed since then writes nothing and serialises nothing.
   Values savedValues;
@@ -170,17 +172,74 @@ bool Parse(const std::string& text, Values& out, std::vector<std::string>& dropp
   return true;
 }
 
-std::string Serialise(const Values& values) {
-  nlohmann::json j = {
-      {"ints", nlohmann::json::object()}, {"floats", nlohmann::json::object()}, {"strings", nlohmann::json::object()}};
+// The file's text into `out` (which keeps its room). Plain keys and texts are written
+// straight in the library's layout; anything else goes through the library, whose
+// replacement of bytes that are not UTF-8 (a key name typed in by hand) by U+FFFD keeps
+// the whole file writable.
+void Serialise(const Values& values, std::string& out) {
+  out.clear();
+  bool plain = true;
   for (const auto& [k, v] : values) {
-    if (auto i = std::get_if<int>(&v)) j["ints"][k] = *i;
-    else if (auto f = std::get_if<float>(&v)) j["floats"][k] = *f;
-    else j["strings"][k] = std::get<std::string>(v);
+    plain = plain && json_text::Plain(k);
+    if (auto text = std::get_if<std::string>(&v)) plain = plain && json_text::Plain(*text);
   }
-  // Bytes that are not UTF-8 (a key name typed in by hand) become U+FFFD instead of
-  // making the whole file unwritable.
-  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (!plain) {
+    nlohmann::json j = {{"ints", nlohmann::json::object()},
+                        {"floats", nlohmann::json::object()},
+                        {"strings", nlohmann::json::object()}};
+    for (const auto& [k, v] : values) {
+      if (auto i = std::get_if<int>(&v)) j["ints"][k] = *i;
+      else if (auto f = std::get_if<float>(&v)) j["floats"][k] = *f;
+      else j["strings"][k] = std::get<std::string>(v);
+    }
+    out = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += '\n';
+    return;
+  }
+  // The library orders an object's keys; "floats" < "ints" < "strings", and the map's
+  // order is the library's.
+  // `kind`: the Value's alternative (0 int, 1 float, 2 text).
+  auto section = [&out, &values](const char* name, size_t kind) {
+    json_text::Key(out, 1, name);
+    bool any = false;
+    for (const auto& [k, v] : values) {
+      if (v.index() != kind) continue;
+      out += any ? ",\n" : "{\n";
+      any = true;
+      json_text::Key(out, 2, k);
+      if (auto i = std::get_if<int>(&v)) json_text::Integer(out, *i);
+      else if (auto f = std::get_if<float>(&v)) json_text::Real(out, *f);
+      else json_text::Quoted(out, std::get<std::string>(v));
+    }
+    if (any) {
+      out += '\n';
+      json_text::Indent(out, 1);
+      out += '}';
+    } else {
+      out += "{}";
+    }
+  };
+  out += "{\n";
+  section("floats", 1);
+  out += ",\n";
+  section("ints", 0);
+  out += ",\n";
+  section("strings", 2);
+  out += "\n}\n";
+}
+
+// Makes `to` hold `from`. With the same keys (a save after a value changed) the values are
+// assigned in place, so that nothing is allocated.
+void CopyValues(Values& to, const Values& from) {
+  bool sameKeys = to.size() == from.size();
+  auto b = from.begin();
+  for (auto a = to.begin(); sameKeys && a != to.end(); ++a, ++b) sameKeys = a->first == b->first;
+  if (!sameKeys) {
+    to = from;
+    return;
+  }
+  b = from.begin();
+  for (auto a = to.begin(); a != to.end(); ++a, ++b) a->second = b->second;
 }
 
 // Applies the declared ranges to what was just loaded.
@@ -424,16 +483,18 @@ bool Prefs::Save() {
   if (s.held) return true;
   if (s.path.empty() || !s.canSave || s.scratch) return false;
   if (s.savedValid && s.values == s.savedValues) return true;
-  std::string text = Serialise(s.values);
+  std::string& text = s.text;
+  Serialise(s.values, text);
   if (text == s.lastGoodText) {
-    s.savedValues = s.values;
+    CopyValues(s.savedValues, s.values);
     s.savedValid = true;
     return true;
   }
   std::string why;
   // The file about to be replaced becomes the backup first, so that at every moment one
   // good copy is on disk under one of the two names.
-  if (!s.lastGoodText.empty() && !WriteAtomically(s.path + ".bak", s.lastGoodText, why)) {
+  s.backupPath.assign(s.path).append(".bak");
+  if (!s.lastGoodText.empty() && !WriteAtomically(s.backupPath, s.lastGoodText, why)) {
     if (!s.saveFailureSaid) LF_WARN("preferences: no backup kept: %s", why.c_str());
     s.saveFailureSaid = true;
   }
@@ -442,8 +503,9 @@ bool Prefs::Save() {
     s.saveFailureSaid = true;
     return false;
   }
-  s.lastGoodText = std::move(text);
-  s.savedValues = s.values;
+  // The two texts trade places, so both keep their room for the next save.
+  std::swap(s.lastGoodText, text);
+  CopyValues(s.savedValues, s.values);
   s.savedValid = true;
   SyncToBrowserStorage();
   return true;

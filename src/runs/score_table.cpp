@@ -1,14 +1,13 @@
 #include "runs/score_table.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace lf {
@@ -104,51 +103,17 @@ namespace {
 // gives (two spaces of indent, keys in order), so that saving at a game over makes no
 // document and allocates nothing once the string has room. Text with anything but plain
 // printable ASCII goes through the library instead (its escapes and UTF-8 checks).
-bool Plain(std::string_view s) {
-  for (char c : s)
-    if (c < 0x20 || c > 0x7e) return false;
-  return true;
-}
+using json_text::Indent;
+using json_text::Integer;
+using json_text::Key;
+using json_text::Plain;
+using json_text::Quoted;
+using json_text::Real;
 
 bool AllPlain(const std::vector<ScoreEntry>& list) {
   for (const ScoreEntry& e : list)
     if (!Plain(e.date) || !Plain(e.weapon) || !Plain(e.cause) || !Plain(e.replay)) return false;
   return true;
-}
-
-void Indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
-
-void Quoted(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
-}
-
-template <typename T>
-void Integer(std::string& out, T v) {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-  out.append(buffer, end);
-}
-
-void Real(std::string& out, float v) {
-  const double d = double(v);
-  if (!std::isfinite(d)) {
-    out += "null";
-    return;
-  }
-  char buffer[64];
-  char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
-  out.append(buffer, end);
-}
-
-void Key(std::string& out, int depth, std::string_view key) {
-  Indent(out, depth);
-  Quoted(out, key);
-  out += ": ";
 }
 
 void WriteList(std::string& out, int depth, const std::vector<ScoreEntry>& list) {

@@ -15,7 +15,13 @@
 #include <functional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "engine/alloc_count.h"
+#include "engine/files.h"
 
 namespace lf {
 namespace {
@@ -123,6 +129,77 @@ TEST_F(PrefsTest, ASaveWithNothingChangedAllocatesNothingAndAChangeIsStillWritte
   Restart();
   EXPECT_EQ(Prefs::GetInt("HighScore"), 5000);
   EXPECT_EQ(Prefs::GetString(kBinding), "+key:Space");
+}
+
+// The file's layout is the JSON library's (two spaces of indent, keys in order), whatever
+// the values: a file written by any earlier version reads as this one would write it.
+struct TextCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::variant<int, float, std::string>>> values;
+};
+
+class PrefsText : public PrefsTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(PrefsText, IsByteForByteTheLibrarysLayout) {
+  Restart();
+  nlohmann::json j = {
+      {"ints", nlohmann::json::object()}, {"floats", nlohmann::json::object()}, {"strings", nlohmann::json::object()}};
+  for (const auto& [key, value] : GetParam().values) {
+    if (auto i = std::get_if<int>(&value)) Prefs::SetInt(key, *i), j["ints"][key] = *i;
+    else if (auto f = std::get_if<float>(&value)) Prefs::SetFloat(key, *f), j["floats"][key] = *f;
+    else Prefs::SetString(key, std::get<std::string>(value)), j["strings"][key] = std::get<std::string>(value);
+  }
+  Prefs::SetInt("Changed", 1);  // so that even the empty case writes
+  j["ints"]["Changed"] = 1;
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(ReadText(file()), j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PrefsText,
+    ::testing::Values(TextCase{"OnlyOneInt", {}},
+                      TextCase{"EveryKind",
+                               {{"HighScore", 2147483647},
+                                {"Low", -5},
+                                {"SFXVol", 0.1f},
+                                {"Tiny", 1e-7f},
+                                {"Huge", 3e9f},
+                                {"Whole", 16.0f},
+                                {"Zero", 0.0f},
+                                {kBinding, std::string("+key:Space")},
+                                {"Empty", std::string()}}},
+                      TextCase{"QuotesAndBackslashes", {{"say \"hi\"", std::string("back\\slash \"q\"")}}},
+                      TextCase{"NotPlainAscii", {{"Name", std::string("J\xc3\xbcrgen\t")}, {"bad\xff", 3}}}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, ANewBestScoreIsSavedWithNoAllocationBeyondTheFileWriters) {
+  // A game over with a new best: after the first such save, the text, the backup's name
+  // and the values kept for comparing are made in room kept from the last save.
+  Restart();
+  Prefs::SetInt("HighScore", 4000);
+  Prefs::SetFloat("SFXVol", 0.5f);
+  Prefs::SetString(kBinding, "+key:Space");
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::SetInt("HighScore", 4100);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::SetInt("HighScore", 4200);
+  const uint64_t before = AllocationCount();
+  ASSERT_TRUE(Prefs::Save());
+  const uint64_t saving = AllocationCount() - before;
+  Restart();
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 4200);
+
+  // The writers' own share: the backup and the file, written to the same names.
+  const std::string text = ReadText(file()), main = file().string(), backup = main + ".bak";
+  const uint64_t writerBefore = AllocationCount();
+  for (const std::string* path : {&backup, &main}) {
+    Files::AtomicWriter w;
+    ASSERT_TRUE(w.Open(*path) && w.Write(text) && w.Commit());
+  }
+  const uint64_t writer = AllocationCount() - writerBefore;
+  if (AllocationCountingEnabled()) {
+    EXPECT_EQ(saving, writer) << "the save allocated beyond the file writers";
+  }
 }
 
 struct DamagedCase {
