@@ -221,8 +221,12 @@ int RunApp(int argc, char** argv) {
   const uint64_t seed = opt.seedGiven ? opt.seed : uint64_t(opt.headless ? 1 : platform::ClockSeed());
   Random::SeedAll(seed);
   Prefs::Open(opt.prefsDir);
-  // Saving at a game over must not hold up a frame while the disk catches up.
+  // Saving at a game over must not hold up a frame while the disk catches up; whatever way
+  // this run ends, what it saved is on the disk before it returns.
   Files::SetBackgroundCommits(true);
+  struct CommitsWaited {
+    ~CommitsWaited() { Files::SetBackgroundCommits(false); }
+  } commitsWaited;
   LaunchOptions& launch = LaunchOptions::current();
   launch.bot = opt.bot;
   launch.botSkill = opt.botSkill;
