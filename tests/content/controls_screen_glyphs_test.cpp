@@ -40,7 +40,7 @@ class ControlsScreenGlyphs : public GameTest {
   UIImage* Glyph(Actions a, int slot, int half) {
     return screen->cellGlyphs[size_t(a)][size_t(slot)][size_t(half)].Get();
   }
-  const std::string& Text(Actions a, int slot) {
+  std::string_view Text(Actions a, int slot) {
     return screen->cellTexts[size_t(a)][BindingsScreen::Column(InputDevice::Controller, slot)]->text();
   }
 

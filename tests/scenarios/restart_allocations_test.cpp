@@ -35,9 +35,8 @@ namespace {
 
 // What a restart still takes from the heap: the physics world made afresh for every game
 // (Box2D's world, tree and block allocator, and our world's own tables), the game's start
-// time as text, the physics and sorting layer tables, the board's layer lists, a few
-// components' first buffers, and labels longer than a string's own room.
-constexpr uint64_t kMostAllocationsOfARestart = 44;  // 39 to 40 measured
+// time as text, the physics and sorting layer tables and a few components' first buffers.
+constexpr uint64_t kMostAllocationsOfARestart = 30;  // 25 to 26 measured
 
 TEST(RestartAllocations, ARestartAfterAWarmedOneBuildsTheSceneInTheOldOnesMemory) {
   if (!AllocationCountingEnabled()) GTEST_SKIP() << "allocations are not counted in this build";

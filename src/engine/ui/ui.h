@@ -20,6 +20,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/recycling_allocator.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/sprite_renderer.h"
 
@@ -123,11 +124,12 @@ class UIText : public UIGraphic {
   void SetText(std::string_view t) {
     if (t != text_) text_.assign(t);
   }
-  const std::string& text() const { return text_; }
+  std::string_view text() const { return text_; }
   void Emit(DrawList& out, const UIBox& rect, float alpha, Color tint, int16_t order) override;
 
  private:
-  std::string text_;
+  // From the recycling: a rebuilt scene's labels take the last one's text storage.
+  std::basic_string<char, std::char_traits<char>, RecycledAllocator<char>> text_;
 };
 
 /// Something the player can point at, select and press.
