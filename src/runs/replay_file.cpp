@@ -121,7 +121,15 @@ std::string ReplayFile::Encode() const {
 }
 
 std::string ReplayFile::EncodeHead(uint32_t rawSize, uint32_t packedSize) const {
+  std::string out;
+  EncodeHead(rawSize, packedSize, out);
+  return out;
+}
+
+void ReplayFile::EncodeHead(uint32_t rawSize, uint32_t packedSize, std::string& out) const {
   Writer w;
+  std::swap(w.out, out);  // written in the caller's string, which keeps its room
+  w.out.clear();
   w.Bytes(kMagic, sizeof kMagic);
   w.U8(uint8_t(kFormat)), w.U8(uint8_t(kFormat >> 8));
   w.Text(version);
@@ -158,7 +166,7 @@ std::string ReplayFile::EncodeHead(uint32_t rawSize, uint32_t packedSize) const 
   for (uint32_t f : layerFrames) w.U32(f);
   w.U32(rawSize);
   w.U32(packedSize);
-  return std::move(w.out);
+  std::swap(w.out, out);
 }
 
 std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string& error) {

@@ -66,6 +66,8 @@ struct ReplayFile {
   /// `packedSize` (see Packer): the file is these, the packed stream, then the CRC-32 of
   /// everything before it, so a recording kept outside `actions` is written a piece at a time.
   std::string EncodeHead(uint32_t rawSize, uint32_t packedSize) const;
+  /// The same head written into `out` (replaced; it keeps its room).
+  void EncodeHead(uint32_t rawSize, uint32_t packedSize, std::string& out) const;
   /// Reads a file's bytes. A damaged or truncated file, or one of another format, gives
   /// nothing and a message saying so; the version is read but not judged here.
   static std::optional<ReplayFile> Decode(std::string_view bytes, std::string& error);

@@ -114,6 +114,7 @@ class Spool {
     folder_ = runsFolder;
     path_ = runsFolder + "/.recording-" + std::to_string(long(::getpid()));
     buffer_.resize(kBlock);
+    head_.reserve(1024);
     packer_.out().reserve(2 * kBlock);
     lost_.reserve(256);
   }
@@ -166,7 +167,8 @@ class Spool {
       error = lost_;
       return false;
     }
-    const std::string head = run.EncodeHead(uint32_t(packer_.bytesIn()), uint32_t(written_));
+    std::string& head = head_;
+    run.EncodeHead(uint32_t(packer_.bytesIn()), uint32_t(written_), head);
     uint32_t crc = Crc32(head.data(), head.size());
     Files::AtomicWriter file;
     bool ok = file.Open(path) && file.Write(head);
@@ -220,6 +222,7 @@ class Spool {
   }
 
   std::string folder_, path_, lost_;
+  std::string head_;  // the run file's head, made at each save in kept room
   std::vector<char> buffer_;
   Packer packer_;
   int fd_ = -1;

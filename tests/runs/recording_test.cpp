@@ -191,12 +191,13 @@ TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocatingBeyondTheFileWriters)
   std::string text;
   table.Serialise(text);
   const std::string runPath = (dir / "runs" / "run-9999999999-ffffffffffff.lfr").string();
+  const std::string tablePath = Runs::TablePath();
   const uint64_t writerBefore = AllocationCount();
   {
     Files::AtomicWriter file;
     ASSERT_TRUE(file.Open(runPath) && file.Write(text) && file.Commit());
   }
-  ASSERT_TRUE(Files::WriteAtomic(Runs::TablePath(), text));
+  ASSERT_TRUE(Files::WriteAtomic(tablePath, text));
   const uint64_t writer = AllocationCount() - writerBefore;
   if (AllocationCountingEnabled()) {
     EXPECT_EQ(saving, writer) << "the game over allocated beyond the file writers";
