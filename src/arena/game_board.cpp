@@ -54,6 +54,8 @@ std::vector<std::string> GameBoard::ActivatedLayerNames() {
   return names;
 }
 
+size_t GameBoard::ActivatedLayerCount() { return ActivationHistory().size(); }
+
 void GameBoard::ClearActivatedLayerNames() { ActivationHistory().clear(); }
 
 float GameBoard::PercentageToNextLevel() const { return Clamp01((Time::time() - timeOfLevelStart) / timeToKeepLayer); }

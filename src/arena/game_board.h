@@ -81,6 +81,8 @@ class GameBoard : public Component {
   /// Names of the layers in the order they became active during this run (every board
   /// of the run, for the report).
   static std::vector<std::string> ActivatedLayerNames();
+  /// How many layers have come down so far (the game-over overlay's count; makes no list).
+  static size_t ActivatedLayerCount();
   static void ClearActivatedLayerNames();
 
   void OnCreate() override;

@@ -80,7 +80,7 @@ void BuildGameOverOverlay(GameObject& o) {
   g.blocksRaycasts = false;
   o.Add<UIImage>().color = Color(0.02f, 0.03f, 0.05f, 0.88f);  // the arena barely shows: every line reads
   GameOverController& over = o.Add<GameOverController>();
-  over.layersReached = [] { return int(GameBoard::ActivatedLayerNames().size()); };
+  over.layersReached = [] { return int(GameBoard::ActivatedLayerCount()); };
   over.standing = [] { return Runs::StandingText(); };
   over.challenge = [] { return Runs::ChallengeText(); };
   struct Line {
