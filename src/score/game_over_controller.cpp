@@ -58,13 +58,14 @@ void GameOverController::GameOver() {
   layers = layersReached ? layersReached() : 0;
   kills = ScoreController::current ? ScoreController::current->kills : 0;
   if (UIText* t = runText.Get()) {
+    // Made in the overlay's own buffer: the line and the daily challenge's words after it.
     int seconds = int(timeSurvived);
-    std::snprintf(runText_, sizeof runText_, "TIME %d:%02d   LAYERS %d   KILLS %d", seconds / 60, seconds % 60, layers,
-                  kills);
-    std::string line = runText_;
+    int n = std::snprintf(runText_, sizeof runText_, "TIME %d:%02d   LAYERS %d   KILLS %d", seconds / 60, seconds % 60,
+                          layers, kills);
     if (challenge)
-      if (std::string daily = challenge(); !daily.empty()) line += "   " + daily;
-    t->SetText(line);
+      if (std::string daily = challenge(); !daily.empty() && n >= 0 && size_t(n) < sizeof runText_)
+        std::snprintf(runText_ + n, sizeof runText_ - size_t(n), "   %s", daily.c_str());
+    t->SetText(runText_);
   }
   Trace::Event("game_over", {{"score", finalScore}, {"best", bestScore}, {"new_best", newBest}});
   StartRoutine("StartEndGame", StartEndGame());

@@ -71,7 +71,7 @@ class GameOverController : public Component {
   AudioMixer* Mixer() const;
   char scoreText_[16] = {};
   char bestText_[16] = {};
-  char runText_[64] = {};
+  char runText_[160] = {};
   float startTime_ = 0;
 };
 
