@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +50,8 @@ std::optional<std::string> Files::ReadFile(const std::string& path, std::string*
 }
 
 bool Files::WriteAtomic(const std::string& path, std::string_view bytes, std::string* error) {
-  AtomicWriter w;
+  // One writer kept for the game's thread: its names keep their room from write to write.
+  static thread_local AtomicWriter w;
   bool ok = w.Open(path) && w.Write(bytes) && w.Commit();
   if (!ok && error) *error = w.error();
   return ok;
@@ -134,7 +136,6 @@ class Committer {
   void WaitFor(const std::string& path) {
     std::unique_lock lock(mutex_);
     auto pending = [&] {
-      if (busy_ && current_ == path) return true;
       for (size_t i = 0; i < count_; i++)
         if (ring_[(head_ + i) % ring_.size()].path == path) return true;
       return false;
@@ -152,16 +153,16 @@ class Committer {
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || count_ > 0; });
       if (count_ == 0) break;  // stopping, with nothing left
-      Pending p;
-      std::swap(p, ring_[head_]);
-      head_ = (head_ + 1) % ring_.size();
-      count_--;
+      // Finished in its place in the ring (nobody else touches a slot still counted), so
+      // that its names keep their room for the writer that takes the slot next.
+      Pending& p = ring_[head_];
       busy_ = true;
-      current_.swap(p.path);
       lock.unlock();
       std::string error;
-      if (!Finish(p.fd, p.tmp, current_, error)) LF_ERROR("%s", error.c_str());
+      if (!Finish(p.fd, p.tmp, p.path, error)) LF_ERROR("%s", error.c_str());
       lock.lock();
+      head_ = (head_ + 1) % ring_.size();
+      count_--;
       busy_ = false;
       done_.notify_all();
     }
@@ -173,7 +174,6 @@ class Committer {
   std::array<Pending, 16> ring_;
   size_t head_ = 0, count_ = 0;
   bool busy_ = false, stop_ = false;
-  std::string current_;  // the file being finished while busy_
   std::thread worker_;
 };
 
@@ -205,11 +205,16 @@ bool Files::AtomicWriter::Open(const std::string& path) {
 #ifndef __EMSCRIPTEN__
   Commits().WaitFor(path);
 #endif
-  path_ = path;
-  std::error_code ec;
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  tmp_ = path + ".tmp";
+  path_.assign(path);  // into the room the names had, when they had it
+  if (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash > 0) {
+    tmp_.assign(path, 0, slash);
+    struct stat folder {};
+    if (::stat(tmp_.c_str(), &folder) != 0) {
+      std::error_code ec;
+      std::filesystem::create_directories(tmp_, ec);
+    }
+  }
+  tmp_.assign(path).append(".tmp");
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd_ < 0) return Fail("cannot write", tmp_);
   return true;

@@ -170,7 +170,7 @@ class Spool {
     std::string& head = head_;
     run.EncodeHead(uint32_t(packer_.bytesIn()), uint32_t(written_), head);
     uint32_t crc = Crc32(head.data(), head.size());
-    Files::AtomicWriter file;
+    Files::AtomicWriter& file = writer_;
     bool ok = file.Open(path) && file.Write(head);
     for (uint64_t at = 0; ok && at < written_;) {
       ssize_t n = ::pread(fd_, buffer_.data(), size_t(std::min<uint64_t>(kBlock, written_ - at)), off_t(at));
@@ -222,7 +222,8 @@ class Spool {
   }
 
   std::string folder_, path_, lost_;
-  std::string head_;  // the run file's head, made at each save in kept room
+  std::string head_;            // the run file's head, made at each save in kept room
+  Files::AtomicWriter writer_;  // the run file's writer, whose names keep their room
   std::vector<char> buffer_;
   Packer packer_;
   int fd_ = -1;

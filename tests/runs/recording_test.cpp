@@ -145,8 +145,8 @@ TEST_F(RecordingTest, ALongGameRecordsWithoutAllocatingAndReadsBackFrameForFrame
 // A game over writes the run, puts it in the score table and drops the oldest runs. After
 // the first, the next one allocates nothing of its own: the table is kept in memory while
 // the file reads back as written, the runs folder is listed once, and every name and text
-// is made in storage kept from game to game. What is left is the atomic file writer's.
-TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocatingBeyondTheFileWriters) {
+// (the file writers' included) is made in storage kept from game to game.
+TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocating) {
   // A full table of games that any new game beats, and more old runs than are kept.
   ScoreTable full;
   for (size_t i = 0; i < ScoreTable::kKept; i++) {
@@ -187,20 +187,9 @@ TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocatingBeyondTheFileWriters)
   EXPECT_TRUE(fs::exists(dir / Runs::lastSaved()));
   EXPECT_TRUE(fs::exists(dir / "runs" / table.best[0].replay));
 
-  // The file writer's own share: the same writes to paths as long.
-  std::string text;
-  table.Serialise(text);
-  const std::string runPath = (dir / "runs" / "run-9999999999-ffffffffffff.lfr").string();
-  const std::string tablePath = Runs::TablePath();
-  const uint64_t writerBefore = AllocationCount();
-  {
-    Files::AtomicWriter file;
-    ASSERT_TRUE(file.Open(runPath) && file.Write(text) && file.Commit());
-  }
-  ASSERT_TRUE(Files::WriteAtomic(tablePath, text));
-  const uint64_t writer = AllocationCount() - writerBefore;
+  // The file writers keep their names' room too: the second game over allocates nothing.
   if (AllocationCountingEnabled()) {
-    EXPECT_EQ(saving, writer) << "the game over allocated beyond the file writers";
+    EXPECT_EQ(saving, 0u) << "the game over allocated";
   }
 }
 
