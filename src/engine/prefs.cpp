@@ -84,10 +84,7 @@ ReadResult ReadWhole(const std::string& path, std::string& text, std::string& wh
 // Writes `text` to `path` atomically: a crash or power loss leaves either the old file
 // or the new one, never half of one.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& why) {
-  Files::AtomicWriter file;
-  if (file.Open(path) && file.Write(text) && file.Commit()) return true;
-  why = file.error();
-  return false;
+  return Files::WriteAtomic(path, text, &why);
 }
 
 // Makes `folder` and any missing parents. True when it exists as a folder afterwards.

@@ -172,9 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"NotPlainAscii", {{"Name", std::string("J\xc3\xbcrgen\t")}, {"bad\xff", 3}}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PrefsTest, ANewBestScoreIsSavedWithNoAllocationBeyondTheFileWriters) {
-  // A game over with a new best: after the first such save, the text, the backup's name
-  // and the values kept for comparing are made in room kept from the last save.
+TEST_F(PrefsTest, ANewBestScoreIsSavedWithoutAllocating) {
+  // A game over with a new best: after the first such save, the text, the backup's name,
+  // the values kept for comparing and the file writer's names are in room kept from the
+  // last save.
   Restart();
   Prefs::SetInt("HighScore", 4000);
   Prefs::SetFloat("SFXVol", 0.5f);
@@ -189,16 +190,9 @@ TEST_F(PrefsTest, ANewBestScoreIsSavedWithNoAllocationBeyondTheFileWriters) {
   Restart();
   EXPECT_EQ(Prefs::GetInt("HighScore"), 4200);
 
-  // The writers' own share: the backup and the file, written to the same names.
-  const std::string text = ReadText(file()), main = file().string(), backup = main + ".bak";
-  const uint64_t writerBefore = AllocationCount();
-  for (const std::string* path : {&backup, &main}) {
-    Files::AtomicWriter w;
-    ASSERT_TRUE(w.Open(*path) && w.Write(text) && w.Commit());
-  }
-  const uint64_t writer = AllocationCount() - writerBefore;
+  // The file writer keeps its names' room too: nothing at all is allocated.
   if (AllocationCountingEnabled()) {
-    EXPECT_EQ(saving, writer) << "the save allocated beyond the file writers";
+    EXPECT_EQ(saving, 0u) << "the save allocated";
   }
 }
 
