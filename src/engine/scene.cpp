@@ -154,14 +154,7 @@ void Scene::AddChild(GameObject& parent, ObjectHandle child) {
           (best == spareChildLists_.size() || spareChildLists_[i].capacity() < spareChildLists_[best].capacity()))
         best = i;
     if (best < spareChildLists_.size()) {
-      std::vector<ObjectHandle>& roomy = spareChildLists_[best];
-      roomy.assign(list.begin(), list.end());
-      list.swap(roomy);
-      roomy.clear();
-      if (roomy.capacity() == 0) {
-        roomy.swap(spareChildLists_.back());
-        spareChildLists_.pop_back();
-      }
+      TakeSpareChildList(list, best);
     } else if (list.capacity() > 0 && spareChildLists_.size() < spareChildLists_.capacity()) {
       // None roomier: grow here, and keep the outgrown list for the next small parent.
       std::vector<ObjectHandle>& grown = spareChildLists_.emplace_back();
@@ -172,6 +165,18 @@ void Scene::AddChild(GameObject& parent, ObjectHandle child) {
     }
   }
   list.push_back(child);
+}
+
+void Scene::TakeSpareChildList(std::vector<ObjectHandle>& list, size_t spare) {
+  // The children move into the spare's room; the list's own room becomes the spare.
+  std::vector<ObjectHandle>& roomy = spareChildLists_[spare];
+  roomy.assign(list.begin(), list.end());
+  list.swap(roomy);
+  roomy.clear();
+  if (roomy.capacity() == 0) {
+    roomy.swap(spareChildLists_.back());
+    spareChildLists_.pop_back();
+  }
 }
 
 void Scene::SetAsideChildList(GameObject& o) {
@@ -205,14 +210,7 @@ void Scene::ReserveChildren(GameObject& parent, size_t n) {
     list.reserve(n);
     return;
   }
-  std::vector<ObjectHandle>& roomy = spareChildLists_[best];
-  roomy.assign(list.begin(), list.end());
-  list.swap(roomy);
-  roomy.clear();
-  if (roomy.capacity() == 0) {
-    roomy.swap(spareChildLists_.back());
-    spareChildLists_.pop_back();
-  }
+  TakeSpareChildList(list, best);
 }
 
 GameObject& Scene::CreateObject(std::string_view name, GameObject* parent) {

@@ -155,6 +155,8 @@ class Scene {
   void AddChild(GameObject& parent, ObjectHandle child);
   /// Keeps a long children list of an object that leaves for the next long one.
   void SetAsideChildList(GameObject& o);
+  /// Moves `list` into the room of spare list `spare`; its own room becomes a spare.
+  void TakeSpareChildList(std::vector<ObjectHandle>& list, size_t spare);
   void RegisterComponent(GameObject& o, Component& c);
   void RefreshActive(GameObject& o);
   void ActivateComponent(Component& c);
