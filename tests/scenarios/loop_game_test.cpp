@@ -10,24 +10,12 @@
 #include <vector>
 
 #include "arena/layer_file.h"
-#include "content/templates/player.h"
-#include "content/templates/hud.h"
-#include "content/templates/effects.h"
-#include "content/templates/weapons.h"
-#include "content/assets.h"
-#include "content/templates/arena.h"
 #include "content/scenes/main.h"
-#include "content/templates/bosses.h"
-#include "content/templates/enemies.h"
-#include "content/templates/pickups.h"
-#include "content/templates/swarms.h"
 #include "core/launch_options.h"
 #include "engine/engine.h"
-#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "engine/random.h"
-#include "engine/time.h"
+#include "support/whole_game.h"
 #include "engine/trace.h"
 #include "player/player_controller.h"
 
@@ -62,32 +50,13 @@ TEST(LoopGame, TheAutopilotPlaysToGameOverAndARestartKeepsTheBest) {
     GTEST_SKIP() << "the vehicle takes no damage yet";
   SetQuietLog(true);
   std::string dir = (std::filesystem::temp_directory_path() / ("lf_loopgame_" + std::to_string(::getpid()))).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  Time::Reset();
-  Random::SeedAll(1);
-  Prefs::Reset();
-  Prefs::Open(dir);
-  Files::SetDataDir(std::getenv("LF_TEST_DATA") ? std::getenv("LF_TEST_DATA") : LAYERFALL_DATA_DIR);
   std::string error;
-  ASSERT_TRUE(content::LoadArt(error)) << error;
-  ASSERT_TRUE(LoadLayerSet(error)) << error;
-  ASSERT_TRUE(content::LoadWeaponData(error)) << error;
+  ASSERT_TRUE(testing::LoadWholeGame(dir, 1, error)) << error;
   bool enemies = false;
   for (const LayerTemplate* layer : LoadedLayerSet().boardLayers)
     for (const LayerItem& item : layer->items)
       enemies = enemies || item.templateName == "EnemyFodder" || item.templateName == "Spawner";
   if (!enemies) GTEST_SKIP() << "no layer brings enemies yet";
-  content::RegisterWeaponTemplates();
-  content::RegisterSplitterTemplate();
-  content::RegisterPlayerTemplate();
-  content::RegisterArenaTemplates();
-  content::RegisterPickupTemplates();
-  content::RegisterEffectTemplates();
-  content::RegisterHudTemplates();
-  content::RegisterEnemyTemplates();  // and every other enemy the layers place
-  content::RegisterSwarmTemplates();
-  content::RegisterBossTemplates();
   LaunchOptions::current().bot = true;
   // A beginner at the wheel: the best autopilot can outlive the 15 minutes. (Not the very
   // worst: at skill 0 this seed's run is over in 25 s, before any pickup has dropped.)

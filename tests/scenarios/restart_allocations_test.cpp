@@ -10,25 +10,13 @@
 #include <vector>
 
 #include "arena/layer_file.h"
-#include "content/assets.h"
 #include "content/scenes/main.h"
-#include "content/templates/arena.h"
-#include "content/templates/bosses.h"
-#include "content/templates/effects.h"
-#include "content/templates/enemies.h"
-#include "content/templates/hud.h"
-#include "content/templates/pickups.h"
-#include "content/templates/player.h"
-#include "content/templates/swarms.h"
-#include "content/templates/weapons.h"
 #include "core/launch_options.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
-#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "engine/random.h"
-#include "engine/time.h"
+#include "support/whole_game.h"
 
 namespace lf {
 namespace {
@@ -43,27 +31,8 @@ TEST(RestartAllocations, ARestartAfterAWarmedOneBuildsTheSceneInTheOldOnesMemory
   SetQuietLog(true);
   std::string dir =
       (std::filesystem::temp_directory_path() / ("lf_restart_allocs_" + std::to_string(::getpid()))).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  Time::Reset();
-  Random::SeedAll(3);
-  Prefs::Reset();
-  Prefs::Open(dir);
-  Files::SetDataDir(std::getenv("LF_TEST_DATA") ? std::getenv("LF_TEST_DATA") : LAYERFALL_DATA_DIR);
   std::string error;
-  ASSERT_TRUE(content::LoadArt(error)) << error;
-  ASSERT_TRUE(LoadLayerSet(error)) << error;
-  ASSERT_TRUE(content::LoadWeaponData(error)) << error;
-  content::RegisterWeaponTemplates();
-  content::RegisterSplitterTemplate();
-  content::RegisterPlayerTemplate();
-  content::RegisterArenaTemplates();
-  content::RegisterPickupTemplates();
-  content::RegisterEffectTemplates();
-  content::RegisterHudTemplates();
-  content::RegisterEnemyTemplates();
-  content::RegisterSwarmTemplates();
-  content::RegisterBossTemplates();
+  ASSERT_TRUE(testing::LoadWholeGame(dir, 3, error)) << error;
   LaunchOptions::current().bot = true;
   Scene::SetSceneList({{"MainMenu", [](Scene&) {}}, {"Main", content::BuildMainScene}});
   std::vector<uint64_t> perRestart;
