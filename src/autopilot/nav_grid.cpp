@@ -1,6 +1,7 @@
 #include "autopilot/nav_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace lf {
@@ -53,6 +54,28 @@ void NavGrid::Enclosure(uint8_t* out) const {
     }
 }
 
+uint32_t NavGrid::Layout() {
+  if (settledValid_ && blocked_ == settled_) return layout_;
+  settled_ = blocked_;
+  settledValid_ = true;
+  layout_++;
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  for (int cell = 0; cell < kCells; cell++) {
+    const uint8_t* here = &blocked_[size_t(Padded(cell))];
+    unsigned steps = 0;
+    for (int k = 0; k < 8; k++) {
+      // Off the board is blocked, so a neighbour that is open lies on the board.
+      if (here[kDx[k] + kDy[k] * kStride]) continue;
+      // Cutting a corner would scrape whatever blocks the two cells beside the step.
+      if (k >= 4 && (here[kDx[k]] || here[kDy[k] * kStride])) continue;
+      steps |= 1u << k;
+    }
+    steps_[size_t(cell)] = uint8_t(steps);
+  }
+  return layout_;
+}
+
 // A binary heap; the moving entry is held aside and written once where it comes to rest
 // (the same order of entries as swapping it along the way).
 void NavGrid::Push(Entry e) {
@@ -66,61 +89,85 @@ void NavGrid::Push(Entry e) {
   heap_[size_t(i)] = e;
 }
 
+// The last entry takes the top's place: the smaller child (the left one of equals) moves up
+// while it is below the moving entry. Done bottom up, for one comparison a level rather than
+// two: the hole goes down along the smaller children to a leaf, then comes back up past
+// every child that is not below the moving entry. Along that path the prices only grow, so
+// it stops exactly where the walk from the top would have (equals stay above it).
 NavGrid::Entry NavGrid::Pop() {
   const Entry top = heap_[0];
-  const Entry last = heap_[size_t(--heapSize_)];
+  const int size = --heapSize_;
+  const Entry last = heap_[size_t(size)];
+  Entry* heap = heap_.data();
   int i = 0;
-  // The smaller child (the left one of equals) moves up while it is below the moving entry.
   for (;;) {
-    const int l = 2 * i + 1, r = l + 1;
-    if (l >= heapSize_) break;
-    // Picked by arithmetic rather than a branch: which child is smaller is a coin toss.
-    const float right = r < heapSize_ ? heap_[size_t(r)].price : kUnreached * 2;
-    const int m = l + int(right < heap_[size_t(l)].price);
-    if (!(heap_[size_t(m)].price < last.price)) break;
-    heap_[size_t(i)] = heap_[size_t(m)];
-    i = m;
+    const int l = 2 * i + 1;
+    if (l + 1 < size) {
+      // Picked by arithmetic rather than a branch: which child is smaller is a coin toss.
+      const int m = l + int(heap[l + 1].price < heap[l].price);
+      heap[i] = heap[m];
+      i = m;
+    } else {
+      if (l < size) {
+        heap[i] = heap[l];
+        i = l;
+      }
+      break;
+    }
   }
-  heap_[size_t(i)] = last;
+  while (i > 0) {
+    const int up = (i - 1) / 2;
+    if (heap[up].price < last.price) break;
+    heap[i] = heap[up];
+    i = up;
+  }
+  heap[i] = last;
   return top;
 }
 
 void NavGrid::Search(int start, const float* deadline, float speed) {
+  Layout();
   price_.fill(kUnreached);
   length_.fill(kUnreached);
   parent_.fill(-1);
   heapSize_ = 0;
   if (start < 0) return;
+  constexpr float kDiagonal = 1.41421356f;
+  // A step's price is its length times (1 + the cost of the cell entered).
+  for (int cell = 0; cell < kCells; cell++) {
+    const float enter = 1 + cost_[size_t(cell)];
+    enterStraight_[size_t(cell)] = 1.0f * enter;
+    enterDiagonal_[size_t(cell)] = kDiagonal * enter;
+  }
   price_[size_t(start)] = 0;
   length_[size_t(start)] = 0;
   Push({0, int16_t(start)});
-  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-  constexpr float kDiagonal = 1.41421356f;
+  static constexpr int kOffset[8] = {1, -1, kSize, -kSize, 1 + kSize, 1 - kSize, -1 + kSize, -1 - kSize};
+  float* price = price_.data();
+  float* length = length_.data();
+  int16_t* parent = parent_.data();
+  const float* enterStraight = enterStraight_.data();
+  const float* enterDiagonal = enterDiagonal_.data();
   while (heapSize_ > 0) {
     const Entry e = Pop();
     const int c = e.cell;
-    if (e.price > price_[size_t(c)]) continue;  // a stale entry: the cell was improved since
-    const uint8_t* here = &blocked_[size_t(Padded(c))];
-    const float straight = length_[size_t(c)] + 1.0f, diagonalLength = length_[size_t(c)] + kDiagonal;
+    if (e.price > price[c]) continue;  // a stale entry: the cell was improved since
+    const float straight = length[c] + 1.0f, diagonalLength = length[c] + kDiagonal;
     // Whether the chasers let each kind of step through, by the same division as per cell.
     const float straightTime = deadline ? straight / speed : 0, diagonalTime = deadline ? diagonalLength / speed : 0;
-    for (int k = 0; k < 8; k++) {
-      // Off the board is blocked, so a neighbour that is open lies on the board.
-      if (here[kDx[k] + kDy[k] * kStride]) continue;
+    // The steps in the order of their directions: the queue's order among equal prices
+    // depends on the order of the pushes.
+    for (unsigned steps = steps_[size_t(c)]; steps != 0; steps &= steps - 1) {
+      const int k = std::countr_zero(steps);
+      const int n = c + kOffset[k];
       const bool diagonal = k >= 4;
-      // Cutting a corner would scrape whatever blocks the two cells beside the step.
-      if (diagonal && (here[kDx[k]] || here[kDy[k] * kStride])) continue;
-      const int n = c + kDx[k] + kDy[k] * kSize;
-      const float step = diagonal ? kDiagonal : 1.0f;
-      const float length = diagonal ? diagonalLength : straight;
       if (deadline && !((diagonal ? diagonalTime : straightTime) < deadline[n])) continue;
-      const float price = e.price + step * (1 + cost_[size_t(n)]);
-      if (!(price < price_[size_t(n)])) continue;
-      price_[size_t(n)] = price;
-      length_[size_t(n)] = length;
-      parent_[size_t(n)] = int16_t(c);
-      if (heapSize_ < int(heap_.size())) Push({price, int16_t(n)});
+      const float p = e.price + (diagonal ? enterDiagonal[n] : enterStraight[n]);
+      if (!(p < price[n])) continue;
+      price[n] = p;
+      length[n] = diagonal ? diagonalLength : straight;
+      parent[n] = int16_t(c);
+      if (heapSize_ < int(heap_.size())) Push({p, int16_t(n)});
     }
   }
 }

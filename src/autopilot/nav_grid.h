@@ -60,6 +60,9 @@ class NavGrid {
   /// edge) within kEnclosureReach cells.
   void Enclosure(uint8_t* out) const;
   float Cost(int cell) const { return cell < 0 ? kUnreached : cost_[size_t(cell)]; }
+  /// A number that changes whenever the blocked cells differ from what they were the last
+  /// time it (or Search) was asked: what is worked out from the walls alone can be kept.
+  uint32_t Layout();
 
   /// Routes from `start` to every cell. A step's price is its length times (1 + the cost of
   /// the cell entered). With `deadline`, a cell is entered only if the route's length over
@@ -94,6 +97,15 @@ class NavGrid {
   static int Padded(int cell) { return (cell / kSize + kPad) * kStride + cell % kSize + kPad; }
 
   std::array<uint8_t, kStride * kStride> blocked_{};
+  // The steps each cell allows (bit k for direction k: the neighbour open and, on a
+  // diagonal, no corner cut), worked out again only when the blocked cells change.
+  std::array<uint8_t, kStride * kStride> settled_{};  // blocked_ when steps_ was worked out
+  std::array<uint8_t, kCells> steps_{};
+  uint32_t layout_ = 0;
+  bool settledValid_ = false;
+  // The price of entering each cell by a straight and by a diagonal step, for one search.
+  std::array<float, kCells> enterStraight_{};
+  std::array<float, kCells> enterDiagonal_{};
   std::array<float, kCells> cost_{};
   std::array<float, kCells> price_{};
   std::array<float, kCells> length_{};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,172 @@ TEST(NavGrid, CellsAHunterReachesFirstAreNotEntered) {
   EXPECT_EQ(grid.Price(NavGrid::CellXY(3, 0)), NavGrid::kUnreached);
   EXPECT_EQ(grid.Price(NavGrid::CellXY(6, 0)), NavGrid::kUnreached);
   EXPECT_LT(grid.Price(NavGrid::CellXY(-6, 0)), NavGrid::kUnreached);
+}
+
+// The route search as first written: Dijkstra's over the eight neighbours with a plain
+// binary heap (top-down sift), every test made at each step. The grid's search has to
+// give exactly the same prices, lengths and routes: among equal prices the heap's order
+// decides a cell's parent, and the hunter's deadline reads the route's length.
+struct ReferenceSearch {
+  struct Entry {
+    float price;
+    int16_t cell;
+  };
+  std::vector<float> price, length;
+  std::vector<int16_t> parent;
+  std::vector<Entry> heap;
+  int heapSize = 0;
+
+  void Push(Entry e) {
+    int i = heapSize++;
+    while (i > 0) {
+      const int up = (i - 1) / 2;
+      if (!(e.price < heap[size_t(up)].price)) break;
+      heap[size_t(i)] = heap[size_t(up)];
+      i = up;
+    }
+    heap[size_t(i)] = e;
+  }
+  Entry Pop() {
+    const Entry top = heap[0];
+    const Entry last = heap[size_t(--heapSize)];
+    int i = 0;
+    for (;;) {
+      const int l = 2 * i + 1, r = l + 1;
+      if (l >= heapSize) break;
+      const float right = r < heapSize ? heap[size_t(r)].price : NavGrid::kUnreached * 2;
+      const int m = l + int(right < heap[size_t(l)].price);
+      if (!(heap[size_t(m)].price < last.price)) break;
+      heap[size_t(i)] = heap[size_t(m)];
+      i = m;
+    }
+    heap[size_t(i)] = last;
+    return top;
+  }
+  void Run(const NavGrid& grid, int start, const float* deadline, float speed) {
+    price.assign(NavGrid::kCells, NavGrid::kUnreached);
+    length.assign(NavGrid::kCells, NavGrid::kUnreached);
+    parent.assign(NavGrid::kCells, -1);
+    heap.assign(NavGrid::kCells * 8 + 1, Entry{});
+    heapSize = 0;
+    if (start < 0) return;
+    price[size_t(start)] = 0;
+    length[size_t(start)] = 0;
+    Push({0, int16_t(start)});
+    static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+    static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    constexpr float kDiagonal = 1.41421356f;
+    while (heapSize > 0) {
+      const Entry e = Pop();
+      const int c = e.cell;
+      if (e.price > price[size_t(c)]) continue;
+      const int x = NavGrid::X(c), y = NavGrid::Y(c);
+      const float straight = length[size_t(c)] + 1.0f, diagonalLength = length[size_t(c)] + kDiagonal;
+      const float straightTime = deadline ? straight / speed : 0, diagonalTime = deadline ? diagonalLength / speed : 0;
+      for (int k = 0; k < 8; k++) {
+        if (grid.BlockedXY(x + kDx[k], y + kDy[k])) continue;
+        const bool diagonal = k >= 4;
+        if (diagonal && (grid.BlockedXY(x + kDx[k], y) || grid.BlockedXY(x, y + kDy[k]))) continue;
+        const int n = c + kDx[k] + kDy[k] * NavGrid::kSize;
+        const float step = diagonal ? kDiagonal : 1.0f;
+        const float len = diagonal ? diagonalLength : straight;
+        if (deadline && !((diagonal ? diagonalTime : straightTime) < deadline[n])) continue;
+        const float p = e.price + step * (1 + grid.Cost(n));
+        if (!(p < price[size_t(n)])) continue;
+        price[size_t(n)] = p;
+        length[size_t(n)] = len;
+        parent[size_t(n)] = int16_t(c);
+        if (heapSize < int(heap.size())) Push({p, int16_t(n)});
+      }
+    }
+  }
+};
+
+uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// Many boards like the game's (walls in runs, pits, open floor), with costs drawn from a
+// few values so that equal prices abound, hunters' deadlines, starts on blocked cells: the
+// search agrees with the reference bit for bit on every cell's price and length and on
+// every route. The grid is kept from one board to the next, as the autopilot keeps it.
+TEST(NavGrid, SearchGivesExactlyTheReferenceRoutesOnManyBoards) {
+  NavGrid grid;
+  ReferenceSearch reference;
+  uint32_t seed = 2024;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<float> deadline(NavGrid::kCells);
+  std::vector<int16_t> route(NavGrid::kCells), expected(NavGrid::kCells);
+  static constexpr float kCosts[] = {0, 0, 0, 0.5f, 1, 1.5f, 3, 4, 40};
+  int compared = 0, unreached = 0, cut = 0;
+  for (int board = 0; board < 240; board++) {
+    grid.Reset();
+    // Walls: runs of blocked cells.
+    const int walls = int(next() % 30);
+    for (int w = 0; w < walls; w++) {
+      int x = int(next() % 40) - 20, y = int(next() % 40) - 20;
+      const bool across = next() % 2 == 0;
+      const int run = 1 + int(next() % 8);
+      for (int i = 0; i < run; i++) grid.Block(NavGrid::CellXY(across ? x + i : x, across ? y : y + i));
+    }
+    // Costs: a few values everywhere (many cells free, so many ties), discs as the enemies'.
+    const int costly = int(next() % 1200);
+    for (int i = 0; i < costly; i++) grid.AddCost(int(next() % NavGrid::kCells), kCosts[next() % 9]);
+    const int discs = int(next() % 6);
+    for (int i = 0; i < discs; i++)
+      grid.AddCostDisc(Vec2(float(int(next() % 40) - 20), float(int(next() % 40) - 20)), 1 + float(next() % 6),
+                       float(1 + next() % 8));
+    // Hunters: the deadline of each cell from one or two chasers, or none at all.
+    const int hunters = int(next() % 3);
+    Vec2 at[2];
+    float chase[2];
+    for (int h = 0; h < hunters; h++) {
+      at[h] = Vec2(float(int(next() % 400) - 200) / 10, float(int(next() % 400) - 200) / 10);
+      chase[h] = float(next() % 5);  // 0: one that does not hunt, only its reach is shut
+    }
+    for (int cell = 0; cell < NavGrid::kCells; cell++) {
+      float first = 1e30f;
+      for (int h = 0; h < hunters; h++) {
+        const float gap = (NavGrid::Centre(cell) - at[h]).Length() - 1.5f;
+        const float when = chase[h] > 0 ? gap / chase[h] : (gap > 0 ? 1e30f : -1);
+        if (when < first) first = when;
+      }
+      deadline[size_t(cell)] = first - 0.4f;
+    }
+    // Two searches on each board, the second from elsewhere on the walls already known.
+    for (int pass = 0; pass < 2; pass++) {
+      const int start = int(next() % NavGrid::kCells);
+      const float* limits = hunters > 0 || board % 2 == 0 ? deadline.data() : nullptr;
+      grid.Search(start, limits, 4.25f);
+      reference.Run(grid, start, limits, 4.25f);
+      for (int cell = 0; cell < NavGrid::kCells; cell++) {
+        ASSERT_EQ(Bits(grid.Price(cell)), Bits(reference.price[size_t(cell)])) << "board " << board << " cell " << cell;
+        ASSERT_EQ(Bits(grid.Length(cell)), Bits(reference.length[size_t(cell)]))
+            << "board " << board << " cell " << cell;
+        const int n = grid.Route(cell, route.data(), int(route.size()));
+        int m = 0;
+        if (reference.price[size_t(cell)] < NavGrid::kUnreached)
+          for (int c = cell; c >= 0; c = reference.parent[size_t(c)]) m++;
+        ASSERT_EQ(n, m) << "board " << board << " cell " << cell;
+        int index = m - 1;
+        for (int c = cell; index >= 0; c = reference.parent[size_t(c)], index--) expected[size_t(index)] = int16_t(c);
+        for (int i = 0; i < n; i++)
+          ASSERT_EQ(route[size_t(i)], expected[size_t(i)]) << "board " << board << " step " << i;
+        compared++;
+        unreached += n == 0;
+      }
+      cut += limits != nullptr;
+    }
+  }
+  // The boards were of the kinds meant: some cells out of reach, many searches with deadlines.
+  EXPECT_EQ(compared, 2 * 240 * NavGrid::kCells);
+  EXPECT_GT(unreached, 2 * 240 * 50);
+  EXPECT_GT(cut, 240);
 }
 
 TEST(NavGrid, TheStartIsTakenEvenWhenBlockedAndARouteIsCutToItsFirstCells) {
