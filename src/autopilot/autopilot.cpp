@@ -44,14 +44,89 @@ float Reach(const Collider& c) {
   return 0.5f;
 }
 
-// The component of exactly type T on `o`, found by comparing type records: the engine's
-// Get<T> casts each component in turn, which is too dear for every collider of every look.
+// The components a look asks about, each the first of its exact type on the object, found
+// in one walk over the object's components rather than one walk per type.
+struct Kinds {
+  const Rigidbody* body = nullptr;
+  const GnastyController* gnasty = nullptr;
+  const TankBossController* tank = nullptr;
+  const SnakeBossController* snakeHead = nullptr;
+  const SnakeBossPiece* piece = nullptr;
+  const DoomGuyController* doomGuy = nullptr;
+  const Pickup* pickup = nullptr;
+};
+
 template <class T>
-T* Find(const GameObject& o) {
-  const ComponentType& type = T::StaticType();
-  for (Component* c : o.components())
-    if (&c->Type() == &type) return static_cast<T*>(c);
-  return nullptr;
+void Take(const T*& slot, Component* c, const ComponentType* type) {
+  if (!slot && type == &T::StaticType()) slot = static_cast<const T*>(c);
+}
+
+Kinds KindsOf(const GameObject& o) {
+  Kinds k;
+  for (Component* c : o.components()) {
+    const ComponentType* type = &c->Type();
+    Take(k.body, c, type);
+    Take(k.gnasty, c, type);
+    Take(k.tank, c, type);
+    Take(k.snakeHead, c, type);
+    Take(k.piece, c, type);
+    Take(k.doomGuy, c, type);
+    Take(k.pickup, c, type);
+  }
+  return k;
+}
+
+// Whether shooting can hurt the object with these components: see Autopilot::Hurtable.
+bool HurtableKinds(const Kinds& k) {
+  if (k.snakeHead) return false;
+  if (k.piece) return k.piece->hasMoved && !k.piece->isDead;
+  if (k.tank) return !k.tank->isDead;
+  if (k.gnasty) return !k.gnasty->isDead;
+  return true;
+}
+
+// The sixteen headings the steering weighs, a 22.5-degree turn apart, worked out once by the
+// same rotation as ever.
+Vec2 Rotated(Vec2 v, float degrees);
+const std::array<Vec2, 16>& Headings() {
+  static const std::array<Vec2, 16> headings = [] {
+    std::array<Vec2, 16> h{};
+    for (int k = 0; k < 16; k++) h[size_t(k)] = Rotated(Vec2(1, 0), 22.5f * float(k));
+    return h;
+  }();
+  return headings;
+}
+
+// What the plan weighs for each cell whatever is on the board: how far its centre lies
+// beyond the middle's 9 units, and how many cells it lies from the board's edge.
+struct CellFacts {
+  std::array<float, NavGrid::kCells> beyondMiddle;
+  std::array<uint8_t, NavGrid::kCells> edge;
+  // The rim's cost, cell by cell in order: (3 - edge) * 1.5 for the cells within 3 of the edge.
+  std::array<int16_t, NavGrid::kCells> rimCells;
+  std::array<float, NavGrid::kCells> rimCost;
+  int rimCount = 0;
+};
+
+const CellFacts& Facts() {
+  static const CellFacts facts = [] {
+    CellFacts f{};
+    for (int cell = 0; cell < NavGrid::kCells; cell++) {
+      const Vec2 c = NavGrid::Centre(cell);
+      f.beyondMiddle[size_t(cell)] = std::fmax(c.Length() - 9, 0.0f);
+      const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
+      const int edge = std::min(std::min(x + NavGrid::kHalf, NavGrid::kHalf - 1 - x),
+                                std::min(y + NavGrid::kHalf, NavGrid::kHalf - 1 - y));
+      f.edge[size_t(cell)] = uint8_t(edge);
+      if (edge < 3) {
+        f.rimCells[size_t(f.rimCount)] = int16_t(cell);
+        f.rimCost[size_t(f.rimCount)] = float(3 - edge) * 1.5f;
+        f.rimCount++;
+      }
+    }
+    return f;
+  }();
+  return facts;
 }
 
 Vec2 Rotated(Vec2 v, float degrees) {
@@ -66,11 +141,7 @@ void Autopilot::OnCreate() { seen_.reserve(4096); }
 bool Autopilot::Hurtable(const GameObject& o) {
   // What a player sees: the snake's head shrugs off shots, a wreck or a segment still
   // piled on the head too, and a tank or Gnasty already bursting is done for.
-  if (Find<SnakeBossController>(o)) return false;
-  if (const SnakeBossPiece* p = Find<SnakeBossPiece>(o)) return p->hasMoved && !p->isDead;
-  if (const TankBossController* t = Find<TankBossController>(o)) return !t->isDead;
-  if (const GnastyController* g = Find<GnastyController>(o)) return !g->isDead;
-  return true;
+  return HurtableKinds(KindsOf(o));
 }
 
 bool Autopilot::Wanted(const Pickup& p, const PlayerController& player) {
@@ -113,6 +184,7 @@ Vec2 Autopilot::Lead(Vec2 from, Vec2 at, Vec2 velocity, float speed) {
 // Everything that moves or can be collected; walls and floor hazards are the plan's.
 void Autopilot::Look(Vec2 me) {
   threatCount_ = shotCount_ = prizeCount_ = 0;
+  deadlyCount_ = shieldCount_ = 0;
   timeOfLook_ = Time::time();
   PhysicsWorld* world = PhysicsWorld::current();
   if (!world) return;
@@ -127,7 +199,8 @@ void Autopilot::Look(Vec2 me) {
     if (player && &o == &player->gameObject()) continue;
     if (!o.activeInHierarchy()) continue;
     const Vec2 at = c->gameObject().TransformPoint(c->offset);
-    const Rigidbody* body = Find<Rigidbody>(o);
+    const Kinds kinds = KindsOf(o);
+    const Rigidbody* body = kinds.body;
     const Vec2 velocity = body ? body->velocity() : Vec2();
     if (o.CompareTag(tags::kEnemy) || o.CompareTag(tags::kTurret)) {
       // One entry per creature, however many colliders it has (Gnasty's body and reach).
@@ -146,33 +219,33 @@ void Autopilot::Look(Vec2 me) {
       t->at = o.position2();
       t->velocity = velocity;
       t->reach = reach;
-      t->hurtable = Hurtable(o);
+      t->hurtable = HurtableKinds(kinds);
       t->danger = 8;
       t->comfort = 2.5f;
       t->reward = 100;
-      if (const GnastyController* g = Find<GnastyController>(o)) {
+      if (const GnastyController* g = kinds.gnasty) {
         t->deadly = !g->isDead;
         t->chase = g->isDead ? 0 : g->moveSpeed;
         t->danger = 60;
         t->comfort = 5;
         t->reward = 8000;
-      } else if (Find<TankBossController>(o)) {
+      } else if (kinds.tank) {
         t->deadly = true;
         t->chase = 1.2f;
         t->danger = 60;
         t->comfort = 3;
         t->reward = 5000;
-      } else if (Find<SnakeBossController>(o)) {
+      } else if (kinds.snakeHead) {
         t->shield = !c->isTrigger;
         t->danger = 30;
         t->comfort = 3.5f;
-      } else if (const SnakeBossPiece* p = Find<SnakeBossPiece>(o)) {
+      } else if (const SnakeBossPiece* p = kinds.piece) {
         // Each segment carries two flame throwers: their fire reaches a few units.
         t->shield = p->isDead || !p->hasMoved;
         t->danger = p->isDead ? 4 : 20;
         t->comfort = p->isDead ? 0.5f : 2.5f;
         t->reward = 1000;
-      } else if (Find<DoomGuyController>(o)) {
+      } else if (kinds.doomGuy) {
         // A cone of five heavy bullets every 5 s: kept at a distance and shot first.
         t->danger = 14;
         t->comfort = 5;
@@ -184,7 +257,7 @@ void Autopilot::Look(Vec2 me) {
       }
     } else if (o.layer() == enemyShotLayer) {
       if (shotCount_ < int(shots_.size())) shots_[size_t(shotCount_++)] = {at, velocity};
-    } else if (const Pickup* pickup = Find<Pickup>(o)) {
+    } else if (const Pickup* pickup = kinds.pickup) {
       if (!player || !Wanted(*pickup, *player) || prizeCount_ >= int(prizes_.size())) continue;
       float value = 10;
       const int type = int(pickup->type);
@@ -192,6 +265,12 @@ void Autopilot::Look(Vec2 me) {
       else if (type <= int(PickupType::HealthLarge)) value = 6 + float(100 - player->health) / 5;
       prizes_[size_t(prizeCount_++)] = {at, value};
     }
+  }
+  deadlyCount_ = shieldCount_ = 0;
+  static_assert(std::tuple_size_v<decltype(threats_)> <= 256);
+  for (int i = 0; i < threatCount_; i++) {
+    if (threats_[size_t(i)].deadly) deadly_[size_t(deadlyCount_++)] = uint8_t(i);
+    if (threats_[size_t(i)].shield) shields_[size_t(shieldCount_++)] = uint8_t(i);
   }
   ChooseTarget(me);
 }
@@ -211,9 +290,10 @@ void Autopilot::ChooseTarget(Vec2 me) {
     if (dist > 1.6f * aimRange || dist < 0.05f) continue;
     const Vec2 dir = delta / dist;
     bool clear = true;
-    for (int k = 0; k < threatCount_ && clear; k++) {
+    for (int j = 0; j < shieldCount_ && clear; j++) {
+      const int k = shields_[size_t(j)];
       const Threat& s = threats_[size_t(k)];
-      if (!s.shield || k == i) continue;
+      if (k == i) continue;
       const float along = Vec2::Dot(s.at - me, dir);
       if (along < 0 || along > dist) continue;
       const Vec2 off = (s.at - me) - dir * along;
@@ -251,32 +331,41 @@ void Autopilot::BuildGrid(Vec2 me) {
   const PlayerController* player = PlayerController::playerInstance;
   const bool fragile = player && player->health + player->armor <= kFragile;
   // With something deadly on the vehicle's heels, a burn or two is the lesser evil.
-  bool hunted = false;
-  for (int i = 0; i < threatCount_; i++) hunted = hunted || threats_[size_t(i)].deadly;
+  const bool hunted = deadlyCount_ > 0;
   marked_.fill(0);
   PhysicsWorld* world = PhysicsWorld::current();
   if (world) {
     const uint32_t mask = PhysicsLayers::Mask({layers::kWall, layers::kHazard, layers::kSplitter});
     world->OverlapBox(Vec2(0, 0), Vec2(kBoard + 2, kBoard + 2), 0, seen_, mask);
+    const ComponentType* plateType = &HotPlateController::StaticType();
+    const ComponentType* pitType = &PitController::StaticType();
     for (Collider* c : seen_) {
       GameObject& o = c->bodyObject();
       if (!o.activeInHierarchy()) continue;
       const Vec2 at = c->gameObject().TransformPoint(c->offset);
-      Vec2 half(Reach(*c), Reach(*c));
-      if (c->shape() == Collider::Shape::Box)
-        half = static_cast<const BoxCollider*>(c)->size * (0.5f * std::fabs(o.lossyScale().x));
-      if (Find<HotPlateController>(o)) {
+      // A hot plate, a pit, or else something that blocks.
+      bool plate = false, pit = false;
+      for (Component* k : o.components()) {
+        const ComponentType* type = &k->Type();
+        plate = plate || type == plateType;
+        pit = pit || type == pitType;
+      }
+      if (plate) {
         // A burn of 1 every 0.3 s: worth crossing to get away, not worth standing on,
         // and not worth it at all on the last few points.
         const int cell = NavGrid::CellAt(at);
         grid_.AddCost(cell, fragile ? 40.0f : hunted ? 1.0f : 4.0f);
         if (cell >= 0) plates_[size_t(cell)] = 1;
-      } else if (Find<PitController>(o)) {
+      } else if (pit) {
         // A pit swallows the run: its cell is closed and its rim is costly.
         const int cell = NavGrid::CellAt(at);
         grid_.Block(cell);
         grid_.AddCostDisc(at, 1.6f, 3);
       } else {
+        Vec2 half;
+        if (c->shape() == Collider::Shape::Box)
+          half = static_cast<const BoxCollider*>(c)->size * (0.5f * std::fabs(o.lossyScale().x));
+        else half = Vec2(Reach(*c), Reach(*c));
         grid_.BlockBox(at - half, at + half);
         if (o.CompareTag(tags::kWall)) {
           const int x0 = int(std::floor(at.x - half.x + 0.02f)), x1 = int(std::floor(at.x + half.x - 0.02f));
@@ -288,29 +377,34 @@ void Autopilot::BuildGrid(Vec2 me) {
       }
     }
   }
-  // How shut in each cell is: pockets behind hooked walls and rows of pits are where a
-  // hunter corners the vehicle.
-  grid_.Enclosure(enclosed_.data());
-  // Room round each cell: a hunter that crosses pits (Gnasty) corners a vehicle in a
-  // narrow strip behind a row of them, however open the strip's own cells look.
-  constexpr int kSide = NavGrid::kSize + 1;
-  for (int y = 0; y <= NavGrid::kSize; y++)
-    for (int x = 0; x <= NavGrid::kSize; x++) {
-      if (x == 0 || y == 0) {
-        openSums_[y * kSide + x] = 0;
-        continue;
+  // What follows from the walls and pits alone is worked out again only when they change.
+  if (const uint32_t layout = grid_.Layout(); !roomKnown_ || layout != layoutOfRoom_) {
+    layoutOfRoom_ = layout;
+    roomKnown_ = true;
+    // How shut in each cell is: pockets behind hooked walls and rows of pits are where a
+    // hunter corners the vehicle.
+    grid_.Enclosure(enclosed_.data());
+    // Room round each cell: a hunter that crosses pits (Gnasty) corners a vehicle in a
+    // narrow strip behind a row of them, however open the strip's own cells look.
+    constexpr int kSide = NavGrid::kSize + 1;
+    for (int y = 0; y <= NavGrid::kSize; y++)
+      for (int x = 0; x <= NavGrid::kSize; x++) {
+        if (x == 0 || y == 0) {
+          openSums_[y * kSide + x] = 0;
+          continue;
+        }
+        const int open = grid_.BlockedXY(x - 1 - NavGrid::kHalf, y - 1 - NavGrid::kHalf) ? 0 : 1;
+        openSums_[y * kSide + x] = uint16_t(open + openSums_[(y - 1) * kSide + x] + openSums_[y * kSide + x - 1] -
+                                            openSums_[(y - 1) * kSide + x - 1]);
       }
-      const int open = grid_.BlockedXY(x - 1 - NavGrid::kHalf, y - 1 - NavGrid::kHalf) ? 0 : 1;
-      openSums_[y * kSide + x] = uint16_t(open + openSums_[(y - 1) * kSide + x] + openSums_[y * kSide + x - 1] -
-                                          openSums_[(y - 1) * kSide + x - 1]);
+    for (int cell = 0; cell < NavGrid::kCells; cell++) {
+      const int x = NavGrid::X(cell) + NavGrid::kHalf, y = NavGrid::Y(cell) + NavGrid::kHalf;
+      const int x0 = std::max(x - 7, 0), x1 = std::min(x + 8, NavGrid::kSize);
+      const int y0 = std::max(y - 7, 0), y1 = std::min(y + 8, NavGrid::kSize);
+      const int open = openSums_[y1 * kSide + x1] - openSums_[y0 * kSide + x1] - openSums_[y1 * kSide + x0] +
+                       openSums_[y0 * kSide + x0];
+      room_[size_t(cell)] = uint8_t(open);  // at most 225; squares cut by the rim count the rim as shut
     }
-  for (int cell = 0; cell < NavGrid::kCells; cell++) {
-    const int x = NavGrid::X(cell) + NavGrid::kHalf, y = NavGrid::Y(cell) + NavGrid::kHalf;
-    const int x0 = std::max(x - 7, 0), x1 = std::min(x + 8, NavGrid::kSize);
-    const int y0 = std::max(y - 7, 0), y1 = std::min(y + 8, NavGrid::kSize);
-    const int open = openSums_[y1 * kSide + x1] - openSums_[y0 * kSide + x1] - openSums_[y1 * kSide + x0] +
-                     openSums_[y0 * kSide + x0];
-    room_[size_t(cell)] = uint8_t(open);  // at most 225; squares cut by the rim count the rim as shut
   }
   // The coming layer's cells: whatever stands on one when the layer arrives is removed.
   warningLeft_ = -1;
@@ -334,24 +428,24 @@ void Autopilot::BuildGrid(Vec2 me) {
     grid_.AddCostDisc(t.at, t.reach + kVehicleRadius + t.comfort, t.danger);
   }
   // The board's rim and corners trap a vehicle under pressure.
-  for (int cell = 0; cell < NavGrid::kCells; cell++) {
-    const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
-    const int edge = std::min(std::min(x + NavGrid::kHalf, NavGrid::kHalf - 1 - x),
-                              std::min(y + NavGrid::kHalf, NavGrid::kHalf - 1 - y));
-    if (edge < 3) grid_.AddCost(cell, float(3 - edge) * 1.5f);
-  }
+  const CellFacts& facts = Facts();
+  for (int i = 0; i < facts.rimCount; i++) grid_.AddCost(facts.rimCells[size_t(i)], facts.rimCost[size_t(i)]);
   // When could something deadly that hunts the vehicle be at each cell first?
-  for (int cell = 0; cell < NavGrid::kCells; cell++) {
-    float first = 1e30f;
-    const Vec2 centre = NavGrid::Centre(cell);
-    for (int i = 0; i < threatCount_; i++) {
-      const Threat& t = threats_[size_t(i)];
-      if (!t.deadly) continue;
-      const float gap = (centre - t.at).Length() - t.reach - kVehicleRadius - 0.3f;
-      const float when = t.chase > 0 ? gap / t.chase : (gap > 0 ? 1e30f : -1);
-      if (when < first) first = when;
+  if (deadlyCount_ == 0) {
+    constexpr float kNever = 1e30f - 0.4f;
+    deadline_.fill(kNever);
+  } else {
+    for (int cell = 0; cell < NavGrid::kCells; cell++) {
+      float first = 1e30f;
+      const Vec2 centre = NavGrid::Centre(cell);
+      for (int j = 0; j < deadlyCount_; j++) {
+        const Threat& t = threats_[size_t(deadly_[size_t(j)])];
+        const float gap = (centre - t.at).Length() - t.reach - kVehicleRadius - 0.3f;
+        const float when = t.chase > 0 ? gap / t.chase : (gap > 0 ? 1e30f : -1);
+        if (when < first) first = when;
+      }
+      deadline_[size_t(cell)] = first - 0.4f;
     }
-    deadline_[size_t(cell)] = first - 0.4f;
   }
   (void)me;
 }
@@ -363,8 +457,8 @@ void Autopilot::Plan(Vec2 me) {
   const Threat* target = target_ >= 0 ? &threats_[size_t(target_)] : nullptr;
   const PlayerController* player = PlayerController::playerInstance;
   const bool hurt = player && player->health + player->armor < 60;
-  bool deadly = false;
-  for (int i = 0; i < threatCount_; i++) deadly = deadly || threats_[size_t(i)].deadly;
+  const bool deadly = deadlyCount_ > 0;
+  const CellFacts& facts = Facts();
   float bestScore = -1e30f;
   int best = -1;
   std::array<int, std::tuple_size_v<decltype(prizes_)>> prizeCells{};
@@ -377,23 +471,20 @@ void Autopilot::Plan(Vec2 me) {
     if (marked_[size_t(cell)]) score -= 30;
     // Keep to the middle of the board, where there is room to go round whatever comes:
     // the rim and the corners trap a vehicle under pressure.
-    score -= std::fmax(c.Length() - 9, 0.0f) * (deadly ? 2.0f : 1.2f);
+    score -= facts.beyondMiddle[size_t(cell)] * (deadly ? 2.0f : 1.2f);
     score -= float(enclosed_[size_t(cell)]) * (deadly ? 3.0f : 0.4f);
     if (deadly) score += float(room_[size_t(cell)]) * (20.0f / 225.0f);
     if (plates_[size_t(cell)]) score -= 20;  // a place to cross, never to stay
     if (deadly) {
-      const int x = NavGrid::X(cell), y = NavGrid::Y(cell);
-      const int edge = std::min(std::min(x + NavGrid::kHalf, NavGrid::kHalf - 1 - x),
-                                std::min(y + NavGrid::kHalf, NavGrid::kHalf - 1 - y));
+      const int edge = facts.edge[size_t(cell)];
       if (edge < 4) score -= float(4 - edge) * 4;
-    }
-    // Room to spare before anything deadly could arrive, and distance from it.
-    for (int i = 0; i < threatCount_; i++) {
-      const Threat& t = threats_[size_t(i)];
-      if (!t.deadly) continue;
+      // Room to spare before anything deadly could arrive, and distance from it.
       const float slack = deadline_[size_t(cell)] - grid_.Length(cell) / kVehicleSpeed;
-      score += std::fmin(slack, 4.0f) * 3;
-      score += std::fmin((c - t.at).Length() - t.reach, 12.0f) * 0.8f;
+      for (int j = 0; j < deadlyCount_; j++) {
+        const Threat& t = threats_[size_t(deadly_[size_t(j)])];
+        score += std::fmin(slack, 4.0f) * 3;
+        score += std::fmin((c - t.at).Length() - t.reach, 12.0f) * 0.8f;
+      }
     }
     if (target) {
       // A firing position: far enough to be safe, near enough to hit, in the clear.
@@ -404,9 +495,8 @@ void Autopilot::Plan(Vec2 me) {
         // From here a shot must reach it: not through the snake's head or a wreck.
         const Vec2 line = target->at - c;
         const float length = line.Length();
-        for (int i = 0; i < threatCount_ && length > 1e-3f; i++) {
-          const Threat& s = threats_[size_t(i)];
-          if (!s.shield) continue;
+        for (int j = 0; j < shieldCount_ && length > 1e-3f; j++) {
+          const Threat& s = threats_[size_t(shields_[size_t(j)])];
           const float along = Vec2::Dot(s.at - c, line) / length;
           if (along < 0 || along > length) continue;
           if (((s.at - c) - line * (along / length)).Length() < s.reach + 0.3f) {
@@ -453,9 +543,8 @@ bool Autopilot::SafeAt(Vec2 p, float within) const {
         if ((p.x - nx) * (p.x - nx) + (p.y - ny) * (p.y - ny) < r * r) return false;
       }
   }
-  for (int i = 0; i < threatCount_; i++) {
-    const Threat& t = threats_[size_t(i)];
-    if (!t.deadly) continue;
+  for (int j = 0; j < deadlyCount_; j++) {
+    const Threat& t = threats_[size_t(deadly_[size_t(j)])];
     const Vec2 there = t.at + t.velocity * within;
     if ((p - there).Length() < t.reach + kVehicleRadius + 0.35f) return false;
   }
@@ -503,8 +592,9 @@ Vec2 Autopilot::Steer(Vec2 me) {
   Vec2 best;
   float bestScore = -1e30f;
   bool found = false;
+  const std::array<Vec2, 16>& headings = Headings();
   for (int k = -1; k < 16; k++) {
-    const Vec2 dir = k < 0 ? want : Rotated(Vec2(1, 0), 22.5f * float(k));
+    const Vec2 dir = k < 0 ? want : headings[size_t(k)];
     if (k < 0 && hold) continue;
     if (!safe(dir)) continue;
     const float score = (hold ? -0.3f : Vec2::Dot(dir, want)) - ShotRisk(me, dir * kVehicleSpeed) * 6 * alert;

@@ -111,6 +111,10 @@ class Autopilot : public Component {
   std::array<Shot, 64> shots_;
   std::array<Prize, 16> prizes_;
   int threatCount_ = 0, shotCount_ = 0, prizeCount_ = 0;
+  // Of the threats, the deadly ones and the shields, by index in order: most of the plan's
+  // and the steering's tests concern only these.
+  std::array<uint8_t, 96> deadly_{}, shields_{};
+  int deadlyCount_ = 0, shieldCount_ = 0;
   std::array<float, NavGrid::kCells> deadline_{};
   std::array<uint8_t, NavGrid::kCells> marked_{};    // the coming layer's cells
   std::array<uint8_t, NavGrid::kCells> walls_{};     // cells whose walls stop shots
@@ -118,6 +122,8 @@ class Autopilot : public Component {
   std::array<uint8_t, NavGrid::kCells> enclosed_{};  // of 8 directions, how many are shut within a few cells
   std::array<uint8_t, NavGrid::kCells> room_{};      // open cells in the 15 x 15 square round each
   std::array<uint16_t, (NavGrid::kSize + 1) * (NavGrid::kSize + 1)> openSums_{};
+  uint32_t layoutOfRoom_ = 0;  // the grid's layout that enclosed_ and room_ were worked out for
+  bool roomKnown_ = false;
   std::array<int16_t, 160> route_{};
   int routeLength_ = 0, routeNext_ = 0;
   int goal_ = -1;
