@@ -98,6 +98,10 @@ double Short(float v) {
   return std::strtod(std::string(buffer, end).c_str(), nullptr);
 }
 
+// Errors logged before this run began (an earlier run in the same process, in the tests)
+// are not this run's.
+int g_errorsBeforeRun = 0;
+
 nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSeconds) {
   const MemoryStats memory = ReadMemoryStats();  // before the report's own allocations
   nlohmann::json r;
@@ -111,7 +115,7 @@ nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSecond
   r["slow_frames"] = stats.slowFrames;
   r["scene_load_frame_ms"] = stats.loadFrameMaxMs;
   r["scene"] = engine.scene().activeSceneName();
-  r["errors"] = LoggedErrorCount();
+  r["errors"] = LoggedErrorCount() - g_errorsBeforeRun;
   r["memory_kb"] = {{"resident", memory.residentKb},
                     {"peak", memory.peakKb},
                     {"heap_in_use", memory.heapInUseKb},
@@ -162,6 +166,7 @@ Engine* g_pageEngine = nullptr;  // the running game, for the page's state hook
 
 int RunApp(int argc, char** argv) {
   std::string error;
+  g_errorsBeforeRun = LoggedErrorCount();
   Time::Reset();
   auto parsed = ParseOptions(argc, argv, error);
   if (!parsed) {

@@ -22,6 +22,7 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "runs/runs.h"
 
 namespace lf::testing {
 
@@ -33,6 +34,11 @@ inline bool LoadWholeGame(const std::string& prefsFolder, uint64_t seed, std::st
   Random::SeedAll(seed);
   Prefs::Reset();
   Prefs::Open(prefsFolder);
+  // Each game reseeds from the runs' seed: this one, whatever an earlier run in the same
+  // process left there. (No folder: nothing recorded.)
+  Runs::Setup runs;
+  runs.seed = seed;
+  Runs::Configure(runs);
   Files::SetDataDir(std::getenv("LF_TEST_DATA") ? std::getenv("LF_TEST_DATA") : LAYERFALL_DATA_DIR);
   if (!content::LoadArt(error) || !LoadLayerSet(error) || !content::LoadWeaponData(error)) return false;
   content::RegisterWeaponTemplates();
