@@ -23,9 +23,9 @@ namespace lf {
 namespace {
 
 // One buffer for every activation: made once, reused, so an activation allocates nothing.
-std::vector<Collider*>& QueryBuffer() {
-  static std::vector<Collider*> buffer = [] {
-    std::vector<Collider*> b;
+ColliderList& QueryBuffer() {
+  static ColliderList buffer = [] {
+    ColliderList b;
     b.reserve(LayerController::kMaxClearedColliders);
     return b;
   }();
@@ -109,7 +109,7 @@ void LayerController::BecomeActive() {
   PhysicsWorld* world = PhysicsWorld::current();
   if (shape && world && numberOfObjectsToDisable > 0) {
     shape->Rebuild();
-    std::vector<Collider*>& found = QueryBuffer();
+    ColliderList& found = QueryBuffer();
     found.clear();
     world->OverlapCollider(*shape, found, kAllLayers);
     if (found.size() > size_t(kMaxClearedColliders)) found.resize(size_t(kMaxClearedColliders));
@@ -161,7 +161,7 @@ Routine LayerController::DisableItems() {
 void TileSpawnController::DealDamageToThings() {
   PhysicsWorld* world = PhysicsWorld::current();
   if (!world) return;
-  std::vector<Collider*>& found = QueryBuffer();
+  ColliderList& found = QueryBuffer();
   found.clear();
   const Vec2 centre = gameObject().position2() + Vec2(0.5f, 0.5f);
   // Turned by 0.4 degrees so that the box does not reach into the neighbouring cells it

@@ -18,18 +18,17 @@
 // Deterministic (its own seeded generator for the aim error) and allocation-free in play.
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "autopilot/nav_grid.h"
 #include "core/types.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/physics/physics_world.h"
 #include "engine/random.h"
 
 namespace lf {
 
-class Collider;
 class GameObject;
 class Pickup;
 class PlayerController;
@@ -106,7 +105,7 @@ class Autopilot : public Component {
   float WarningLeft() const;
 
   NavGrid grid_;
-  std::vector<Collider*> seen_;
+  ColliderList seen_;
   std::array<Threat, 96> threats_;
   std::array<Shot, 64> shots_;
   std::array<Prize, 16> prizes_;

@@ -10,13 +10,16 @@ namespace {
 constexpr size_t kSmallClass = 32;
 constexpr size_t kSmallClasses = 256;  // 32 B steps up to 8 KiB
 constexpr size_t kLargeClass = 1024;
-constexpr size_t kLargeLimit = 64 * 1024;  // 1 KiB steps up to 64 KiB; larger blocks go to the heap
+constexpr size_t kLargeLimit = 64 * 1024;  // 1 KiB steps up to 64 KiB
 constexpr size_t kLargeClasses = kLargeLimit / kLargeClass + 1;
+constexpr size_t kHugeSteps = 8;       // classes to each doubling above 64 KiB
+constexpr size_t kHugeDoublings = 10;  // up to 64 MiB; larger blocks go to the heap
+constexpr size_t kClasses = kSmallClasses + kLargeClasses + kHugeSteps * kHugeDoublings;
 struct FreeFrame {
   FreeFrame* next;
 };
-FreeFrame* g_free[kSmallClasses + kLargeClasses] = {};
-size_t g_freeCount[kSmallClasses + kLargeClasses] = {};
+FreeFrame* g_free[kClasses] = {};
+size_t g_freeCount[kClasses] = {};
 
 // The class of a block of `size` bytes and the bytes a block of that class holds; -1 for
 // blocks the heap serves.
@@ -29,7 +32,17 @@ Class ClassOf(size_t size) {
   if (small < kSmallClasses) return {long(small), small * kSmallClass};
   size_t large = (size + kLargeClass - 1) / kLargeClass;
   if (large < kLargeClasses) return {long(kSmallClasses + large), large * kLargeClass};
-  return {-1, size};
+  // Above 64 KiB: the doubling the size falls in (base, 2 base], cut in eight.
+  size_t base = kLargeLimit;
+  size_t doubling = 0;
+  while (size > 2 * base && doubling < kHugeDoublings) {
+    base *= 2;
+    doubling++;
+  }
+  if (doubling == kHugeDoublings) return {-1, size};
+  const size_t unit = base / kHugeSteps;
+  const size_t step = (size - base + unit - 1) / unit;  // 1 to 8
+  return {long(kSmallClasses + kLargeClasses + doubling * kHugeSteps + step - 1), base + step * unit};
 }
 }  // namespace
 

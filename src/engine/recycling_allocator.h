@@ -1,10 +1,12 @@
 #pragma once
 // The engine's recycling allocator for blocks made and given back in play (coroutine
-// frames, components and the buffers they own): size classes of 32 bytes up to 8 KiB and
-// of 1 KiB up to 64 KiB whose freed blocks go on a free list and are never given back, so
-// steady play allocates nothing once the lists have grown. Larger blocks go to the heap.
-// Not thread-safe: the game runs on one thread.
+// frames, components and the buffers they own, the physics world): size classes of 32
+// bytes up to 8 KiB, of 1 KiB up to 64 KiB, and above that eight classes to each doubling
+// up to 64 MiB, whose freed blocks go on a free list and are never given back, so steady
+// play and a game made again in the last one's place allocate nothing once the lists have
+// grown. Larger blocks go to the heap. Not thread-safe: the game runs on one thread.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace lf::detail {
@@ -40,5 +42,6 @@ struct RecycledAllocator {
 
 template <class T>
 using RecycledVector = std::vector<T, RecycledAllocator<T>>;
+using RecycledString = std::basic_string<char, std::char_traits<char>, RecycledAllocator<char>>;
 
 }  // namespace lf

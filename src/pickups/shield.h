@@ -2,14 +2,11 @@
 // The shield: once raised it follows the player's turret for 10 s and stops the enemy
 // projectiles that reach it. It lives on an object that stays active in the scene; being
 // shown is its sprite being drawn, so it can be raised at any time.
-#include <vector>
-
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/physics/physics_world.h"
 
 namespace lf {
-
-class Collider;
 
 class ShieldController : public Component {
   LF_COMPONENT(ShieldController)
@@ -34,7 +31,7 @@ class ShieldController : public Component {
  private:
   void Lower();
   void Follow();
-  std::vector<Collider*> blocked_;
+  ColliderList blocked_;
 };
 
 }  // namespace lf

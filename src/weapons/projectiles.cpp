@@ -58,12 +58,12 @@ void BulletController::OnCollisionEnter(const Collision& c) {
 namespace {
 // One scratch list for every blast (rockets explode one at a time), made roomy when the
 // program starts rather than at the first blast.
-std::vector<Collider*> MakeBlastList() {
-  std::vector<Collider*> v;
+ColliderList MakeBlastList() {
+  ColliderList v;
   v.reserve(256);
   return v;
 }
-std::vector<Collider*> g_blastList = MakeBlastList();
+ColliderList g_blastList = MakeBlastList();
 }  // namespace
 
 void PenetratorBullet::OnCreate() { objectsDamaged.reserve(16); }
@@ -118,7 +118,7 @@ void Rocket::OnCollisionEnter(const Collision& c) {
   if (ObjectPool* pool = ObjectPool::current)
     if (GameObject* boom = pool->Instantiate("RocketBoom")) boom->SetPosition(at);
 
-  std::vector<Collider*>& inBlast = g_blastList;
+  ColliderList& inBlast = g_blastList;
   if (PhysicsWorld* world = PhysicsWorld::current()) {
     world->OverlapCircle(at.xy(), explosionRadius, inBlast, kDefaultQueryMask);
     for (Collider* col : inBlast) {

@@ -329,7 +329,7 @@ TEST_F(PhysicsTest, PlacementSyncBothWays) {
   rider.Add<Rigidbody>();
   rider.Add<CircleCollider>(CircleColliderDef{.radius = 0.1f});
   Frames(2);
-  std::vector<Collider*> found;
+  ColliderList found;
   EXPECT_EQ(physics().OverlapPoint({0, 0}, found), 1);
   base.SetPosition(Vec2{-30, 0});
   base.SetRotation(90);
@@ -470,7 +470,7 @@ TEST_F(PhysicsTest, OverlapCircleAndRotatedBox) {
   GameObject* hidden = dot("hidden", {0, 1.2f});
   hidden->SetLayer(kIgnoreRaycastLayer);
   Frames(1);
-  std::vector<Collider*> out;
+  ColliderList out;
   ASSERT_EQ(physics().OverlapBox({0, 0}, {2.2f, 0.2f}, 45, out), 1);
   EXPECT_EQ(&out[0]->gameObject(), onDiagonal);
   ASSERT_EQ(physics().OverlapCircle({0, 2}, 0.6f, out), 1);
@@ -505,7 +505,7 @@ TEST_F(PhysicsTest, CompositeOverlapFindsEachColliderInItsCellsOnce) {
 
   composite.Rebuild();
   EXPECT_EQ(composite.boxCount(), 4u) << "the parked tiles make one box";
-  std::vector<Collider*> out;
+  ColliderList out;
   physics().OverlapCollider(composite, out, kAllLayers);
   std::vector<std::string> names;
   for (Collider* c : out) names.push_back(c->gameObject().name());
@@ -547,7 +547,7 @@ TEST_F(PhysicsTest, APreparedCompositeKeepsItsOldShapeUntilTheRebuildAndThenMatc
   int steps = 1;
   while (!composite.PrepareStep(7)) steps++;
   EXPECT_GT(steps, 3) << "a part per call";
-  std::vector<Collider*> out;
+  ColliderList out;
   EXPECT_EQ(physics().OverlapPoint({0.5f, 0.5f}, out, kAllLayers), 1) << "the old shape serves until the rebuild";
   EXPECT_EQ(physics().OverlapPoint({5.5f, 5.5f}, out, kAllLayers), 0);
 
@@ -664,7 +664,7 @@ TEST_F(PhysicsTest, StepsAndQueriesAllocateNothingOnceWarm) {
     b.Add<Bouncer>();
   }
   Frames(300);
-  std::vector<Collider*> out;
+  ColliderList out;
   out.reserve(512);
   RaycastHit hit;
   uint64_t before = AllocationCount();
@@ -675,6 +675,38 @@ TEST_F(PhysicsTest, StepsAndQueriesAllocateNothingOnceWarm) {
   }
   EXPECT_EQ(AllocationCount() - before, 0u);
   EXPECT_GT(physics().triggerPairCount(), 0);
+}
+
+// Each game gets a fresh world. Box2D takes its memory through the game's recycling (its
+// chunks, tree and pair buffers), as do the world's own tables, so once one world has been
+// made and gone, the next is built, filled and stepped without the heap.
+TEST_F(PhysicsTest, AFreshWorldTakesTheLastOnesMemory) {
+  if (!AllocationCountingEnabled()) GTEST_SKIP() << "allocations are not counted in this build";
+  // A game: the last one's objects go, a fresh world, the new objects, play.
+  auto game = [this] {
+    scene().Clear();
+    engine_->ResetPhysics();
+    for (int x = -12; x < 12; x++)
+      for (int y = -12; y < 12; y++) {
+        GameObject& floor = scene().CreateObject("floor");
+        floor.SetPosition(Vec2{x + 0.5f, y + 0.5f});
+        floor.Add<BoxCollider>(BoxColliderDef{.isTrigger = true});
+      }
+    for (int i = 0; i < 60; i++) {
+      GameObject& b = scene().CreateObject("ball");
+      b.SetPosition(Vec2{float(i % 10) - 5, float(i / 10) - 3});
+      b.Add<Rigidbody>(RigidbodyDef{.velocity = Vec2{1, 0}.Rotated(float(i) * 37) * 3});
+      b.Add<CircleCollider>(CircleColliderDef{.radius = 0.2f});
+    }
+    Frames(120);
+    return physics().triggerPairCount();
+  };
+  const int pairs = game();
+  ASSERT_GT(pairs, 0);
+  ASSERT_EQ(game(), pairs);  // the scene's own memory warmed up too
+  const uint64_t before = AllocationCount();
+  EXPECT_EQ(game(), pairs);
+  EXPECT_EQ(AllocationCount() - before, 0u);
 }
 
 }  // namespace

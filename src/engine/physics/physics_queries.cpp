@@ -27,7 +27,7 @@ void PhysicsWorld::Impl::GatherAll(Gather& g, const b2AABB& box) const {
 }
 
 int PhysicsWorld::Impl::Overlap(const Probe& probe, const b2AABB& box, uint32_t mask, const Collider* exclude,
-                                std::vector<Collider*>& out) const {
+                                ColliderList& out) const {
   out.clear();
   stamp++;
   Gather g;
@@ -40,7 +40,7 @@ int PhysicsWorld::Impl::Overlap(const Probe& probe, const b2AABB& box, uint32_t 
   return int(out.size());
 }
 
-int PhysicsWorld::Impl::OverlapCollider(const Collider& c, std::vector<Collider*>& out, uint32_t mask) const {
+int PhysicsWorld::Impl::OverlapCollider(const Collider& c, ColliderList& out, uint32_t mask) const {
   if (c.shape() != Collider::Shape::Composite) {
     ShapeBuf sb;
     LooseShape(c, sb);

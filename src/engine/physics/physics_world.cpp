@@ -2,6 +2,8 @@
 // trigger pairs, the public face, and the components' own calls into it.
 #include "engine/physics/physics_world_impl.h"
 
+#include <cstddef>
+
 namespace lf {
 
 PhysicsWorld* PhysicsWorld::current_ = nullptr;
@@ -241,7 +243,7 @@ bool PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float maxDistance, Rayca
   return impl_->Raycast(origin, direction, maxDistance, hit, layerMask);
 }
 
-int PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collider*>& out, uint32_t layerMask) const {
+int PhysicsWorld::OverlapCircle(Vec2 center, float radius, ColliderList& out, uint32_t layerMask) const {
   b2CircleShape circle;
   circle.m_p = B(center);
   circle.m_radius = std::max(radius, 0.0f);
@@ -250,8 +252,7 @@ int PhysicsWorld::OverlapCircle(Vec2 center, float radius, std::vector<Collider*
   return impl_->Overlap(probe, ShapeAABB(circle), layerMask, nullptr, out);
 }
 
-int PhysicsWorld::OverlapBox(Vec2 center, Vec2 size, float angleDeg, std::vector<Collider*>& out,
-                             uint32_t layerMask) const {
+int PhysicsWorld::OverlapBox(Vec2 center, Vec2 size, float angleDeg, ColliderList& out, uint32_t layerMask) const {
   b2PolygonShape box;
   box.SetAsBox(std::max(std::fabs(size.x) * 0.5f, kMinHalfSize), std::max(std::fabs(size.y) * 0.5f, kMinHalfSize),
                B(center), angleDeg * kDegToRad);
@@ -260,7 +261,7 @@ int PhysicsWorld::OverlapBox(Vec2 center, Vec2 size, float angleDeg, std::vector
   return impl_->Overlap(probe, ShapeAABB(box), layerMask, nullptr, out);
 }
 
-int PhysicsWorld::OverlapPoint(Vec2 p, std::vector<Collider*>& out, uint32_t layerMask) const {
+int PhysicsWorld::OverlapPoint(Vec2 p, ColliderList& out, uint32_t layerMask) const {
   Impl::Probe probe;
   probe.isPoint = true;
   probe.point = B(p);
@@ -268,7 +269,7 @@ int PhysicsWorld::OverlapPoint(Vec2 p, std::vector<Collider*>& out, uint32_t lay
   return impl_->Overlap(probe, box, layerMask, nullptr, out);
 }
 
-int PhysicsWorld::OverlapCollider(const Collider& c, std::vector<Collider*>& out, uint32_t layerMask) const {
+int PhysicsWorld::OverlapCollider(const Collider& c, ColliderList& out, uint32_t layerMask) const {
   return impl_->OverlapCollider(c, out, layerMask);
 }
 
@@ -360,3 +361,32 @@ bool PhysicsWorld::PrepareComposite(CompositeCollider& c, size_t objects) {
 }
 
 }  // namespace lf
+
+#if !defined(__EMSCRIPTEN__)
+// Box2D takes its memory (the block allocator's chunks, the broad phase's tree and pair
+// buffers, its larger blocks) through these two functions, which the shared library calls
+// through the program's own definitions, as it does its timer's. They hand out blocks of
+// the recycling, so each game's fresh world takes the last one's blocks and a restart does
+// not go back to the heap. Box2D runs on the game's thread only, as the recycling does. A
+// block starts with its size (in a header that keeps Box2D's memory aligned), since the
+// free does not say it. In the web build Box2D is a static library that defines them in
+// the same object as its logging, so there it keeps its own.
+namespace {
+struct alignas(std::max_align_t) Box2DBlock {
+  size_t size;
+};
+}  // namespace
+
+void* b2Alloc_Default(int32 size) {
+  const size_t bytes = sizeof(Box2DBlock) + size_t(std::max(size, 0));
+  auto* block = static_cast<Box2DBlock*>(lf::detail::AllocateRecycled(bytes));
+  block->size = bytes;
+  return block + 1;
+}
+
+void b2Free_Default(void* mem) {
+  if (!mem) return;
+  Box2DBlock* block = static_cast<Box2DBlock*>(mem) - 1;
+  lf::detail::FreeRecycled(block, block->size);
+}
+#endif

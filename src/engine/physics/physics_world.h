@@ -20,11 +20,16 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/recycling_allocator.h"
 
 namespace lf {
 
 class Scene;
 class GameObject;
+
+/// The list an overlap query fills: its storage comes from the recycling, so the list of
+/// a component made again for the next game takes the last one's.
+using ColliderList = RecycledVector<Collider*>;
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -40,6 +45,9 @@ class PhysicsWorld {
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  // A world is made afresh for each game: the next one takes the last one's memory.
+  static void* operator new(size_t size) { return detail::AllocateRecycled(size); }
+  static void operator delete(void* p, size_t size) { detail::FreeRecycled(p, size); }
 
   /// The world of the running engine (the most recently constructed one), or null.
   static PhysicsWorld* current() { return current_; }
@@ -53,15 +61,14 @@ class PhysicsWorld {
   bool Raycast(Vec2 origin, Vec2 direction, float maxDistance, RaycastHit& hit,
                uint32_t layerMask = kDefaultQueryMask) const;
   /// Clear `out` and fill it with every collider overlapping the shape, each once;
-  /// returns the count. `out` keeps its storage, so a reused vector allocates nothing.
-  int OverlapCircle(Vec2 center, float radius, std::vector<Collider*>& out,
-                    uint32_t layerMask = kDefaultQueryMask) const;
+  /// returns the count. `out` keeps its storage, so a reused list allocates nothing.
+  int OverlapCircle(Vec2 center, float radius, ColliderList& out, uint32_t layerMask = kDefaultQueryMask) const;
   /// A box of `size` centred at `center`, turned by `angleDeg` counter-clockwise.
-  int OverlapBox(Vec2 center, Vec2 size, float angleDeg, std::vector<Collider*>& out,
+  int OverlapBox(Vec2 center, Vec2 size, float angleDeg, ColliderList& out,
                  uint32_t layerMask = kDefaultQueryMask) const;
-  int OverlapPoint(Vec2 p, std::vector<Collider*>& out, uint32_t layerMask = kDefaultQueryMask) const;
+  int OverlapPoint(Vec2 p, ColliderList& out, uint32_t layerMask = kDefaultQueryMask) const;
   /// Every other collider overlapping `c` (for a composite: any of its boxes), each once.
-  int OverlapCollider(const Collider& c, std::vector<Collider*>& out, uint32_t layerMask = kDefaultQueryMask) const;
+  int OverlapCollider(const Collider& c, ColliderList& out, uint32_t layerMask = kDefaultQueryMask) const;
 
   /// Steps taken so far.
   uint64_t stepCount() const;

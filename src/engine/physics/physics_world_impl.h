@@ -21,6 +21,7 @@
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/recycling_allocator.h"
 #include "engine/scene.h"
 
 namespace lf {
@@ -145,8 +146,8 @@ class PairIndex {
  private:
   size_t Slot(uint64_t k) const { return size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
   void Grow() {
-    std::vector<uint64_t> oldKeys;
-    std::vector<uint32_t> oldVals;
+    RecycledVector<uint64_t> oldKeys;
+    RecycledVector<uint32_t> oldVals;
     oldKeys.swap(keys_);
     oldVals.swap(vals_);
     size_t cap = std::max<size_t>(1024, oldKeys.size() * 2);
@@ -157,8 +158,8 @@ class PairIndex {
     for (size_t i = 0; i < oldKeys.size(); i++)
       if (oldKeys[i]) Put(oldKeys[i], oldVals[i]);
   }
-  std::vector<uint64_t> keys_;
-  std::vector<uint32_t> vals_;
+  RecycledVector<uint64_t> keys_;
+  RecycledVector<uint32_t> vals_;
   size_t mask_ = 0;
   size_t used_ = 0;
 };
@@ -185,22 +186,22 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   Scene& scene;
   b2World world{b2Vec2(0, 0)};
   b2DynamicTree tree;  // the boxes of composites (query-only, never in the world)
-  std::vector<Rigidbody*> bodies;
-  std::vector<Collider*> colliders;
+  RecycledVector<Rigidbody*> bodies;
+  RecycledVector<Collider*> colliders;
   // Beside `colliders`, entry by entry, what the step may pass by without touching the
   // collider's memory: kMerged for a box merged into a composite that has left the world
   // for good (no fixture, not loose, no body of its own; a merged box never becomes a shape
   // again); kAsleep for a collider out of the world because it is disabled or its object
   // inactive, until it is enabled again (ColliderChanged wakes it).
   enum Idle : uint8_t { kWalked = 0, kMerged = 1, kAsleep = 2 };
-  std::vector<uint8_t> idle;
-  std::vector<Collider*> loose;  // queryable colliders not (or not yet) in the world
-  std::vector<Event> events;
-  std::vector<Pair> pairs;
+  RecycledVector<uint8_t> idle;
+  RecycledVector<Collider*> loose;  // queryable colliders not (or not yet) in the world
+  RecycledVector<Event> events;
+  RecycledVector<Pair> pairs;
   PairIndex index;
   size_t deadPairs = 0;
-  std::vector<PendingExit> exits;
-  std::vector<const GameObject*> walk;
+  RecycledVector<PendingExit> exits;
+  RecycledVector<const GameObject*> walk;
   bool recording = false;
   int delivering = 0;
   bool flushing = false;
@@ -212,11 +213,15 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     ShapeBuf shape;
     b2AABB bounds;
   };
-  mutable std::vector<LooseEntry> looseShapes;  // a composite query's loose shapes, one per loose collider
-  b2Body* ground = nullptr;                     // carries every collider without a Rigidbody
+  mutable RecycledVector<LooseEntry> looseShapes;  // a composite query's loose shapes, one per loose collider
+  b2Body* ground = nullptr;                        // carries every collider without a Rigidbody
   bool groundMoved = false;
 
   explicit Impl(Scene& s);
+  // Made afresh for each game: the next world takes the last one's memory (Box2D's world
+  // and its stack included, about 100 KB).
+  static void* operator new(size_t size) { return detail::AllocateRecycled(size); }
+  static void operator delete(void* p, size_t size) { detail::FreeRecycled(p, size); }
 
   ~Impl() override;
 
@@ -235,7 +240,7 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   void ComponentRemoved(Component& c) override;
 
   template <class T>
-  static void SwapRemove(std::vector<T*>& list, int32_t& index) {
+  static void SwapRemove(RecycledVector<T*>& list, int32_t& index) {
     size_t i = size_t(index);
     list[i] = list.back();
     list[i]->listIndex_ = int32_t(i);
@@ -390,7 +395,7 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     Probe probe;
     uint32_t mask;
     const Collider* exclude;
-    std::vector<Collider*>* out;
+    ColliderList* out;
     bool Take(Collider& c) {
       if (&c == exclude || c.queryStamp_ == impl->stamp || !Accept(c, mask)) return false;
       return true;
@@ -421,10 +426,9 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
 
   void GatherAll(Gather& g, const b2AABB& box) const;
 
-  int Overlap(const Probe& probe, const b2AABB& box, uint32_t mask, const Collider* exclude,
-              std::vector<Collider*>& out) const;
+  int Overlap(const Probe& probe, const b2AABB& box, uint32_t mask, const Collider* exclude, ColliderList& out) const;
 
-  int OverlapCollider(const Collider& c, std::vector<Collider*>& out, uint32_t mask) const;
+  int OverlapCollider(const Collider& c, ColliderList& out, uint32_t mask) const;
 
   // The nearest hit along a ray, over world fixtures, composite boxes and loose shapes.
   struct RayHit {

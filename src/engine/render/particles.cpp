@@ -27,7 +27,7 @@ constexpr int kMaxContacts = 8;
 int QueryContacts(Vec2 from, Vec2 to, float radius, uint32_t mask, ParticleContact* out) {
   const PhysicsWorld* world = PhysicsWorld::current();
   if (!world) return 0;
-  static std::vector<Collider*> found;  // keeps its storage: a steady frame allocates nothing
+  static ColliderList found;  // keeps its storage: a steady frame allocates nothing
   world->OverlapCircle(to, radius, found, mask);
   int n = 0;
   for (Collider* c : found) {
