@@ -274,7 +274,9 @@ void GameBoard::PickNextLevel() {
     // A list whose every name is the last one cannot give another; the layer set's check
     // keeps that from happening, and the bound keeps a broken scene from hanging.
     int tries = 0;
-    while ((!LevelInMemory || LevelInMemory->name == lastLevelName) && tries++ < 10000) LevelInMemory = pick();
+    while ((!LevelInMemory || std::string_view(LevelInMemory->name) == std::string_view(lastLevelName)) &&
+           tries++ < 10000)
+      LevelInMemory = pick();
   } else {
     LevelInMemory = pick();
   }

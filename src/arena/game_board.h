@@ -61,7 +61,7 @@ class GameBoard : public Component {
   ObjectHandle ActiveLevel;                      ///< from the start of a warning: the staged, then running layer
   ObjectHandle NextLevel;                        ///< the layer being built, or built and waiting
   const LayerTemplate* LevelInMemory = nullptr;  ///< the template chosen for NextLevel
-  std::string lastLevelName;                     ///< the name chosen last
+  RecycledString lastLevelName;                  ///< the name chosen last
   bool hasLastLevelName = false;                 ///< whether lastLevelName holds one yet
   int levelsDone = 0;                            ///< layers chosen so far
   /// Every how many layers a boss layer comes (scene; the command line's

@@ -1,6 +1,6 @@
 #include "content/layer_setup.h"
 
-#include <string>
+#include <string_view>
 
 #include "content/templates/kit.h"
 #include "core/types.h"
@@ -11,11 +11,9 @@ namespace lf::content {
 
 void SetUpPhysicsLayers() {
   // Index 2 is the engine's layer that default queries skip.
-  PhysicsLayers::Set({std::string(layers::kDefault), "TransparentFX", std::string(layers::kIgnoreRaycast),
-                      std::string(layers::kPlayer), std::string(layers::kPlayerShot), std::string(layers::kEnemy),
-                      std::string(layers::kEnemyShot), std::string(layers::kWall), std::string(layers::kHazard),
-                      std::string(layers::kPickup), std::string(layers::kSplitter), std::string(layers::kEffect),
-                      std::string(layers::kPlayerArea)});
+  PhysicsLayers::Set({layers::kDefault, "TransparentFX", layers::kIgnoreRaycast, layers::kPlayer, layers::kPlayerShot,
+                      layers::kEnemy, layers::kEnemyShot, layers::kWall, layers::kHazard, layers::kPickup,
+                      layers::kSplitter, layers::kEffect, layers::kPlayerArea});
   const int player = LayerIndex(layers::kPlayer), shot = LayerIndex(layers::kPlayerShot),
             enemy = LayerIndex(layers::kEnemy), enemyShot = LayerIndex(layers::kEnemyShot),
             wall = LayerIndex(layers::kWall), hazard = LayerIndex(layers::kHazard),
@@ -39,9 +37,8 @@ void SetUpPhysicsLayers() {
 }
 
 void SetUpSortingLayers() {
-  SortingLayers::Set({std::string(sorting::kBottomLayer), std::string(sorting::kNextTilesLayer),
-                      std::string(sorting::kGround), std::string(sorting::kActors), std::string(sorting::kShots),
-                      std::string(sorting::kEffects), std::string(sorting::kOverlay)});
+  SortingLayers::Set({sorting::kBottomLayer, sorting::kNextTilesLayer, sorting::kGround, sorting::kActors,
+                      sorting::kShots, sorting::kEffects, sorting::kOverlay});
 }
 
 }  // namespace lf::content

@@ -1,5 +1,6 @@
 #include "runs/daily.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -42,11 +43,17 @@ std::string UtcDate(std::time_t when) {
 }
 
 std::string UtcDateTime(std::time_t when) {
+  std::string text;
+  UtcDateTime(when, text);
+  return text;
+}
+
+void UtcDateTime(std::time_t when, std::string& out) {
   std::tm t = Utc(when);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                t.tm_min);
-  return buffer;
+  int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                        t.tm_hour, t.tm_min);
+  out.assign(buffer, size_t(std::clamp(n, 0, int(sizeof buffer) - 1)));
 }
 
 uint64_t DailySeed(std::string_view date) {

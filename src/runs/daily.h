@@ -14,6 +14,8 @@ bool IsDate(std::string_view text);
 std::string UtcDate(std::time_t when);
 /// The UTC date and minute of a moment, "YYYY-MM-DD HH:MM".
 std::string UtcDateTime(std::time_t when);
+/// The same written into `out` (replaced; it keeps its room).
+void UtcDateTime(std::time_t when, std::string& out);
 /// The seed of the daily challenge of `date` ("YYYY-MM-DD"), below 2^32.
 uint64_t DailySeed(std::string_view date);
 

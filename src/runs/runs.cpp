@@ -566,6 +566,7 @@ void Runs::BeginGame() {
 
   ReplayFile& h = s.header;
   std::vector<ReplayFile::Setting> settings = std::move(h.settings);  // the last game's, refilled below
+  std::string playedAt = std::move(h.playedAt);                       // and its room for the time
   h = ReplayFile{};
   h.version = kGameVersion;
   h.seed = seed;
@@ -575,7 +576,8 @@ void Runs::BeginGame() {
   h.levelsBetweenBosses = launch.levelsBetweenBosses;
   h.give = launch.give;
   h.daily = s.daily;
-  h.playedAt = UtcDateTime(std::time(nullptr));
+  UtcDateTime(std::time(nullptr), playedAt);
+  h.playedAt = std::move(playedAt);
   h.hadBest = Prefs::HasKey(kBestKey);
   h.best = Prefs::GetInt(kBestKey, 0);
   ReadSettings(settings);

@@ -24,11 +24,15 @@ LayerState& State() {
 bool Valid(int layer) { return layer >= 0 && layer < PhysicsLayers::kCount; }
 }  // namespace
 
-void PhysicsLayers::Set(const std::vector<std::string>& names) {
+void PhysicsLayers::Set(std::initializer_list<std::string_view> names) {
   LayerState& s = State();
   s.Defaults();
-  for (size_t i = 0; i < names.size() && i < size_t(kCount); i++)
-    if (!names[i].empty()) s.names[i] = names[i];
+  size_t i = 0;
+  for (std::string_view name : names) {
+    if (i == size_t(kCount)) break;
+    if (!name.empty()) s.names[i].assign(name);
+    i++;
+  }
 }
 
 void PhysicsLayers::Reset() { State().Defaults(); }

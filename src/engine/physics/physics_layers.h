@@ -22,8 +22,9 @@ class PhysicsLayers {
   static constexpr int kCount = 32;
 
   /// Names the layers by index (missing ones keep "Default", "TransparentFX",
-  /// "IgnoreRaycast" for 0..2, empty above) and makes every pair collide again.
-  static void Set(const std::vector<std::string>& names);
+  /// "IgnoreRaycast" for 0..2, empty above) and makes every pair collide again. The names
+  /// are copied into the table's own strings, so setting them again allocates nothing.
+  static void Set(std::initializer_list<std::string_view> names);
   /// Back to the default names, every pair colliding.
   static void Reset();
   /// The index of a named layer, or -1.

@@ -8,9 +8,16 @@ std::vector<std::string>& Names() {
 }
 }  // namespace
 
-void SortingLayers::Set(std::vector<std::string> names) {
-  if (names.empty()) names.push_back("Default");
-  Names() = std::move(names);
+void SortingLayers::Set(std::initializer_list<std::string_view> names) {
+  std::vector<std::string>& list = Names();
+  if (names.size() == 0) {
+    list.resize(1);
+    list[0].assign("Default");
+    return;
+  }
+  list.resize(names.size());
+  size_t i = 0;
+  for (std::string_view name : names) list[i++].assign(name);
 }
 
 int SortingLayers::IndexOf(std::string_view name) {

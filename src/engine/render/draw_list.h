@@ -4,7 +4,9 @@
 // per frame and draws them in a batch. World commands are in world units; UI commands
 // in canvas pixels (see ui/).
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -16,7 +18,9 @@ struct Sprite;
 /// Sorting layers, an ordered list of names (scene data): later layers draw on top.
 class SortingLayers {
  public:
-  static void Set(std::vector<std::string> names);
+  /// The layers from the bottom up; none gives the one layer "Default". The names are
+  /// copied into the list's own strings, so setting them again allocates nothing.
+  static void Set(std::initializer_list<std::string_view> names);
   /// Index of the layer of that name; unknown names draw in layer 0.
   static int IndexOf(std::string_view name);
   static const std::vector<std::string>& names();
