@@ -8,12 +8,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/input_actions.h"
+#include "engine/bit_cast.h"
 #include "engine/engine.h"
+#include "engine/input/action_record.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
 #include "support/headless_engine.h"
@@ -43,6 +46,19 @@ class InputTest : public ::testing::Test {
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.scancode = sc;
     return e;
+  }
+  /// The recorder reads every action in one pass: it must give exactly what the reads one
+  /// by one give (the axes to the bit).
+  void ExpectCaptureMatchesReads() {
+    const ActionFrame f = ActionFrame::Capture(input());
+    for (int i = 0; i < Input::actionCount(); i++) {
+      const ActionId a{int16_t(i)};
+      const std::string& name = Input::Info(a).name;
+      EXPECT_EQ(BitCast<uint32_t>(f.axes[size_t(i)]), BitCast<uint32_t>(input().GetAxis(a)))
+          << name << ": " << f.axes[size_t(i)] << " vs " << input().GetAxis(a);
+      EXPECT_EQ((f.held >> i & 1u) != 0, input().GetButton(a)) << name;
+      EXPECT_EQ((f.down >> i & 1u) != 0, input().GetButtonDown(a)) << name;
+    }
   }
   std::unique_ptr<Engine> engine;
 };
@@ -171,6 +187,22 @@ TEST_F(VirtualControllerTest, AHeldDpadRepeatsMenuStepsAfterADelay) {
   Frame();
   Frame();
   EXPECT_FALSE(input().GetButtonDown(down));
+}
+
+TEST_F(VirtualControllerTest, TheRecordersReadMatchesEveryActionReadAloneWithAController) {
+  // Sticks past and inside the dead zone, the trigger's fire along the right stick and
+  // without it, a held d-pad repeating menu steps: each frame read both ways.
+  SetButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  for (int frame = 0; frame < 40; frame++) {
+    SetAxis(SDL_CONTROLLER_AXIS_LEFTX, frame % 8 < 4 ? 0.7f : 0.05f);
+    SetAxis(SDL_CONTROLLER_AXIS_LEFTY, -0.4f);
+    SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, frame % 10 < 5 ? 0.8f : 0);
+    SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, frame % 6 < 3 ? 0.9f : 0);
+    SetButton(SDL_CONTROLLER_BUTTON_START, frame % 7 == 0);
+    Frame();
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ExpectCaptureMatchesReads();
+  }
 }
 
 TEST_F(VirtualControllerTest, TriggerIsFireAndOnlyPlayerZeroIsDriven) {
@@ -318,6 +350,75 @@ TEST_F(InputTest, TheMouseAimsTheTurretAndFiresWhileTheButtonIsHeld) {
   EXPECT_NEAR(input().GetAxis2D(kRH, kRV).Length(), 1, 1e-4f);
   EXPECT_NEAR(input().GetAxis(kRV), 1, 0.01f);
   EXPECT_TRUE(input().GetButtonDown(kFire));
+}
+
+TEST_F(InputTest, TheRecordersReadOfAWholeFrameMatchesEveryActionReadAlone) {
+  auto key = [this](SDL_Scancode sc, bool down) { input().HandleEvent(KeyEvent(sc, down)); };
+  auto mouse = [this](Uint32 type, Vec2 world) {
+    Vec2 pixels = engine->camera().WorldToScreen(world);
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = int(std::lround(pixels.x));
+      e.motion.y = int(std::lround(pixels.y));
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(std::lround(pixels.x));
+      e.button.y = int(std::lround(pixels.y));
+    }
+    input().HandleEvent(e);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // ahead of the frame
+    std::function<void()> during;  // after the frame has begun, as events and the autopilot come
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, [] {}},
+      {"injected sticks", [this] { input().InjectStick(0, {0.5f, -0.25f}), input().InjectStick(1, {0.3f, 0.4f}); },
+       [] {}},
+      {"injected fire along an injected right stick",
+       [this] { input().InjectStick(1, {-0.6f, 0.2f}), input().InjectPress("Fire"); }, [] {}},
+      {"injected fire with the right stick at rest", [this] { input().InjectPress(kFire); }, [] {}},
+      {"sticks injected after the frame began", [] {},
+       [this] { input().InjectStick(0, {1, 0}), input().InjectStick(1, {0, -1}); }},
+      {"movement and aim keys held", [] {},
+       [&] { key(SDL_SCANCODE_D, true), key(SDL_SCANCODE_W, true), key(SDL_SCANCODE_J, true); }},
+      {"opposite keys cancel", [] {}, [&] { key(SDL_SCANCODE_A, true), key(SDL_SCANCODE_RIGHT, true); }},
+      {"mouse fire along the aim keys", [] {},
+       [&] { key(SDL_SCANCODE_L, true), key(SDL_SCANCODE_I, true), mouse(SDL_MOUSEBUTTONDOWN, {0, 0}); }},
+      {"mouse fire towards the pointer", [] {},
+       [&] {
+         input().SetAimOrigin({1, 1});
+         mouse(SDL_MOUSEMOTION, {4, -3});
+         mouse(SDL_MOUSEBUTTONDOWN, {4, -3});
+       }},
+      {"mouse fire with the pointer on the vehicle", [] {},
+       [&] {
+         input().SetAimOrigin({2, 2}, {1, 0});
+         mouse(SDL_MOUSEMOTION, {2, 2});
+         mouse(SDL_MOUSEBUTTONDOWN, {2, 2});
+       }},
+      {"an injected key press", [this] { input().InjectKey("P"); }, [] {}},
+      {"an injected key hold", [this] { input().InjectHold("S", true); }, [] {}},
+      {"a held mouse button injected", [this] { input().InjectHold("MouseLeft", true); }, [] {}},
+      {"a menu press", [this] { input().InjectPress(Input::UI(UIAction::Submit)); }, [] {}},
+      {"a key held into the next frame", [&] { key(SDL_SCANCODE_UP, true); }, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.reset();
+    Time::Reset();
+    engine = testing::MakeHeadlessEngine();
+    Frame();
+    c.before();
+    Frame();
+    ExpectCaptureMatchesReads();
+    c.during();
+    ExpectCaptureMatchesReads();
+    Frame();  // what is held goes on, what was pressed is over
+    ExpectCaptureMatchesReads();
+  }
 }
 
 TEST_F(InputTest, TouchSpawnsAFloatingStickOnEachHalf) {

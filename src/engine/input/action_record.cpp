@@ -63,13 +63,7 @@ bool ActionFrame::operator==(const ActionFrame& o) const {
 
 ActionFrame ActionFrame::Capture(const Input& in) {
   ActionFrame f;
-  int count = std::min(Input::actionCount(), kMaxActions);
-  for (int i = 0; i < count; i++) {
-    ActionId a{int16_t(i)};
-    f.axes[size_t(i)] = in.GetAxis(a);
-    if (in.GetButton(a)) f.held |= 1u << i;
-    if (in.GetButtonDown(a)) f.down |= 1u << i;
-  }
+  in.MapAllLive(f);
   if (in.AnyKeyOrButtonDown()) f.flags |= kAnyDown;
   if (in.focusLostThisFrame()) f.flags |= kFocusLost;
   if (in.pointerHeld()) f.flags |= kPointerHeld;

@@ -392,10 +392,19 @@ bool Input::RawDown(int action) const {
   return injectedPress_.test(size_t(action));
 }
 
-float Input::RawAxis(int action) const {
+bool Input::DevicesIdle() const {
+  if (keysHeld_.any() || injectedKeys_.any() || keysDown_.any() || mouseHeld_ || mouseDown_ || padHeld_.any())
+    return false;
+  for (float v : padAxis_)
+    if (v != 0) return false;
+  return true;
+}
+
+float Input::RawAxis(int action, bool idle) const {
   ActionId a{int16_t(action)};
+  // Idle devices make every binding's value a zero, and zeros added to 0 leave exactly 0.
   float sum = 0;
-  for (int d = 0; d < kDeviceCount; d++)
+  for (int d = 0; d < kDeviceCount && !idle; d++)
     for (int slot = 0; slot < kBindingSlots; slot++) {
       const ActionBinding& b = bindings_[Slot(a, InputDevice(d), slot)];
       for (int i = 0; i < b.count; i++) sum += SourceValue(b.sources[size_t(i)], true);
@@ -418,9 +427,12 @@ Vec2 Input::FireAim(int stick) const {
   bool firing = false;
   for (int i = 0; i < actionCount() && !firing; i++)
     if (Info(ActionId{int16_t(i)}).holdsStick == stick) firing = RawHeld(i);
-  if (!firing) return {};
+  return firing ? HeldFireAim(stick, false) : Vec2();
+}
+
+Vec2 Input::HeldFireAim(int stick, bool idle) const {
   ActionId h = StickAction(StickAxis(stick * 2)), v = StickAction(StickAxis(stick * 2 + 1));
-  Vec2 pushed(h.Valid() ? RawAxis(h.index) : 0, v.Valid() ? RawAxis(v.index) : 0);
+  Vec2 pushed(h.Valid() ? RawAxis(h.index, idle) : 0, v.Valid() ? RawAxis(v.index, idle) : 0);
   if (pushed.SqrLength() > 0) return pushed.Normalized();
   if (stick == 1 && mouseSeen_) {
     Vec2 pointer = PointerAim();
@@ -461,6 +473,53 @@ Input::Mapped Input::MapLive(ActionId a) const {
     m.axis = m.held ? 1.0f : 0.0f;
   }
   return m;
+}
+
+void Input::MapAllLive(ActionFrame& frame) const {
+  // The same values as MapLive action by action, with what several actions share (the
+  // held state the fire rule reads, each stick's fire aim) worked out once, and the
+  // bindings skipped while no device gives anything (the autopilot's and scripts' games).
+  const int count = std::min(actionCount(), kMaxActions);
+  const bool idle = DevicesIdle();
+  std::array<bool, kMaxActions> held{};
+  std::array<const ActionInfo*, kMaxActions> infos{};
+  std::array<bool, 2> firing{};
+  for (int i = 0; i < count; i++) {
+    held[size_t(i)] = idle ? injectedPress_.test(size_t(i)) : RawHeld(i);
+    infos[size_t(i)] = &Info(ActionId{int16_t(i)});
+    const int holds = infos[size_t(i)]->holdsStick;
+    if ((holds == 0 || holds == 1) && held[size_t(i)]) firing[size_t(holds)] = true;
+  }
+  std::array<Vec2, 2> aim{};
+  std::array<bool, 2> aimKnown{};
+  const int nav0 = UI(UIAction::Up).index;
+  frame.held = frame.down = 0;
+  for (int i = 0; i < count; i++) {
+    const bool isHeld = held[size_t(i)];
+    bool down = idle ? injectedPress_.test(size_t(i)) : RawDown(i);
+    int nav = i - nav0;
+    if (nav >= 0 && nav < 4 && navRepeat_.test(size_t(nav))) down = true;
+    const ActionInfo& info = *infos[size_t(i)];
+    float axis;
+    if (info.axis) {
+      axis = RawAxis(i, idle);
+      if (info.stick != StickAxis::None) {
+        const int stick = int(info.stick) / 2;
+        if (!aimKnown[size_t(stick)]) {
+          if (firing[size_t(stick)]) aim[size_t(stick)] = HeldFireAim(stick, idle);
+          aimKnown[size_t(stick)] = true;
+        }
+        const Vec2 a = aim[size_t(stick)];
+        if (a.SqrLength() > 0) axis = int(info.stick) % 2 == 1 ? a.y : a.x;
+      }
+    } else {
+      axis = isHeld ? 1.0f : 0.0f;
+    }
+    frame.axes[size_t(i)] = axis;
+    if (isHeld) frame.held |= 1u << i;
+    if (down) frame.down |= 1u << i;
+  }
+  for (int i = count; i < kMaxActions; i++) frame.axes[size_t(i)] = 0;
 }
 
 float Input::GetAxis(ActionId a, int player) const { return player == 0 ? Map(a).axis : 0; }

@@ -278,6 +278,10 @@ class Input {
   bool playingBack() const { return playback_ != nullptr; }
   bool LiveButtonDown(ActionId a) const;
   bool LiveAnyKeyOrButtonDown() const { return anyDown_; }
+  /// Every action as the devices give it now, in one pass: `frame`'s axes, held and down
+  /// become what GetAxis, GetButton and GetButtonDown answer with no playback frame set
+  /// (the recorder's read of a whole frame; the other fields are left as they are).
+  void MapAllLive(ActionFrame& frame) const;
 
   // ---- Bindings -----------------------------------------------------------------------
   /// `slot` 0 is the primary binding, 1 the alternate.
@@ -362,8 +366,14 @@ class Input {
   };
   Mapped Map(ActionId a) const;
   Mapped MapLive(ActionId a) const;  // the devices, whatever a replay says
-  float RawAxis(int action) const;
+  /// `idle`: the caller knows DevicesIdle() (the bindings then add nothing).
+  float RawAxis(int action, bool idle = false) const;
   Vec2 FireAim(int stick) const;
+  /// FireAim once a fire action that holds the stick is known to be held.
+  Vec2 HeldFireAim(int stick, bool idle) const;
+  /// No key, mouse button or controller input is held or went down: every binding reads
+  /// nothing, and the actions are what the injected input makes them.
+  bool DevicesIdle() const;
   float SourceValue(const InputSource& s, bool axis) const;
   Vec2 PointerAim() const;
   bool SourceHeld(const InputSource& s) const;
