@@ -487,8 +487,9 @@ void Input::MapAllLive(ActionFrame& frame) const {
   for (int i = 0; i < count; i++) {
     held[size_t(i)] = idle ? injectedPress_.test(size_t(i)) : RawHeld(i);
     infos[size_t(i)] = &Info(ActionId{int16_t(i)});
-    const int holds = infos[size_t(i)]->holdsStick;
-    if ((holds == 0 || holds == 1) && held[size_t(i)]) firing[size_t(holds)] = true;
+    if (held[size_t(i)])
+      for (int stick = 0; stick < 2; stick++)
+        if (infos[size_t(i)]->holdsStick == stick) firing[size_t(stick)] = true;
   }
   std::array<Vec2, 2> aim{};
   std::array<bool, 2> aimKnown{};
