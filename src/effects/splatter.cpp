@@ -28,9 +28,9 @@ void Splatter::ApplyStyle() {
 }
 
 void Splatter::OnUpdate() {
-  Vec3 at = gameObject().position();
   if (!splatSet) {
     splatSet = true;
+    const Vec3 at = gameObject().position();
     if (useBloodParticles && ObjectPool::current)
       if (GameObject* p = ObjectPool::current->Instantiate("BloodParticles")) p->SetPosition(at.xy());
     if (SoundPool::current) SoundPool::current->Instantiate("BloodSplat", at);

@@ -1,6 +1,9 @@
 #include "engine/game_object.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include "engine/bit_cast.h"
 
 #include "engine/scene.h"
 
@@ -110,9 +113,11 @@ void GameObject::UpdateWorld() const {
     worldRotation_ = p->worldRotation_ + localRotation_;
     worldScale_ = {s.x * localScale_.x, s.y * localScale_.y};
   }
-  float r = worldRotation_ * kDegToRad;
-  worldCos_ = Cos(r);
-  worldSin_ = Sin(r);
+  // Most moves do not turn: the cosine and sine of the same angle are the ones at hand.
+  if (BitCast<uint32_t>(worldRotation_) != BitCast<uint32_t>(trigRotation_)) {
+    SinCos(worldRotation_ * kDegToRad, worldSin_, worldCos_);
+    trigRotation_ = worldRotation_;
+  }
   placementVersion_++;
   worldDirty_ = false;
 }

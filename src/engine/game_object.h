@@ -189,7 +189,8 @@ class GameObject {
   Vec2 localScale_{1, 1};
   mutable Vec3 worldPosition_;
   mutable float worldRotation_ = 0;
-  mutable float worldCos_ = 1, worldSin_ = 0;  // of worldRotation_
+  mutable float worldCos_ = 1, worldSin_ = 0;  // of trigRotation_, the world rotation they were made for
+  mutable float trigRotation_ = 0;
   mutable Vec2 worldScale_{1, 1};
   mutable uint32_t placementVersion_ = 0;
   mutable bool worldDirty_ = true;

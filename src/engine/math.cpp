@@ -61,6 +61,31 @@ double SinCos(float v, bool cosine) {
   }
 }
 
+// Both from one reduction: each is what SinCos gives for it.
+void SinAndCos(float v, double& sine, double& cosine) {
+  double r;
+  const int quadrant = Reduce(double(v), r);
+  const double s = SinKernel(r), c = CosKernel(r);
+  switch (quadrant & 3) {
+    case 0:
+      sine = s;
+      cosine = c;
+      break;
+    case 1:
+      sine = c;
+      cosine = -s;
+      break;
+    case 2:
+      sine = -s;
+      cosine = -c;
+      break;
+    default:
+      sine = -c;
+      cosine = s;
+      break;
+  }
+}
+
 // atan on [0, 1].
 double AtanUnit(double a) {
   // Above tan(pi/8): atan(a) = pi/4 + atan((a - 1) / (a + 1)), leaving |t| <= 0.4143.
@@ -87,6 +112,17 @@ float Sin(float radians) {
 float Cos(float radians) {
   if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
   return float(SinCos(radians, true));
+}
+
+void SinCos(float radians, float& sine, float& cosine) {
+  if (!std::isfinite(radians)) {
+    sine = cosine = std::numeric_limits<float>::quiet_NaN();
+    return;
+  }
+  double s, c;
+  SinAndCos(radians, s, c);
+  sine = float(s);
+  cosine = float(c);
 }
 
 float Atan2(float y, float x) {

@@ -13,6 +13,8 @@ inline constexpr float kDegToRad = 0.017453292f;
 /// (the C library's differ between platforms in the last bit), within an ulp of the exact value.
 float Sin(float radians);
 float Cos(float radians);
+/// Sin and Cos of one angle at once (the same bits as each on its own, for less work).
+void SinCos(float radians, float& sine, float& cosine);
 float Atan2(float y, float x);
 float Exp(float v);
 
@@ -49,7 +51,8 @@ struct Vec2 {
   }
   /// Turned counter-clockwise by `degrees`.
   Vec2 Rotated(float degrees) const {
-    float r = degrees * kDegToRad, c = Cos(r), s = Sin(r);
+    float s, c;
+    SinCos(degrees * kDegToRad, s, c);
     return {x * c - y * s, x * s + y * c};
   }
   static constexpr float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -83,6 +84,7 @@ Scene::Scene() {
   componentSlots_.reserve(4096);
   componentGen_.reserve(4096);
   updateOrder_.reserve(4096);
+  updateRuns_.reserve(4096);
   routines_.reserve(256);
   scheduled_.reserve(256);
   pendingStart_.reserve(256);
@@ -386,18 +388,25 @@ void Scene::RegisterComponent(GameObject&, Component& c) {
   if (c.Type().updates) {
     c.updateIndex_ = int32_t(updateOrder_.size());
     updateOrder_.push_back(&c);
+    updateRuns_.push_back(0);  // neither started nor live yet
   }
 }
 
 void Scene::CompactUpdateOrder() {
   size_t kept = 0;
-  for (Component* c : updateOrder_)
-    if (c) {
+  for (size_t i = 0; i < updateOrder_.size(); i++)
+    if (Component* c = updateOrder_[i]) {
       c->updateIndex_ = int32_t(kept);
+      updateRuns_[kept] = updateRuns_[i];
       updateOrder_[kept++] = c;
     }
   updateOrder_.resize(kept);
+  updateRuns_.resize(kept);
   updateOrderDirty_ = false;
+}
+
+void Scene::NoteUpdateState(const Component& c) {
+  if (c.updateIndex_ >= 0) updateRuns_[size_t(c.updateIndex_)] = c.started_ && c.live_;
 }
 
 // ---- Activation ---------------------------------------------------------------------
@@ -431,6 +440,7 @@ void Scene::ActivateComponent(Component& c) {
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
+    NoteUpdateState(c);
     if (c.waitsToStart_) waitingWoke_ = true;
     c.OnEnable();
   }
@@ -439,6 +449,7 @@ void Scene::ActivateComponent(Component& c) {
 void Scene::DeactivateComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
+  NoteUpdateState(c);
   c.OnDisable();
 }
 
@@ -476,6 +487,7 @@ void Scene::DestroyComponentNow(Component& c) {
   freeComponents_.push_back(index);
   if (c.updateIndex_ >= 0) {
     updateOrder_[size_t(c.updateIndex_)] = nullptr;  // the list closes up once, at the end of the frame
+    updateRuns_[size_t(c.updateIndex_)] = 0;
     c.updateIndex_ = -1;
     updateOrderDirty_ = true;
   }
@@ -598,6 +610,7 @@ void Scene::RunStartPhase() {
     if (c->live_ && !c->removing_) {
       c->started_ = true;
       c->waitsToStart_ = false;
+      NoteUpdateState(*c);
       c->OnStart();
     } else {
       c->waitsToStart_ = true;
@@ -612,10 +625,21 @@ void Scene::RunStartPhase() {
 }
 
 void Scene::RunUpdatePhase() {
-  size_t n = updateOrder_.size();
-  for (size_t i = 0; i < n; i++) {
-    Component* c = updateOrder_[i];
-    if (c && c->started_ && c->live_) c->OnUpdate();
+  // The flags say which are started and live now (a handler may switch others on or off):
+  // the walk reads one byte for each of the many that wait (pooled, parked), not the
+  // component itself.
+  const size_t n = updateOrder_.size();
+  for (size_t i = 0; i < n;) {
+    if (i + 8 <= n) {  // eight that wait, passed over at once
+      uint64_t eight;
+      std::memcpy(&eight, updateRuns_.data() + i, sizeof eight);
+      if (eight == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (updateRuns_[i]) updateOrder_[i]->OnUpdate();
+    i++;
   }
 }
 

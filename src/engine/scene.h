@@ -5,6 +5,7 @@
 // What may happen during iteration: objects and components may be created, enabled,
 // disabled and marked for removal from any handler, report or routine. Removal is
 // deferred to EndOfFrame(); loops over objects visit only what existed when they began.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -173,6 +174,8 @@ class Scene {
   void Resume(RoutineRecord& r);
   void CompactRoutines();
   void CompactUpdateOrder();
+  /// Keeps the component's update flag in step with its started and live state.
+  void NoteUpdateState(const Component& c);
   void DoLoad(const SceneDef& def);
   void QueueWarmUp(const Template* t, int copies);
   void RunWarmUp();
@@ -195,6 +198,7 @@ class Scene {
   std::vector<uint32_t> componentGen_;
   std::vector<uint32_t> freeComponents_;
   std::vector<Component*> updateOrder_;  // components in order of creation
+  std::vector<uint8_t> updateRuns_;      // per place in updateOrder_: started and live (gets OnUpdate)
   bool updateOrderDirty_ = false;
   std::vector<ComponentHandle> pendingStart_;
   // The start list begins with components that were not live at the last start phase

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace lf {
 namespace {
@@ -35,6 +36,33 @@ TEST(GameMath, SinCosAndExpAreWithinAnUlpAcrossTheGamesRange) {
   EXPECT_LE(worstSin, 1);
   EXPECT_LE(worstCos, 1);
   EXPECT_LE(worstExp, 1);
+}
+
+TEST(GameMath, SinCosTogetherGiveTheBitsOfEachOnItsOwn) {
+  // Transforms and emitters take both at once; the game plays the same only if each is
+  // bit for bit what Sin and Cos give, signed zeros, every quadrant and non-finite ones included.
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> xs = {0.0f,
+                           -0.0f,
+                           1e-30f,
+                           -1e-30f,
+                           3.1415927f,
+                           -3.1415927f,
+                           1.5707964f,
+                           1e6f,
+                           -1e6f,
+                           3e38f,
+                           inf,
+                           -inf,
+                           std::numeric_limits<float>::quiet_NaN()};
+  for (int i = -100000; i <= 100000; i++) xs.push_back(float(i) * 0.01731f);
+  for (int deg = -720; deg <= 720; deg++) xs.push_back(float(deg) * kDegToRad);  // whole-degree headings
+  for (float x : xs) {
+    float s = 0, c = 0;
+    SinCos(x, s, c);
+    ASSERT_EQ(std::bit_cast<uint32_t>(s), std::bit_cast<uint32_t>(Sin(x))) << "sin " << x;
+    ASSERT_EQ(std::bit_cast<uint32_t>(c), std::bit_cast<uint32_t>(Cos(x))) << "cos " << x;
+  }
 }
 
 TEST(GameMath, Atan2IsWithinAnUlpInEveryQuadrant) {

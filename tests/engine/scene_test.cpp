@@ -377,6 +377,8 @@ TEST_F(SceneTest, CachedWorldPlacementFollowsEveryMoveOfAnAncestor) {
          chain[2]->SetLocalPosition(Vec2{-1, -1});
        }},
       {"new parent moved after", [&] { other.SetLocalRotation(75); }},
+      {"middle turned back to a turn it had before", [&] { chain[2]->Rotate(-40); }},
+      {"root turned to minus zero", [&] { chain[0]->SetLocalRotation(-0.0f); }},
       {"middle of the chain to the top level, keeping local", [&] { chain[3]->SetParent(nullptr, false); }},
       {"the rest moved",
        [&] {
@@ -419,6 +421,40 @@ TEST_F(SceneTest, UpdatesKeepCreationOrderThroughRemovalsAndComponentsWithoutOnU
   log.clear();
   Frame();
   EXPECT_EQ(log, (Log{"u1", "u2", "u5", "late"}));
+}
+
+TEST_F(SceneTest, UpdatesFollowSwitchesMadeEarlierInTheSamePhaseAcrossLongRunsOfDisabledOnes) {
+  // Each frame's updates are decided one by one as the phase reaches them: a component
+  // switched off by an earlier one's OnUpdate misses this frame's, one switched back on
+  // gets it. Among them long runs of disabled components (pooled ones that wait), with
+  // single live ones at every position around them.
+  class Order : public Component {
+    LF_COMPONENT(Order)
+   public:
+    explicit Order(std::string n) : name(std::move(n)) {}
+    void OnUpdate() override {
+      Note(name);
+      if (toggle) toggle->SetEnabled(!toggle->enabled());
+    }
+    std::string name;
+    Component* toggle = nullptr;
+  };
+  std::vector<Order*> all;
+  for (int i = 0; i < 40; i++) all.push_back(&scene().CreateObject("o").Add<Order>("u" + std::to_string(i)));
+  Frame();  // all start
+  const std::vector<int> live = {0, 7, 8, 9, 17, 31, 32, 39};
+  for (int i = 0; i < 40; i++)
+    if (std::find(live.begin(), live.end(), i) == live.end()) all[size_t(i)]->SetEnabled(false);
+  all[0]->toggle = all[9];   // switched off before its turn: no update this frame
+  all[8]->toggle = all[20];  // switched on before its turn: updated this frame
+  all[31]->toggle = all[5];  // switched on after its turn: first updated next frame
+  log.clear();
+  Frame();
+  EXPECT_EQ(log, (Log{"u0", "u7", "u8", "u17", "u20", "u31", "u32", "u39"}));
+  for (Order* o : all) o->toggle = nullptr;
+  log.clear();
+  Frame();
+  EXPECT_EQ(log, (Log{"u0", "u5", "u7", "u8", "u17", "u20", "u31", "u32", "u39"}));
 }
 
 TEST_F(SceneTest, ChildrenRemovedInOneFrameLeaveTheRestInOrder) {

@@ -59,13 +59,9 @@ void AudioDevice::Pump(double seconds) {
   pumpCarry_ += seconds * double(kMixRate);
   int frames = int(pumpCarry_);
   pumpCarry_ -= double(frames);
-  // Nobody hears it: the voices move on in step, unmixed.
-  const int chunk = int(scratch_.size() / 2);
-  while (frames > 0) {
-    const int n = frames < chunk ? frames : chunk;
-    mixer_.Advance(n);
-    frames -= n;
-  }
+  // Nobody hears it: the voices move on in step, unmixed, in one call (the mixer keeps its
+  // own blocks, so that moves them exactly as shorter calls one after the other would).
+  if (frames > 0) mixer_.Advance(frames);
 }
 
 }  // namespace lf

@@ -2,7 +2,6 @@
 // The sound card end of the mixer. Opening can fail (no device, no driver): the
 // game then runs silent and every mixer call still works; Pump() keeps silent
 // voices advancing so their lengths and IsPlaying() answers stay true to time.
-#include <array>
 #include <cstdint>
 
 #include "engine/audio/audio_mixer.h"
@@ -37,7 +36,6 @@ class AudioDevice {
   uint32_t device_ = 0;
   bool subsystem_ = false;
   double pumpCarry_ = 0.0;
-  std::array<float, 512 * 2> scratch_{};
 };
 
 }  // namespace lf

@@ -377,7 +377,13 @@ void AudioMixer::Mix(float* stereoOut, int frames) {
   while (queue_.TryPop(c)) Apply(c);
 
   while (frames > 0) {
-    const int n = frames < kBlock ? frames : kBlock;
+    int n = frames < kBlock ? frames : kBlock;
+    if constexpr (!kMix) {
+      // Unmixed, with no bus fading into a pause, which buses are frozen stays as it is to
+      // the end of the call, and a voice moved on by many frames at once ends exactly where
+      // block after block would take it: the whole call is one block.
+      if (!(audioPaused_[0] && pauseGain_[0].left > 0) && !(audioPaused_[1] && pauseGain_[1].left > 0)) n = frames;
+    }
     bool frozen[2];
     for (int b = 0; b < 2; ++b) {
       frozen[b] = audioPaused_[b] && pauseGain_[b].left == 0 && pauseGain_[b].value == 0.0f;

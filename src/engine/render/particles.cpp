@@ -168,12 +168,12 @@ void ParticleSystem::Spawn(int count) {
     switch (shape) {
       case EmitterShape::Point: {
         const float a = rng.Range(0.0f, 360.0f) * kDegToRad;
-        dir = {Cos(a), Sin(a)};
+        SinCos(a, dir.y, dir.x);
         break;
       }
       case EmitterShape::Circle: {
         const float a = rng.Range(0.0f, 360.0f) * kDegToRad;
-        dir = {Cos(a), Sin(a)};
+        SinCos(a, dir.y, dir.x);
         offset = dir * (radius * std::sqrt(rng.Value()));
         break;
       }
