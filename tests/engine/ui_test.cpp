@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/input_actions.h"
 #include "engine/alloc_count.h"
@@ -276,6 +278,119 @@ TEST_F(MenuTest, SteadyFramesAllocateNothing) {
     events->OnUpdate();
   }
   EXPECT_EQ(AllocationCount(), before);
+}
+
+TEST_F(UITest, EveryButtonIsLaidOutWhereverItSitsAmongLabelsPanelsAndCanvases) {
+  // A HUD's kind of tree: labels and plates everywhere, a button deep in panels that move,
+  // buttons under a faded and a locked group, a second canvas over the first.
+  auto object = [&](GameObject& parent, const std::string& name, Vec2 topLeft, Vec2 size) -> GameObject& {
+    GameObject& o = scene().CreateObject(name, &parent);
+    o.Add<UIRect>().Anchor({0, 0}, {0, 0}, topLeft, size);
+    return o;
+  };
+  auto labels = [&](GameObject& parent, const std::string& name) {
+    for (int i = 0; i < 3; i++) {
+      GameObject& o = object(parent, name + std::to_string(i), {float(5 + 40 * i), 5}, {30, 12});
+      o.Add<UIText>().SetText("00");
+      object(o, name + "Shadow" + std::to_string(i), {1, 1}, {30, 12}).Add<UIImage>();
+    }
+  };
+  labels(*canvas, "Caption");
+  GameObject& panel = object(*canvas, "Panel", {200, 100}, {400, 300});
+  labels(panel, "PanelLabel");
+  GameObject& inner = object(panel, "Inner", {20, 40}, {300, 200});
+  labels(inner, "InnerLabel");
+  UIButton& deep = Widget(inner, "Deep", {10, 10});  // (230, 150) to (330, 180)
+  GameObject& plate = object(*canvas, "Plate", {40, 500}, {200, 100});
+  labels(plate, "PlateLabel");
+  UIButton& over = Widget(*canvas, "Over", {300, 160});  // later: over Deep where they meet
+  GameObject& faded = object(*canvas, "Faded", {0, 0}, {1280, 720});
+  faded.Add<UICanvasGroup>().alpha = 0;
+  UIButton& hidden = Widget(faded, "Hidden", {600, 100});
+  GameObject& locked = object(*canvas, "Locked", {0, 0}, {1280, 720});
+  locked.Add<UICanvasGroup>().interactable = false;
+  UIButton& lockedButton = Widget(locked, "LockedButton", {600, 200});
+  GameObject& front = scene().CreateObject("Front");
+  front.Add<UICanvas>().sortOrder = 5;
+  labels(front, "FrontLabel");
+  UIButton& top = Widget(front, "Top", {380, 170});  // over Over where they meet
+  labels(*canvas, "Footer");
+
+  std::map<const UIButton*, int> clicks;
+  for (UIButton* b : {&deep, &over, &hidden, &lockedButton, &top}) b->onClick = [&clicks, b] { clicks[b]++; };
+  auto clickAt = [&](Vec2 p) {
+    input().InjectPointer(ToWindow(p), true);
+    Frame();
+    input().InjectPointer(ToWindow(p), false);
+    Frame();
+  };
+  Frame();
+  EXPECT_EQ(deep.rect().min, Vec2(230, 150));
+  EXPECT_EQ(deep.rect().size, Vec2(100, 30));
+  struct Case {
+    const char* where;
+    Vec2 at;
+    const UIButton* clicked;
+  };
+  const Case cases[] = {
+      {"on Deep alone", {250, 165}, &deep},
+      {"where Over lies on Deep", {315, 170}, &over},
+      {"on Over alone", {350, 165}, &over},
+      {"where the front canvas's button lies on Over", {390, 180}, &top},
+      {"on the faded group's button", {650, 115}, nullptr},
+      {"on the locked group's button", {650, 215}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    clicks.clear();
+    clickAt(c.at);
+    EXPECT_EQ(clicks.size(), c.clicked ? 1u : 0u);
+    if (c.clicked) {
+      EXPECT_EQ(clicks[c.clicked], 1);
+    }
+  }
+  EXPECT_EQ(lockedButton.state(), UISelectable::State::Disabled);
+
+  // The panel moves and Over goes under the plate: both are found where they are now.
+  panel.Get<UIRect>()->position = {200, 300};
+  over.gameObject().SetParent(&plate);
+  Frame();
+  EXPECT_EQ(deep.rect().min, Vec2(230, 350));
+  EXPECT_EQ(over.rect().min, Vec2(340, 660));
+  clicks.clear();
+  clickAt({250, 165});  // where Deep was
+  EXPECT_TRUE(clicks.empty());
+  clickAt({250, 365});
+  clickAt({350, 670});
+  EXPECT_EQ(clicks[&deep], 1);
+  EXPECT_EQ(clicks[&over], 1);
+}
+
+TEST_F(UITest, AMenuOfHundredsOfNestedButtonsIsLaidOutWhole) {
+  // More ways down to a button than the layout pass keeps track of: it lays out everything.
+  std::vector<UIButton*> buttons;
+  for (int row = 0; row < 40; row++) {
+    GameObject& line = scene().CreateObject("Row" + std::to_string(row), canvas);
+    line.Add<UIRect>().Anchor({0, 0}, {0, 0}, {0, float(row * 16)}, {1280, 16});
+    for (int col = 0; col < 10; col++) {
+      GameObject& cell = scene().CreateObject("Cell", &line);
+      cell.Add<UIRect>().Anchor({0, 0}, {0, 0}, {float(col * 120), 0}, {120, 16});
+      buttons.push_back(&Widget(cell, "Button", {2, 2}, {100, 12}));
+    }
+  }
+  int clicked = -1;
+  for (size_t i = 0; i < buttons.size(); i++) buttons[i]->onClick = [&clicked, i] { clicked = int(i); };
+  Frame();
+  for (int i : {0, 137, 399}) {
+    SCOPED_TRACE(i);
+    const UIButton& b = *buttons[size_t(i)];
+    EXPECT_EQ(b.rect().min, Vec2(float(i % 10 * 120 + 2), float(i / 10 * 16 + 2)));
+    input().InjectPointer(ToWindow(b.rect().Center()), true);
+    Frame();
+    input().InjectPointer(ToWindow(b.rect().Center()), false);
+    Frame();
+    EXPECT_EQ(clicked, i);
+  }
 }
 
 TEST_F(UITest, PressButtonByNameOnlyPressesShownButtons) {

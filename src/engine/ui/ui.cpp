@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/font/pixel_font.h"
@@ -27,27 +28,36 @@ std::vector<UISelectable*>& Selectables() {
 uint64_t g_stamp = 0;
 
 // What a component is to the layout walk, by its class: worked out with dynamic_cast the
-// first time a class is met, then looked up (the walk runs over every UI object each frame,
-// and a failed dynamic_cast compares type names).
+// first time a class is met, then looked up by the class's type in a small hash table (the
+// walk runs over every UI object each frame, and a failed dynamic_cast compares type names).
 enum UIRole : uint8_t { kRectRole = 1, kGroupRole = 2, kSelectableRole = 4, kGraphicRole = 8 };
+
+uint8_t WorkOutRole(Component& c) {
+  uint8_t role = 0;
+  if (dynamic_cast<UIRect*>(&c)) role |= kRectRole;
+  if (dynamic_cast<UICanvasGroup*>(&c)) role |= kGroupRole;
+  if (dynamic_cast<UISelectable*>(&c)) role |= kSelectableRole;
+  if (dynamic_cast<UIGraphic*>(&c)) role |= kGraphicRole;
+  return role;
+}
 
 uint8_t RoleOf(Component& c) {
   struct Known {
     const ComponentType* type;
     uint8_t role;
   };
-  static std::array<Known, 64> known{};
-  static size_t count = 0;
+  constexpr size_t kSlots = 256;  // far more than the classes a UI holds: probes stay short
+  static std::array<Known, kSlots> known{};
   const ComponentType* type = &c.Type();
-  for (size_t i = 0; i < count; i++)
-    if (known[i].type == type) return known[i].role;
-  uint8_t role = 0;
-  if (dynamic_cast<UIRect*>(&c)) role |= kRectRole;
-  if (dynamic_cast<UICanvasGroup*>(&c)) role |= kGroupRole;
-  if (dynamic_cast<UISelectable*>(&c)) role |= kSelectableRole;
-  if (dynamic_cast<UIGraphic*>(&c)) role |= kGraphicRole;
-  if (count < known.size()) known[count++] = {type, role};
-  return role;
+  size_t slot = size_t((uint64_t(reinterpret_cast<uintptr_t>(type)) * 0x9E3779B97F4A7C15ull) >> 56);
+  for (size_t probes = 0; probes < kSlots; probes++, slot = (slot + 1) % kSlots) {
+    if (known[slot].type == type) return known[slot].role;
+    if (!known[slot].type) {
+      known[slot] = {type, WorkOutRole(c)};
+      return known[slot].role;
+    }
+  }
+  return WorkOutRole(c);  // a full table still answers, only slower
 }
 
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -239,19 +249,22 @@ void UICanvas::OnDisable() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void UICanvas::Layout(uint64_t stamp, int& order) {
+bool UIObjectSet::Has(const GameObject* o) const { return std::binary_search(first, last, o, std::less<>()); }
+
+void UICanvas::Layout(uint64_t stamp, int& order, const UIObjectSet* reach) {
+  if (reach && !reach->Has(&gameObject())) return;
   Vec2 size = CanvasSize();
-  Walk(gameObject(), UIBox{{0, 0}, size}, 1, true, nullptr, stamp, order);
+  Walk(gameObject(), UIBox{{0, 0}, size}, 1, true, nullptr, stamp, order, reach);
 }
 
 void UICanvas::Collect(DrawList& out, float) {
   Vec2 size = CanvasSize();
   int order = 0;
-  Walk(gameObject(), UIBox{{0, 0}, size}, 1, true, &out, 0, order);
+  Walk(gameObject(), UIBox{{0, 0}, size}, 1, true, &out, 0, order, nullptr);
 }
 
 void UICanvas::Walk(GameObject& o, const UIBox& parent, float alpha, bool interactable, DrawList* out, uint64_t stamp,
-                    int& order) {
+                    int& order, const UIObjectSet* reach) {
   if (!o.activeInHierarchy()) return;
   UIBox rect = parent;
   UISelectable* selectable = nullptr;
@@ -286,7 +299,8 @@ void UICanvas::Walk(GameObject& o, const UIBox& parent, float alpha, bool intera
         static_cast<UIGraphic*>(c)->Emit(*out, rect, alpha, tint, sortOrder);
   }
   for (ObjectHandle h : o.children())
-    if (GameObject* child = h.Get()) Walk(*child, rect, alpha, interactable, out, stamp, order);
+    if (GameObject* child = h.Get(); child && (!reach || reach->Has(child)))
+      Walk(*child, rect, alpha, interactable, out, stamp, order, reach);
 }
 
 // ---- Event system --------------------------------------------------------------------
@@ -330,9 +344,22 @@ void EventSystem::LayoutAll() {
   for (size_t i = 1; i < sorted_.size(); i++)
     for (size_t j = i; j > 0 && sorted_[j - 1]->sortOrder > sorted_[j]->sortOrder; j--)
       std::swap(sorted_[j - 1], sorted_[j]);
+  // What the pass is for: the selectables' rects, order and groups. Everything else it would
+  // reach (labels, plates, bars: most of a HUD) matters only to the drawing, which lays
+  // those out itself, so the pass goes only down the ways to a selectable.
+  size_t count = 0;
+  bool overflow = false;
+  for (UISelectable* s : Selectables())
+    for (const GameObject* o = &s->gameObject(); o && !overflow; o = o->parent()) {
+      if (count == reach_.size()) overflow = true;
+      else reach_[count++] = o;
+    }
+  std::sort(reach_.begin(), reach_.begin() + std::ptrdiff_t(count), std::less<>());
+  count = size_t(std::unique(reach_.begin(), reach_.begin() + std::ptrdiff_t(count)) - reach_.begin());
+  const UIObjectSet reach{reach_.data(), reach_.data() + count};
   int order = 0;
   for (UICanvas* c : sorted_)
-    if (c->isActiveAndEnabled()) c->Layout(stamp_, order);
+    if (c->isActiveAndEnabled()) c->Layout(stamp_, order, overflow ? nullptr : &reach);
 }
 
 UISelectable* EventSystem::TopmostAt(Vec2 p) const {

@@ -12,6 +12,7 @@
 //
 // Only elements active in the scene, under a canvas, whose groups are interactable,
 // block raycasts and are visible take input.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,7 +68,8 @@ class UIRect : public Component {
   }
   /// The rect within a parent rect.
   UIBox Compute(const UIBox& parent) const;
-  /// The rect on the canvas from the last layout (drawing or the event system's pass).
+  /// The rect on the canvas from the last layout: the drawing's, or the event system's
+  /// pass, which lays out only the objects on the way to a selectable.
   const UIBox& screenRect() const { return screen_; }
 
  private:
@@ -257,6 +259,14 @@ struct UIStyle {
   void Apply(UISelectable& s) const;
 };
 
+/// Objects sorted by address: those on the way down to a selectable, which are all the
+/// event system's layout pass has to reach.
+struct UIObjectSet {
+  const GameObject* const* first = nullptr;
+  const GameObject* const* last = nullptr;
+  bool Has(const GameObject* o) const;
+};
+
 /// The root of a UI tree: lays out and draws its subtree in screen space.
 class UICanvas : public Component, public Drawable {
   LF_COMPONENT(UICanvas)
@@ -267,13 +277,14 @@ class UICanvas : public Component, public Drawable {
   void OnEnable() override;
   void OnDisable() override;
   void Collect(DrawList& out, float alpha) override;
-  /// Computes every rect and the groups' effect on the selectables below.
-  void Layout(uint64_t stamp, int& order);
+  /// Computes the rects and the groups' effect on the selectables below; with `reach`,
+  /// only down the objects in it (the rects elsewhere wait for the drawing).
+  void Layout(uint64_t stamp, int& order, const UIObjectSet* reach = nullptr);
   static const std::vector<UICanvas*>& All();
 
  private:
   void Walk(GameObject& o, const UIBox& parent, float alpha, bool interactable, DrawList* out, uint64_t stamp,
-            int& order);
+            int& order, const UIObjectSet* reach);
   DrawableRegistration registration_;
 };
 
@@ -312,6 +323,10 @@ class EventSystem : public Component {
   ComponentHandle selected_, hovered_, pressed_;
   uint64_t stamp_ = 0;
   std::vector<UICanvas*> sorted_;  // reused every frame
+  // Every selectable's object and its parents (sorted, repeats dropped), made again at each
+  // layout pass; more than fit, and the pass goes everywhere.
+  static constexpr size_t kMaxReach = 512;
+  std::array<const GameObject*, kMaxReach> reach_{};
 };
 
 }  // namespace lf
