@@ -368,8 +368,8 @@ void Autopilot::BuildGrid(Vec2 me) {
         else half = Vec2(Reach(*c), Reach(*c));
         grid_.BlockBox(at - half, at + half);
         if (o.CompareTag(tags::kWall)) {
-          const int x0 = int(std::floor(at.x - half.x + 0.02f)), x1 = int(std::floor(at.x + half.x - 0.02f));
-          const int y0 = int(std::floor(at.y - half.y + 0.02f)), y1 = int(std::floor(at.y + half.y - 0.02f));
+          const int x0 = NavGrid::FloorInt(at.x - half.x + 0.02f), x1 = NavGrid::FloorInt(at.x + half.x - 0.02f);
+          const int y0 = NavGrid::FloorInt(at.y - half.y + 0.02f), y1 = NavGrid::FloorInt(at.y + half.y - 0.02f);
           for (int y = y0; y <= y1; y++)
             for (int x = x0; x <= x1; x++)
               if (const int cell = NavGrid::CellXY(x, y); cell >= 0) walls_[size_t(cell)] = 1;
@@ -453,7 +453,9 @@ void Autopilot::BuildGrid(Vec2 me) {
 void Autopilot::Plan(Vec2 me) {
   BuildGrid(me);
   const int start = NavGrid::CellAt(me);
-  grid_.Search(start, deadline_.data(), kVehicleSpeed * 0.85f);
+  // With nothing deadly about, every deadline is 1e30 s, which no route's time comes near:
+  // the search need not read them.
+  grid_.Search(start, deadlyCount_ > 0 ? deadline_.data() : nullptr, kVehicleSpeed * 0.85f);
   const Threat* target = target_ >= 0 ? &threats_[size_t(target_)] : nullptr;
   const PlayerController* player = PlayerController::playerInstance;
   const bool hurt = player && player->health + player->armor < 60;
@@ -535,7 +537,7 @@ bool Autopilot::SafeAt(Vec2 p, float within) const {
     const float r = kVehicleRadius + 0.1f;
     for (int dy = -1; dy <= 1; dy++)
       for (int dx = -1; dx <= 1; dx++) {
-        const int x = int(std::floor(p.x)) + dx, y = int(std::floor(p.y)) + dy;
+        const int x = NavGrid::FloorInt(p.x) + dx, y = NavGrid::FloorInt(p.y) + dy;
         const int cell = NavGrid::CellXY(x, y);
         if (cell < 0 || !marked_[size_t(cell)]) continue;
         const float nx = std::fmax(float(x), std::fmin(p.x, float(x + 1)));

@@ -17,16 +17,16 @@ void NavGrid::Reset() {
 void NavGrid::BlockBox(Vec2 lo, Vec2 hi) {
   // A box that only touches a cell's edge does not take the cell.
   constexpr float kEdge = 0.02f;
-  const int x0 = int(std::floor(lo.x + kEdge)), x1 = int(std::floor(hi.x - kEdge));
-  const int y0 = int(std::floor(lo.y + kEdge)), y1 = int(std::floor(hi.y - kEdge));
+  const int x0 = FloorInt(lo.x + kEdge), x1 = FloorInt(hi.x - kEdge);
+  const int y0 = FloorInt(lo.y + kEdge), y1 = FloorInt(hi.y - kEdge);
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) Block(CellXY(x, y));
 }
 
 void NavGrid::AddCostDisc(Vec2 centre, float radius, float peak) {
   if (radius <= 0) return;
-  const int x0 = int(std::floor(centre.x - radius)), x1 = int(std::floor(centre.x + radius));
-  const int y0 = int(std::floor(centre.y - radius)), y1 = int(std::floor(centre.y + radius));
+  const int x0 = FloorInt(centre.x - radius), x1 = FloorInt(centre.x + radius);
+  const int y0 = FloorInt(centre.y - radius), y1 = FloorInt(centre.y + radius);
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) {
       const int c = CellXY(x, y);
@@ -99,21 +99,15 @@ NavGrid::Entry NavGrid::Pop() {
   const int size = --heapSize_;
   const Entry last = heap_[size_t(size)];
   Entry* heap = heap_.data();
+  // Above every price, in the slot just left: a left child that is the last entry is picked
+  // as the smaller without a test of whether it has a right one.
+  heap[size].price = kUnreached * 2;
   int i = 0;
-  for (;;) {
-    const int l = 2 * i + 1;
-    if (l + 1 < size) {
-      // Picked by arithmetic rather than a branch: which child is smaller is a coin toss.
-      const int m = l + int(heap[l + 1].price < heap[l].price);
-      heap[i] = heap[m];
-      i = m;
-    } else {
-      if (l < size) {
-        heap[i] = heap[l];
-        i = l;
-      }
-      break;
-    }
+  for (int l = 1; l < size; l = 2 * i + 1) {
+    // Picked by arithmetic rather than a branch: which child is smaller is a coin toss.
+    const int m = l + int(heap[l + 1].price < heap[l].price);
+    heap[i] = heap[m];
+    i = m;
   }
   while (i > 0) {
     const int up = (i - 1) / 2;
@@ -125,6 +119,8 @@ NavGrid::Entry NavGrid::Pop() {
   return top;
 }
 
+constexpr float kDiagonal = 1.41421356f;
+
 void NavGrid::Search(int start, const float* deadline, float speed) {
   Layout();
   price_.fill(kUnreached);
@@ -132,7 +128,6 @@ void NavGrid::Search(int start, const float* deadline, float speed) {
   parent_.fill(-1);
   heapSize_ = 0;
   if (start < 0) return;
-  constexpr float kDiagonal = 1.41421356f;
   // A step's price is its length times (1 + the cost of the cell entered).
   for (int cell = 0; cell < kCells; cell++) {
     const float enter = 1 + cost_[size_t(cell)];
@@ -142,32 +137,48 @@ void NavGrid::Search(int start, const float* deadline, float speed) {
   price_[size_t(start)] = 0;
   length_[size_t(start)] = 0;
   Push({0, int16_t(start)});
+  if (deadline) Expand<true>(deadline, speed);
+  else Expand<false>(nullptr, speed);
+}
+
+template <bool kDeadline>
+void NavGrid::Expand(const float* deadline, float speed) {
   static constexpr int kOffset[8] = {1, -1, kSize, -kSize, 1 + kSize, 1 - kSize, -1 + kSize, -1 - kSize};
   float* price = price_.data();
   float* length = length_.data();
   int16_t* parent = parent_.data();
   const float* enterStraight = enterStraight_.data();
   const float* enterDiagonal = enterDiagonal_.data();
+  const int capacity = int(heap_.size());
   while (heapSize_ > 0) {
     const Entry e = Pop();
     const int c = e.cell;
     if (e.price > price[c]) continue;  // a stale entry: the cell was improved since
     const float straight = length[c] + 1.0f, diagonalLength = length[c] + kDiagonal;
     // Whether the chasers let each kind of step through, by the same division as per cell.
-    const float straightTime = deadline ? straight / speed : 0, diagonalTime = deadline ? diagonalLength / speed : 0;
-    // The steps in the order of their directions: the queue's order among equal prices
-    // depends on the order of the pushes.
-    for (unsigned steps = steps_[size_t(c)]; steps != 0; steps &= steps - 1) {
-      const int k = std::countr_zero(steps);
-      const int n = c + kOffset[k];
-      const bool diagonal = k >= 4;
-      if (deadline && !((diagonal ? diagonalTime : straightTime) < deadline[n])) continue;
-      const float p = e.price + (diagonal ? enterDiagonal[n] : enterStraight[n]);
+    const float straightTime = kDeadline ? straight / speed : 0, diagonalTime = kDeadline ? diagonalLength / speed : 0;
+    // The steps in the order of their directions, the straight ones first: the queue's
+    // order among equal prices depends on the order of the pushes.
+    const unsigned steps = steps_[size_t(c)];
+    for (unsigned k4 = steps & 15u; k4 != 0; k4 &= k4 - 1) {
+      const int n = c + kOffset[std::countr_zero(k4)];
+      if (kDeadline && !(straightTime < deadline[n])) continue;
+      const float p = e.price + enterStraight[n];
       if (!(p < price[n])) continue;
       price[n] = p;
-      length[n] = diagonal ? diagonalLength : straight;
+      length[n] = straight;
       parent[n] = int16_t(c);
-      if (heapSize_ < int(heap_.size())) Push({p, int16_t(n)});
+      if (heapSize_ < capacity) Push({p, int16_t(n)});
+    }
+    for (unsigned k4 = steps >> 4; k4 != 0; k4 &= k4 - 1) {
+      const int n = c + kOffset[4 + std::countr_zero(k4)];
+      if (kDeadline && !(diagonalTime < deadline[n])) continue;
+      const float p = e.price + enterDiagonal[n];
+      if (!(p < price[n])) continue;
+      price[n] = p;
+      length[n] = diagonalLength;
+      parent[n] = int16_t(c);
+      if (heapSize_ < capacity) Push({p, int16_t(n)});
     }
   }
 }
@@ -184,8 +195,8 @@ int NavGrid::Route(int goal, int16_t* out, int max) const {
 }
 
 bool NavGrid::ClearDisc(Vec2 p, float radius) const {
-  const int x0 = int(std::floor(p.x - radius)), x1 = int(std::floor(p.x + radius));
-  const int y0 = int(std::floor(p.y - radius)), y1 = int(std::floor(p.y + radius));
+  const int x0 = FloorInt(p.x - radius), x1 = FloorInt(p.x + radius);
+  const int y0 = FloorInt(p.y - radius), y1 = FloorInt(p.y + radius);
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) {
       if (!BlockedXY(x, y)) continue;

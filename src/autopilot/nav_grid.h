@@ -27,9 +27,16 @@ class NavGrid {
 
   NavGrid();
 
+  /// int(std::floor(v)), by truncation less one below zero where that is exact (every value
+  /// the board's arithmetic meets): the library's floor costs several times as much.
+  static int FloorInt(float v) {
+    if (!(std::fabs(v) < 2147483520.0f)) return int(std::floor(v));
+    const int i = int(v);
+    return i - int(float(i) > v);
+  }
   /// The cell holding world point `p`, or -1 off the board. Cell (x, y) covers
   /// [x, x + 1) x [y, y + 1) for x, y in -20..19.
-  static int CellAt(Vec2 p) { return CellXY(int(std::floor(p.x)), int(std::floor(p.y))); }
+  static int CellAt(Vec2 p) { return CellXY(FloorInt(p.x), FloorInt(p.y)); }
   static int CellXY(int x, int y) {
     if (x < -kHalf || y < -kHalf || x >= kHalf || y >= kHalf) return -1;
     return (y + kHalf) * kSize + (x + kHalf);
@@ -89,6 +96,8 @@ class NavGrid {
   };
   void Push(Entry e);
   Entry Pop();
+  template <bool kDeadline>
+  void Expand(const float* deadline, float speed);
 
   // The blocked cells are kept with a rim of kPad blocked cells round the board, so that
   // a look at a neighbour, or a few cells along a direction, needs no test for the edge.
