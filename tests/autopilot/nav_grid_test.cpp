@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -257,6 +258,37 @@ TEST(NavGrid, SearchGivesExactlyTheReferenceRoutesOnManyBoards) {
   EXPECT_EQ(compared, 2 * 240 * NavGrid::kCells);
   EXPECT_GT(unreached, 2 * 240 * 50);
   EXPECT_GT(cut, 240);
+}
+
+// Whether a disc touches a blocked cell, against a look at every cell of its box: points all
+// over the board and past its edge, discs from a point to wider than a cell.
+TEST(NavGrid, ClearDiscAgreesWithALookAtEveryNearCell) {
+  NavGrid grid;
+  grid.Reset();
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 300; i++) grid.Block(int(next() % NavGrid::kCells));
+  int blockedSeen = 0;
+  for (int i = 0; i < 20000; i++) {
+    const Vec2 p(float(int(next() % 5400) - 2700) / 100, float(int(next() % 5400) - 2700) / 100);
+    const float radius = float(next() % 160) / 100;
+    bool clear = true;
+    // The cells of the disc's box (a cell just outside it touches at most at the edge).
+    for (int y = int(std::floor(p.y - radius)); y <= int(std::floor(p.y + radius)); y++)
+      for (int x = int(std::floor(p.x - radius)); x <= int(std::floor(p.x + radius)); x++) {
+        if (!grid.BlockedXY(x, y)) continue;
+        const float nx = std::fmax(float(x), std::fmin(p.x, float(x + 1)));
+        const float ny = std::fmax(float(y), std::fmin(p.y, float(y + 1)));
+        if ((p.x - nx) * (p.x - nx) + (p.y - ny) * (p.y - ny) < radius * radius) clear = false;
+      }
+    ASSERT_EQ(grid.ClearDisc(p, radius), clear) << p.x << "," << p.y << " r " << radius;
+    blockedSeen += !clear;
+  }
+  EXPECT_GT(blockedSeen, 2000);
+  EXPECT_LT(blockedSeen, 18000);
 }
 
 TEST(NavGrid, TheStartIsTakenEvenWhenBlockedAndARouteIsCutToItsFirstCells) {
