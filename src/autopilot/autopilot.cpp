@@ -1,5 +1,6 @@
 #include "autopilot/autopilot.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -299,10 +300,17 @@ void Autopilot::ChooseTarget(Vec2 me) {
       const Vec2 off = (s.at - me) - dir * along;
       clear = off.Length() > s.reach + 0.15f;
     }
-    // Walls stop shots; the floor's pits and plates do not.
-    for (float s = 1; s < dist - t.reach && clear; s += 0.5f) {
-      const int cell = NavGrid::CellAt(me + dir * s);
-      clear = cell < 0 || !walls_[size_t(cell)];
+    // Walls stop shots; the floor's pits and plates do not. The points looked at along the
+    // way run straight from the first to the last, so where the box of cells between those
+    // two holds no wall, none of them meets one.
+    if (const float far = dist - t.reach; clear && 1 < far) {
+      float last = 1;
+      while (last + 0.5f < far) last += 0.5f;
+      if (WallsWithin(me + dir * 1.0f, me + dir * last))
+        for (float s = 1; s < dist - t.reach && clear; s += 0.5f) {
+          const int cell = NavGrid::CellAt(me + dir * s);
+          clear = cell < 0 || !walls_[size_t(cell)];
+        }
     }
     const float danger = (t.deadly ? 4.0f : t.danger > 10 ? 1.5f : 1.0f) * 8 / std::fmax(dist - t.reach, 1.0f);
     const float pay = std::log10(t.reward + 10) * 0.3f;
@@ -317,6 +325,18 @@ void Autopilot::ChooseTarget(Vec2 me) {
 
 // ---- Planning -----------------------------------------------------------------------
 
+bool Autopilot::WallsWithin(Vec2 a, Vec2 b) const {
+  const int x0 = std::max(NavGrid::FloorInt(std::min(a.x, b.x)), -NavGrid::kHalf);
+  const int x1 = std::min(NavGrid::FloorInt(std::max(a.x, b.x)), NavGrid::kHalf - 1);
+  const int y0 = std::max(NavGrid::FloorInt(std::min(a.y, b.y)), -NavGrid::kHalf);
+  const int y1 = std::min(NavGrid::FloorInt(std::max(a.y, b.y)), NavGrid::kHalf - 1);
+  if (x0 > x1 || y0 > y1) return false;
+  const uint64_t columns = ((uint64_t(2) << (x1 - x0)) - 1) << (x0 + NavGrid::kHalf);
+  for (int y = y0; y <= y1; y++)
+    if (wallRows_[size_t(y + NavGrid::kHalf)] & columns) return true;
+  return false;
+}
+
 float Autopilot::WarningLeft() const {
   const GameBoard* board = GameBoard::instance;
   if (!board) return -1;
@@ -327,6 +347,7 @@ float Autopilot::WarningLeft() const {
 void Autopilot::BuildGrid(Vec2 me) {
   grid_.Reset();
   walls_.fill(0);
+  wallRows_.fill(0);
   plates_.fill(0);
   const PlayerController* player = PlayerController::playerInstance;
   const bool fragile = player && player->health + player->armor <= kFragile;
@@ -372,7 +393,10 @@ void Autopilot::BuildGrid(Vec2 me) {
           const int y0 = NavGrid::FloorInt(at.y - half.y + 0.02f), y1 = NavGrid::FloorInt(at.y + half.y - 0.02f);
           for (int y = y0; y <= y1; y++)
             for (int x = x0; x <= x1; x++)
-              if (const int cell = NavGrid::CellXY(x, y); cell >= 0) walls_[size_t(cell)] = 1;
+              if (const int cell = NavGrid::CellXY(x, y); cell >= 0) {
+                walls_[size_t(cell)] = 1;
+                wallRows_[size_t(y + NavGrid::kHalf)] |= uint64_t(1) << (x + NavGrid::kHalf);
+              }
         }
       }
     }

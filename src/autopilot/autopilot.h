@@ -103,6 +103,8 @@ class Autopilot : public Component {
   bool SafeAt(Vec2 p, float within) const;
   float ShotRisk(Vec2 me, Vec2 velocity) const;
   float WarningLeft() const;
+  /// Whether any wall stands in the box of cells from the one holding `a` to the one holding `b`.
+  bool WallsWithin(Vec2 a, Vec2 b) const;
 
   NavGrid grid_;
   ColliderList seen_;
@@ -117,6 +119,7 @@ class Autopilot : public Component {
   std::array<float, NavGrid::kCells> deadline_{};
   std::array<uint8_t, NavGrid::kCells> marked_{};    // the coming layer's cells
   std::array<uint8_t, NavGrid::kCells> walls_{};     // cells whose walls stop shots
+  std::array<uint64_t, NavGrid::kSize> wallRows_{};  // the same, a bit per column in each row
   std::array<uint8_t, NavGrid::kCells> plates_{};    // hot plates
   std::array<uint8_t, NavGrid::kCells> enclosed_{};  // of 8 directions, how many are shut within a few cells
   std::array<uint8_t, NavGrid::kCells> room_{};      // open cells in the 15 x 15 square round each

@@ -194,23 +194,7 @@ int NavGrid::Route(int goal, int16_t* out, int max) const {
   return count < max ? count : max;
 }
 
-bool NavGrid::ClearDisc(Vec2 p, float radius) const {
-  const int x0 = FloorInt(p.x - radius), x1 = FloorInt(p.x + radius);
-  const int y0 = FloorInt(p.y - radius), y1 = FloorInt(p.y + radius);
-  // Mostly the disc's box (two by two cells for the vehicle) holds no blocked cell at all.
-  if (x0 >= -kHalf - kPad && y0 >= -kHalf - kPad && x1 < kHalf + kPad && y1 < kHalf + kPad && x0 <= x1 && y0 <= y1) {
-    const uint8_t* row = &blocked_[size_t(y0 + kHalf + kPad) * kStride + size_t(x0 + kHalf + kPad)];
-    const int w = x1 - x0, h = y1 - y0;
-    unsigned any = 0;
-    if (w <= 1 && h <= 1) {
-      const size_t up = size_t(h) * kStride;
-      any = row[0] | row[w] | row[up] | row[up + size_t(w)];
-    } else {
-      for (int y = 0; y <= h; y++, row += kStride)
-        for (int x = 0; x <= w; x++) any |= row[x];
-    }
-    if (any == 0) return true;
-  }
+bool NavGrid::ClearDiscWithin(Vec2 p, float radius, int x0, int x1, int y0, int y1) const {
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) {
       if (!BlockedXY(x, y)) continue;

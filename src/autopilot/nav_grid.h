@@ -87,7 +87,18 @@ class NavGrid {
   /// Whether a disc of `radius` moved straight from `a` to `b` touches no blocked cell.
   bool ClearLine(Vec2 a, Vec2 b, float radius) const;
   /// Whether a disc of `radius` at `p` touches no blocked cell.
-  bool ClearDisc(Vec2 p, float radius) const;
+  bool ClearDisc(Vec2 p, float radius) const {
+    const int x0 = FloorInt(p.x - radius), x1 = FloorInt(p.x + radius);
+    const int y0 = FloorInt(p.y - radius), y1 = FloorInt(p.y + radius);
+    // Mostly the disc's box (two by two cells for the vehicle) holds no blocked cell at all.
+    if (x0 >= -kHalf - kPad && y0 >= -kHalf - kPad && x1 < kHalf + kPad && y1 < kHalf + kPad && x0 <= x1 && y0 <= y1 &&
+        x1 - x0 <= 1 && y1 - y0 <= 1) {
+      const uint8_t* row = &blocked_[size_t(y0 + kHalf + kPad) * kStride + size_t(x0 + kHalf + kPad)];
+      const size_t w = size_t(x1 - x0), up = size_t(y1 - y0) * kStride;
+      if ((row[0] | row[w] | row[up] | row[up + w]) == 0) return true;
+    }
+    return ClearDiscWithin(p, radius, x0, x1, y0, y1);
+  }
 
  private:
   struct Entry {
@@ -96,6 +107,8 @@ class NavGrid {
   };
   void Push(Entry e);
   Entry Pop();
+  // ClearDisc over the cells x0..x1 by y0..y1 of the disc's box, one by one.
+  bool ClearDiscWithin(Vec2 p, float radius, int x0, int x1, int y0, int y1) const;
   template <bool kDeadline>
   void Expand(const float* deadline, float speed);
 
