@@ -332,8 +332,8 @@ bool Autopilot::WallsWithin(Vec2 a, Vec2 b) const {
   const int y1 = std::min(NavGrid::FloorInt(std::max(a.y, b.y)), NavGrid::kHalf - 1);
   if (x0 > x1 || y0 > y1) return false;
   const uint64_t columns = ((uint64_t(2) << (x1 - x0)) - 1) << (x0 + NavGrid::kHalf);
-  for (int y = y0; y <= y1; y++)
-    if (wallRows_[size_t(y + NavGrid::kHalf)] & columns) return true;
+  for (int row = y0 + NavGrid::kHalf; row <= y1 + NavGrid::kHalf; row++)
+    if (wallRows_[size_t(row)] & columns) return true;
   return false;
 }
 
@@ -395,7 +395,8 @@ void Autopilot::BuildGrid(Vec2 me) {
             for (int x = x0; x <= x1; x++)
               if (const int cell = NavGrid::CellXY(x, y); cell >= 0) {
                 walls_[size_t(cell)] = 1;
-                wallRows_[size_t(y + NavGrid::kHalf)] |= uint64_t(1) << (x + NavGrid::kHalf);
+                const int row = y + NavGrid::kHalf;
+                wallRows_[size_t(row)] |= uint64_t(1) << (x + NavGrid::kHalf);
               }
         }
       }
