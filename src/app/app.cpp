@@ -18,6 +18,7 @@
 #include "arena/layer_file.h"
 #include "content/art/app_icon.h"
 #include "content/game_content.h"
+#include "content/sound/sounds.h"
 #include "core/launch_options.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
@@ -251,6 +252,9 @@ int RunApp(int argc, char** argv) {
   if (!opt.trace.empty() && !traceOut) return 1;
   Trace::Open(traceOut);
 
+  // The sounds take longest to make: they are made on threads of their own while the art,
+  // the data and the first scene load here.
+  sound::MakeInBackground();
   if (!content::LoadAssets(error) || !content::CheckData(error)) {
     std::fprintf(stderr, "layerfall: %s\n", error.c_str());
     return 1;

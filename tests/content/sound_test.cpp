@@ -133,6 +133,17 @@ TEST(Sounds, GenerationIsDeterministic) {
   EXPECT_EQ(Hash({Music()}), 0x81d584b000491047ull);
 }
 
+TEST(Sounds, MadeOnThreadsAtStartUpTheyAreTheSameSamples) {
+  // The game makes its sounds on threads while it loads (ctest runs each test in a process
+  // of its own, so here they are made that way): the same clips, in the same order.
+  MakeInBackground();
+  MakeInBackground();  // once is all it starts
+  EXPECT_EQ(Hash(All()), 0x314cc32ecc5ff1a5ull);
+  EXPECT_EQ(Hash({Music()}), 0x81d584b000491047ull);
+  ASSERT_NE(Find("Explosion"), nullptr);
+  EXPECT_EQ(Find("Explosion")->name, "Explosion");
+}
+
 TEST(Sounds, MusicIsAMinuteAndLoopsWithoutAClick) {
   const AudioClip& m = Music();
   EXPECT_GE(m.Length(), 60.0f);

@@ -28,7 +28,17 @@ class Buffer {
   explicit Buffer(int wrap = 0) : wrap_(wrap) { s_.assign(std::size_t(wrap), 0.0f); }
   void Add(int at, const std::vector<float>& v, float gain) {
     Reserve(at, int(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i) s_[Index(at + int(i))] += v[i] * gain;
+    // In straight runs (to the wrap, then on from the start): the same sums sample by
+    // sample, in a loop the compiler can do several samples at a time.
+    for (std::size_t i = 0; i < v.size();) {
+      const std::size_t to = Index(at + int(i));
+      std::size_t run = v.size() - i;
+      if (wrap_ != 0 && run > std::size_t(wrap_) - to) run = std::size_t(wrap_) - to;
+      float* out = s_.data() + to;
+      const float* in = v.data() + i;
+      for (std::size_t k = 0; k < run; ++k) out[k] += in[k] * gain;
+      i += run;
+    }
   }
   template <class F>
   void Note(int at, int frames, F&& f) {

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#ifndef __EMSCRIPTEN__
+#include <future>
+#include <system_error>
+#endif
 
 #include "content/sound/synth.h"
 
@@ -526,28 +530,93 @@ constexpr Recipe kRecipes[] = {
     {"ShieldHit", Kind::Impact, ShieldHit},
 };
 
+AudioClip MakeEffect(const Recipe& r) {
+  AudioClip c;
+  c.name = r.name;
+  c.samples = r.make();
+  if (r.kind != Kind::Loop) FadeOut(c.samples, 0.004f);
+  Normalize(c.samples, LoudnessDb(r.kind), kEffectPeakDb);
+  return c;
+}
+
+// Every kParts-th effect from `first` on: each sound is made on its own, from nothing but
+// its recipe, so which thread makes it changes no sample.
+constexpr std::size_t kParts = 3;
+std::vector<AudioClip> MakeEffectPart(std::size_t first) {
+  std::vector<AudioClip> part;
+  for (std::size_t i = first; i < std::size(kRecipes); i += kParts) part.push_back(MakeEffect(kRecipes[i]));
+  return part;
+}
+
+std::vector<AudioClip> Interleave(std::vector<AudioClip> (&parts)[kParts]) {
+  std::vector<AudioClip> clips;
+  clips.reserve(std::size(kRecipes));
+  for (std::size_t i = 0; i < std::size(kRecipes); i++) clips.push_back(std::move(parts[i % kParts][i / kParts]));
+  return clips;
+}
+
+#ifndef __EMSCRIPTEN__
+// What MakeInBackground set going; taken (and waited for) by the first All() and Music().
+struct Background {
+  bool started = false;
+  std::future<std::vector<AudioClip>> effects[kParts];
+  std::future<AudioClip> music;
+};
+Background& Made() {
+  static Background b;
+  return b;
+}
+#endif
+
+std::vector<AudioClip> TakeEffects() {
+#ifndef __EMSCRIPTEN__
+  Background& b = Made();
+  if (b.started && b.effects[kParts - 1].valid()) {
+    std::vector<AudioClip> parts[kParts];
+    for (std::size_t k = 0; k < kParts; k++) parts[k] = b.effects[k].get();
+    return Interleave(parts);
+  }
+#endif
+  return detail::MakeEffects();
+}
+
+AudioClip TakeMusic() {
+#ifndef __EMSCRIPTEN__
+  Background& b = Made();
+  if (b.started && b.music.valid()) return b.music.get();
+#endif
+  return detail::MakeMusic();
+}
+
 }  // namespace
 
 namespace detail {
 
 std::vector<AudioClip> MakeEffects() {
-  std::vector<AudioClip> clips;
-  clips.reserve(std::size(kRecipes));
-  for (const Recipe& r : kRecipes) {
-    AudioClip c;
-    c.name = r.name;
-    c.samples = r.make();
-    if (r.kind != Kind::Loop) FadeOut(c.samples, 0.004f);
-    Normalize(c.samples, LoudnessDb(r.kind), kEffectPeakDb);
-    clips.push_back(std::move(c));
-  }
-  return clips;
+  std::vector<AudioClip> parts[kParts];
+  for (std::size_t k = 0; k < kParts; k++) parts[k] = MakeEffectPart(k);
+  return Interleave(parts);
 }
 
 }  // namespace detail
 
+void MakeInBackground() {
+#ifndef __EMSCRIPTEN__
+  Background& b = Made();
+  if (b.started) return;
+  b.started = true;
+  try {
+    b.music = std::async(std::launch::async, detail::MakeMusic);
+    for (std::size_t k = 0; k < kParts; k++) b.effects[k] = std::async(std::launch::async, MakeEffectPart, k);
+  } catch (const std::system_error&) {
+    // No threads to be had: whatever did not start is made where it is first asked for.
+    for (auto& f : b.effects) f = {};
+  }
+#endif
+}
+
 const std::vector<AudioClip>& All() {
-  static const std::vector<AudioClip> clips = detail::MakeEffects();
+  static const std::vector<AudioClip> clips = TakeEffects();
   return clips;
 }
 
@@ -558,7 +627,7 @@ const AudioClip* Find(std::string_view name) {
 }
 
 const AudioClip& Music() {
-  static const AudioClip music = detail::MakeMusic();
+  static const AudioClip music = TakeMusic();
   return music;
 }
 

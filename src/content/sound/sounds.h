@@ -14,6 +14,11 @@ const AudioClip* Find(std::string_view name);
 const std::vector<AudioClip>& All();
 /// The background track: a seamless loop of a bit over a minute, mixed under the effects.
 const AudioClip& Music();
+/// Starts making every effect and the music on threads of their own (where the platform has
+/// threads), for All(), Find() and Music() to take when first asked for; the samples are
+/// the same as made on the spot. The game calls it first thing, so the sounds are made
+/// while the rest loads.
+void MakeInBackground();
 
 /// Effects peak no higher than this (dBFS).
 inline constexpr float kEffectPeakDb = -3.0f;
