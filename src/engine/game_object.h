@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/component.h"
@@ -133,14 +134,27 @@ class GameObject {
   Vec2 InverseTransformPoint(Vec2 world) const;
 
   // Components.
+  /// Whether Get<T> may match by type record: T is final and names its own record.
+  template <class T>
+  static constexpr bool MatchedByType() {
+    return std::is_final_v<T> && std::is_same_v<decltype(&T::Type), const ComponentType& (T::*)() const>;
+  }
   template <class T, class... Args>
   T& Add(Args&&... args);
   /// The first component of type T (or derived from it), or null.
   template <class T>
   T* Get() const {
-    for (Component* c : components_)
-      if (!c->removing_)
-        if (auto t = dynamic_cast<T*>(c)) return t;
+    for (Component* c : components_) {
+      if (c->removing_) continue;
+      if constexpr (MatchedByType<T>()) {
+        // Nothing derives from a final type that names its own type record: the record
+        // finds the same component as a cast, for much less (the physics looks up bodies
+        // and composites this way).
+        if (&c->Type() == &T::StaticType()) return static_cast<T*>(c);
+      } else if (auto t = dynamic_cast<T*>(c)) {
+        return t;
+      }
+    }
     return nullptr;
   }
   template <class T>

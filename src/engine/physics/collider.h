@@ -72,7 +72,7 @@ struct CircleColliderDef {
   bool queryOnly = false;
 };
 
-class CircleCollider : public Collider {
+class CircleCollider final : public Collider {
   LF_COMPONENT(CircleCollider)
  public:
   CircleCollider() : Collider(Shape::Circle) {}
@@ -89,7 +89,7 @@ struct BoxColliderDef {
   bool usedByComposite = false;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   LF_COMPONENT(BoxCollider)
  public:
   BoxCollider() : Collider(Shape::Box) {}
@@ -104,7 +104,7 @@ class BoxCollider : public Collider {
 /// One shape made of the boxes of the BoxColliders below it (each merged, with no shape
 /// of its own). Serves queries only. The shape is where the boxes lay at the last
 /// Rebuild(); identical boxes count once.
-class CompositeCollider : public Collider {
+class CompositeCollider final : public Collider {
   LF_COMPONENT(CompositeCollider)
  public:
   CompositeCollider() : Collider(Shape::Composite) { queryOnly = true; }

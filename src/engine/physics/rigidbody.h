@@ -30,7 +30,7 @@ struct RigidbodyDef {
   bool bullet = false;  // swept every step against solids, dynamic bodies included
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   LF_COMPONENT(Rigidbody)
  public:
   Rigidbody() = default;
