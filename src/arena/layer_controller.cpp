@@ -111,7 +111,13 @@ void LayerController::BecomeActive() {
     shape->Rebuild();
     ColliderList& found = QueryBuffer();
     found.clear();
-    world->OverlapCollider(*shape, found, kAllLayers);
+    // The layer's new items are all still loose, and they are what the clearing passes
+    // over: the query leaves them out untested. Only if the plain query could have found
+    // more than the cap would they count (the cap keeps the first ones found): then it
+    // asks again without leaving anything out.
+    size_t ownLeftOut = 0;
+    world->OverlapCollider(*shape, found, kAllLayers, gameObject(), ownLeftOut);
+    if (found.size() + ownLeftOut > size_t(kMaxClearedColliders)) world->OverlapCollider(*shape, found, kAllLayers);
     if (found.size() > size_t(kMaxClearedColliders)) found.resize(size_t(kMaxClearedColliders));
     for (Collider* c : found) {
       if (!c) continue;

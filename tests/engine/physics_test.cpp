@@ -563,6 +563,68 @@ TEST_F(PhysicsTest, APreparedCompositeKeepsItsOldShapeUntilTheRebuildAndThenMatc
   EXPECT_EQ(physics().OverlapPoint({0.5f, 0.5f}, out, kAllLayers), 0);
 }
 
+// A layer's activation asks which colliders stand in its marked cells while its own new
+// items, enabled that frame, stand there too, still loose. Leaving those out must give
+// the plain query's list, in its order, less them (a deeper one included), and count them.
+TEST_F(PhysicsTest, ACompositeQueryLeavingOutASubtreeFindsTheRestInTheSameOrder) {
+  GameObject& container = Object("container", {0, 0});
+  auto& composite = container.Add<CompositeCollider>();
+  container.SetLayer(kIgnoreRaycastLayer);
+  for (int i = 0; i < 4; i++) {
+    GameObject& tile = scene().CreateObject("tile", &container);
+    tile.SetPosition(Vec2{float(i), 0});
+    tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+  }
+  // Already stepped: in the world, found through Box2D.
+  GameObject& stepped = Object("stepped", {2.5f, 0.5f});
+  stepped.Add<BoxCollider>(BoxColliderDef{.size = {0.5f, 0.5f}});
+  GameObject& outside = Object("outside", {9.5f, 0.5f});
+  outside.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+  Frames(2);
+  composite.Rebuild();
+
+  // Enabled since the last step: loose, mixed with the layer's own items in the list.
+  GameObject& layer = scene().CreateObject("layer");
+  auto loose = [&](const std::string& name, Vec2 at, GameObject* parent) -> GameObject& {
+    GameObject& o = Object(name, at, parent);
+    o.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+    return o;
+  };
+  loose("leftover", {3.5f, 0.5f}, nullptr);
+  loose("wall", {0.5f, 0.5f}, &layer);
+  GameObject& turret = loose("turret", {1.5f, 0.5f}, &layer);
+  loose("barrel", {1.5f, 0.6f}, &turret);
+  loose("enemy", {0.5f, 0.4f}, nullptr);
+  loose("far", {7.5f, 0.5f}, &layer);  // outside the cells: never found either way
+
+  ColliderList plain, except;
+  physics().OverlapCollider(composite, plain, kAllLayers);
+  size_t skipped = 99;
+  physics().OverlapCollider(composite, except, kAllLayers, layer, skipped);
+  auto names = [](const ColliderList& list) {
+    std::vector<std::string> n;
+    for (const Collider* c : list) n.push_back(c->gameObject().name());
+    return n;
+  };
+  std::vector<std::string> expected;
+  for (const std::string& n : names(plain))
+    if (n != "wall" && n != "turret" && n != "barrel") expected.push_back(n);
+  EXPECT_EQ(names(plain).size(), 6u) << "the stepped box, the leftover, the enemy and the three own items";
+  EXPECT_EQ(names(except), expected);
+  EXPECT_EQ(skipped, 4u) << "every loose collider below the layer, tested or not";
+
+  // A plain collider as the probe: the same rule.
+  GameObject& probe = Object("probe", {1.5f, 0.5f});
+  auto& box = probe.Add<BoxCollider>(BoxColliderDef{.size = {3, 1}});
+  physics().OverlapCollider(box, plain, kAllLayers);
+  physics().OverlapCollider(box, except, kAllLayers, layer, skipped);
+  expected.clear();
+  for (const std::string& n : names(plain))
+    if (n != "wall" && n != "turret" && n != "barrel") expected.push_back(n);
+  EXPECT_NE(names(plain), expected);
+  EXPECT_EQ(names(except), expected);
+}
+
 // Merged boxes leave the step for good. Removing one moves the last collider of the list
 // into its place: that collider must still be synced (here: moved onto the mover's way),
 // and a merged box still tells the body above it when asked.

@@ -40,13 +40,25 @@ int PhysicsWorld::Impl::Overlap(const Probe& probe, const b2AABB& box, uint32_t 
   return int(out.size());
 }
 
-int PhysicsWorld::Impl::OverlapCollider(const Collider& c, ColliderList& out, uint32_t mask) const {
-  if (c.shape() != Collider::Shape::Composite) {
-    ShapeBuf sb;
-    LooseShape(c, sb);
+namespace {
+// Whether `o` is `root` or lies below it.
+bool Within(const GameObject& o, const GameObject& root) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (p == &root) return true;
+  return false;
+}
+}  // namespace
+
+int PhysicsWorld::Impl::OverlapCollider(const Collider& c, ColliderList& out, uint32_t mask, const GameObject* except,
+                                        size_t* skipped) const {
+  if (skipped) *skipped = 0;
+  const bool composite = c.shape() == Collider::Shape::Composite;
+  ShapeBuf own;  // a plain collider's own shape: the probe
+  if (!composite) {
+    LooseShape(c, own);
     Probe probe;
-    probe.shape = &sb.get();
-    return Overlap(probe, ShapeAABB(sb.get()), mask, &c, out);
+    probe.shape = &own.get();
+    if (!except) return Overlap(probe, ShapeAABB(own.get()), mask, &c, out);
   }
   out.clear();
   stamp++;
@@ -57,28 +69,39 @@ int PhysicsWorld::Impl::OverlapCollider(const Collider& c, ColliderList& out, ui
   g.out = &out;
   // The loose colliders' shapes are worked out once for all the boxes, not once per box:
   // an activation tests every marked cell, and the layer's new items are all still loose.
-  // The tests and their order are those of GatherAll, so the result is the same.
+  // Those below `except` are left out untested. The tests and their order are those of
+  // GatherAll, so the result is the same, less what was left out.
   looseShapes.clear();
   for (Collider* l : loose) {
+    if (except && Within(l->gameObject(), *except)) {
+      if (skipped) ++*skipped;
+      continue;
+    }
     LooseEntry& e = looseShapes.emplace_back();
+    e.collider = l;
     LooseShape(*l, e.shape);
     e.bounds = ShapeAABB(e.shape.get());
   }
   b2Transform id;
   id.SetIdentity();
+  auto gather = [&](const b2Shape& probe, const b2AABB& bounds) {
+    g.probe.shape = &probe;
+    world.QueryAABB(&g, bounds);
+    tree.Query(&g, bounds);
+    for (const LooseEntry& e : looseShapes) {
+      if (!g.Take(*e.collider)) continue;
+      if (!b2TestOverlap(e.bounds, bounds)) continue;
+      if (g.probe.Hits(e.shape.get(), id)) g.Add(*e.collider);
+    }
+  };
+  if (!composite) {
+    gather(own.get(), ShapeAABB(own.get()));
+    return int(out.size());
+  }
   for (const auto& box : static_cast<const CompositeCollider&>(c).boxes_) {
     b2PolygonShape p;
     BoxShape(box, p);
-    g.probe.shape = &p;
-    const b2AABB bounds = ShapeAABB(p);
-    world.QueryAABB(&g, bounds);
-    tree.Query(&g, bounds);
-    for (size_t i = 0; i < loose.size(); i++) {
-      if (!g.Take(*loose[i])) continue;
-      const LooseEntry& e = looseShapes[i];
-      if (!b2TestOverlap(e.bounds, bounds)) continue;
-      if (g.probe.Hits(e.shape.get(), id)) g.Add(*loose[i]);
-    }
+    gather(p, ShapeAABB(p));
   }
   return int(out.size());
 }

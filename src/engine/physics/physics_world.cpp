@@ -270,7 +270,12 @@ int PhysicsWorld::OverlapPoint(Vec2 p, ColliderList& out, uint32_t layerMask) co
 }
 
 int PhysicsWorld::OverlapCollider(const Collider& c, ColliderList& out, uint32_t layerMask) const {
-  return impl_->OverlapCollider(c, out, layerMask);
+  return impl_->OverlapCollider(c, out, layerMask, nullptr, nullptr);
+}
+
+int PhysicsWorld::OverlapCollider(const Collider& c, ColliderList& out, uint32_t layerMask, const GameObject& except,
+                                  size_t& skipped) const {
+  return impl_->OverlapCollider(c, out, layerMask, &except, &skipped);
 }
 
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }

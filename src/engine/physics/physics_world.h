@@ -69,6 +69,12 @@ class PhysicsWorld {
   int OverlapPoint(Vec2 p, ColliderList& out, uint32_t layerMask = kDefaultQueryMask) const;
   /// Every other collider overlapping `c` (for a composite: any of its boxes), each once.
   int OverlapCollider(const Collider& c, ColliderList& out, uint32_t layerMask = kDefaultQueryMask) const;
+  /// The same, leaving out untested the loose colliders (enabled since the last step) on
+  /// `except` or below it, and counting them in `skipped`: what a layer's activation would
+  /// pass over anyway, its own new items, costs it nothing. `out` then holds what the plain
+  /// query finds, in its order, less those left out.
+  int OverlapCollider(const Collider& c, ColliderList& out, uint32_t layerMask, const GameObject& except,
+                      size_t& skipped) const;
 
   /// Steps taken so far.
   uint64_t stepCount() const;

@@ -210,10 +210,11 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   uint32_t layersVersion = 0;
   mutable uint32_t stamp = 0;
   struct LooseEntry {
+    Collider* collider = nullptr;
     ShapeBuf shape;
     b2AABB bounds;
   };
-  mutable RecycledVector<LooseEntry> looseShapes;  // a composite query's loose shapes, one per loose collider
+  mutable RecycledVector<LooseEntry> looseShapes;  // a composite query's loose shapes, one per loose collider tested
   b2Body* ground = nullptr;                        // carries every collider without a Rigidbody
   bool groundMoved = false;
 
@@ -428,7 +429,8 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
 
   int Overlap(const Probe& probe, const b2AABB& box, uint32_t mask, const Collider* exclude, ColliderList& out) const;
 
-  int OverlapCollider(const Collider& c, ColliderList& out, uint32_t mask) const;
+  int OverlapCollider(const Collider& c, ColliderList& out, uint32_t mask, const GameObject* except,
+                      size_t* skipped) const;
 
   // The nearest hit along a ray, over world fixtures, composite boxes and loose shapes.
   struct RayHit {
