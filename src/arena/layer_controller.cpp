@@ -1,7 +1,6 @@
 #include "arena/layer_controller.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "arena/game_board.h"
@@ -9,6 +8,7 @@
 #include "core/messages.h"
 #include "core/object_pool.h"
 #include "core/types.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -88,14 +88,8 @@ Routine LayerController::PrepareClearing() {
 double LayerController::slowestActivationMs = 0;
 
 void LayerController::BecomeActive() {
-  const auto began = std::chrono::steady_clock::now();
-  struct Timer {
-    std::chrono::steady_clock::time_point began;
-    ~Timer() {
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-      slowestActivationMs = std::max(slowestActivationMs, ms);
-    }
-  } timer{began};
+  // This frame and the next, where the woken items start and join the physics.
+  if (Engine* engine = Engine::current()) engine->WatchFrames(2, &slowestActivationMs);
   TraceLayer("layer_active", gameObject(), isBossLayer);
   StopRoutine("PrepareClearing");  // whatever it did not gather, the rebuild does
   const auto& children = gameObject().children();

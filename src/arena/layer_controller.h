@@ -38,8 +38,10 @@ class LayerController : public Component {
   /// Starts taking the layer apart.
   void BecomeInactive();
 
-  /// The longest a layer's activation (BecomeActive) took in this run, in milliseconds of
-  /// wall time (the report's layer_activation_ms).
+  /// The slowest frame of any layer's activation in this run: the frame of BecomeActive
+  /// or the next one, where the woken items start and join the physics; update and
+  /// physics in milliseconds of wall time, as the frame stats count them (the report's
+  /// layer_activation_ms).
   static double slowestActivationMs;
 
  private:

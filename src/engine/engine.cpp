@@ -88,8 +88,19 @@ void Engine::ResetPhysics() {
 
 void Engine::Draw(float alpha) { renderer_.Draw(scene_, alpha); }
 
+void Engine::WatchFrames(int frames, double* worst) {
+  watchedFrames_ = worst ? frames : 0;
+  watch_ = worst;
+}
+
 void Engine::RecordFrame(double ms, bool loadedScene) {
   frames_++;
+  if (watchedFrames_ > 0) {
+    // A scene load ends the watch: the old scene's work is gone, and the load has its own figure.
+    if (!loadedScene) *watch_ = std::max(*watch_, ms);
+    watchedFrames_ = loadedScene ? 0 : watchedFrames_ - 1;
+    if (watchedFrames_ == 0) watch_ = nullptr;
+  }
   if (loadedScene) loadFrameMaxMs_ = std::max(loadFrameMaxMs_, ms);
   else if (ms > FrameStats::kSlowFrameMs) slowFrames_++;
   int bucket = std::clamp(int(ms * 100.0), 0, kBuckets - 1);

@@ -106,6 +106,13 @@ class Engine {
   void RequestQuit() { quit_ = true; }
 
   FrameStats Stats() const;
+  /// Counts the cost of this logic frame and of the `frames` - 1 after it (update and
+  /// physics, as in the stats) into `*worst`, which keeps the most any one of them took,
+  /// in ms: what a piece of work costs the frames it reaches into (an object woken now
+  /// starts and joins the physics at the top of the next frame). One watch at a time: a
+  /// new one ends the last, and so does a frame that loads a scene (not counted). `worst`
+  /// must outlive the watch.
+  void WatchFrames(int frames, double* worst);
 
   /// A new, empty physics world in place of the old one, so that a new game does not
   /// depend on what the last one left in the broad phase's free lists. Only between
@@ -145,6 +152,8 @@ class Engine {
   uint64_t frames_ = 0;
   uint64_t slowFrames_ = 0;
   double loadFrameMaxMs_ = 0;
+  int watchedFrames_ = 0;  // WatchFrames: frames left to count
+  double* watch_ = nullptr;
   // (unscaled time, allocations so far) per frame, a ring for the last-10-s figure.
   static constexpr int kRing = 16384;
   std::unique_ptr<float[]> ringTime_;

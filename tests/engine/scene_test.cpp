@@ -569,6 +569,45 @@ TEST_F(SceneTest, FrameStatsCountSlowFramesButNotSceneLoads) {
   Scene::SetSceneList(saved);
 }
 
+TEST_F(SceneTest, WatchedFramesKeepTheirSlowestAndStopAtTheirCountOrAtASceneLoad) {
+  // Waits out `ms` in its next update.
+  class Stall : public Component {
+    LF_COMPONENT(Stall)
+   public:
+    double ms = 0;
+    void OnUpdate() override {
+      auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      ms = 0;
+      while (std::chrono::steady_clock::now() < until) {
+      }
+    }
+  };
+  std::vector<SceneDef> saved = Scene::sceneList();
+  Scene::SetSceneList({{"A", nullptr}, {"B", nullptr}});
+  Stall& stall = scene().CreateObject("stall").Add<Stall>();
+  Frame();  // starts
+  double worst = 0;
+  engine->WatchFrames(2, &worst);
+  Frame();  // counted
+  stall.ms = 5;
+  Frame();  // counted
+  stall.ms = 60;
+  Frame();  // past the watch
+  EXPECT_GE(worst, 5.0);
+  EXPECT_LT(worst, 60.0) << "a frame after the watched ones counted";
+
+  // A scene load ends the watch, and its frame does not count.
+  double watched = 0;
+  engine->WatchFrames(2, &watched);
+  stall.ms = 60;
+  scene().LoadScene("B");
+  Frame();  // waits, then loads B
+  scene().CreateObject("later").Add<Stall>().ms = 60;
+  Frame();  // starts it and waits
+  EXPECT_LT(watched, 60.0) << "the load's frame, or one after it, counted";
+  Scene::SetSceneList(saved);
+}
+
 // ---- Messages ----------------------------------------------------------------------
 
 TEST_F(SceneTest, MessageReachesEveryReceiverInComponentOrder) {
