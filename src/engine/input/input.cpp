@@ -163,10 +163,11 @@ void Input::BeginFrame() {
   // Navigation repeat from what was held through the last frame.
   const float dt = Time::fixedFrameTime();
   navRepeat_.reset();
+  const bool idle = DevicesIdle();
   for (int i = 0; i < 4; i++) {
     int action = UI(UIAction(i)).index;
     float& t = navHeldFor_[size_t(i)];
-    if (!RawHeld(action)) {
+    if (!(idle ? injectedPress_.test(size_t(action)) : RawHeld(action))) {
       t = 0;
       continue;
     }

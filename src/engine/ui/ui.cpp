@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 
 #include "engine/engine.h"
 #include "engine/font/pixel_font.h"
@@ -249,10 +248,10 @@ void UICanvas::OnDisable() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-bool UIObjectSet::Has(const GameObject* o) const { return std::binary_search(first, last, o, std::less<>()); }
+bool UIObjectSet::Search(ObjectHandle h) const { return std::binary_search(first, last, Key(h)); }
 
 void UICanvas::Layout(uint64_t stamp, int& order, const UIObjectSet* reach) {
-  if (reach && !reach->Has(&gameObject())) return;
+  if (reach && !reach->Has(gameObject().handle())) return;
   Vec2 size = CanvasSize();
   Walk(gameObject(), UIBox{{0, 0}, size}, 1, true, nullptr, stamp, order, reach);
 }
@@ -299,8 +298,8 @@ void UICanvas::Walk(GameObject& o, const UIBox& parent, float alpha, bool intera
         static_cast<UIGraphic*>(c)->Emit(*out, rect, alpha, tint, sortOrder);
   }
   for (ObjectHandle h : o.children())
-    if (GameObject* child = h.Get(); child && (!reach || reach->Has(child)))
-      Walk(*child, rect, alpha, interactable, out, stamp, order, reach);
+    if (!reach || reach->Has(h))
+      if (GameObject* child = h.Get()) Walk(*child, rect, alpha, interactable, out, stamp, order, reach);
 }
 
 // ---- Event system --------------------------------------------------------------------
@@ -352,11 +351,14 @@ void EventSystem::LayoutAll() {
   for (UISelectable* s : Selectables())
     for (const GameObject* o = &s->gameObject(); o && !overflow; o = o->parent()) {
       if (count == reach_.size()) overflow = true;
-      else reach_[count++] = o;
+      else reach_[count++] = UIObjectSet::Key(o->handle());
     }
-  std::sort(reach_.begin(), reach_.begin() + std::ptrdiff_t(count), std::less<>());
+  std::sort(reach_.begin(), reach_.begin() + std::ptrdiff_t(count));
   count = size_t(std::unique(reach_.begin(), reach_.begin() + std::ptrdiff_t(count)) - reach_.begin());
-  const UIObjectSet reach{reach_.data(), reach_.data() + count};
+  UIObjectSet reach;
+  reach.first = reach_.data();
+  reach.last = reach_.data() + count;
+  for (size_t i = 0; i < count; i++) reach.bits |= uint64_t(1) << (reach_[i] >> 32 & 63);
   int order = 0;
   for (UICanvas* c : sorted_)
     if (c->isActiveAndEnabled()) c->Layout(stamp_, order, overflow ? nullptr : &reach);

@@ -259,12 +259,18 @@ struct UIStyle {
   void Apply(UISelectable& s) const;
 };
 
-/// Objects sorted by address: those on the way down to a selectable, which are all the
-/// event system's layout pass has to reach.
+/// Objects by their handles (sorted keys): those on the way down to a selectable, which
+/// are all the event system's layout pass has to reach.
 struct UIObjectSet {
-  const GameObject* const* first = nullptr;
-  const GameObject* const* last = nullptr;
-  bool Has(const GameObject* o) const;
+  static uint64_t Key(ObjectHandle h) { return uint64_t(h.index) << 32 | h.generation; }
+  static uint64_t Bit(ObjectHandle h) { return uint64_t(1) << (h.index & 63); }
+  const uint64_t* first = nullptr;
+  const uint64_t* last = nullptr;
+  uint64_t bits = 0;  ///< Bit of every member: most others are turned away without a search
+  bool Has(ObjectHandle h) const { return (bits & Bit(h)) && Search(h); }
+
+ private:
+  bool Search(ObjectHandle h) const;
 };
 
 /// The root of a UI tree: lays out and draws its subtree in screen space.
@@ -326,7 +332,7 @@ class EventSystem : public Component {
   // Every selectable's object and its parents (sorted, repeats dropped), made again at each
   // layout pass; more than fit, and the pass goes everywhere.
   static constexpr size_t kMaxReach = 512;
-  std::array<const GameObject*, kMaxReach> reach_{};
+  std::array<uint64_t, kMaxReach> reach_{};
 };
 
 }  // namespace lf
