@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/bit_cast.h"
+
 namespace lf {
 
 NavGrid::NavGrid() { Reset(); }
@@ -122,7 +124,21 @@ NavGrid::Entry NavGrid::Pop() {
 constexpr float kDiagonal = 1.41421356f;
 
 void NavGrid::Search(int start, const float* deadline, float speed) {
-  Layout();
+  const uint32_t layout = Layout();
+  // The same walls, costs, start and deadlines as the last search give the same routes,
+  // which are still here: the vehicle waiting out a quiet moment asks that often.
+  const bool same = searched_ && layout == searchedLayout_ && start == searchedStart_ &&
+                    (deadline != nullptr) == searchedDeadline_ && cost_ == searchedCost_ &&
+                    (!deadline || (BitCast<uint32_t>(speed) == BitCast<uint32_t>(searchedSpeed_) &&
+                                   std::equal(deadline, deadline + kCells, searchedDeadlines_.begin())));
+  if (same) return;
+  searched_ = true;
+  searchedLayout_ = layout;
+  searchedStart_ = start;
+  searchedDeadline_ = deadline != nullptr;
+  searchedSpeed_ = speed;
+  searchedCost_ = cost_;
+  if (deadline) std::copy(deadline, deadline + kCells, searchedDeadlines_.begin());
   price_.fill(kUnreached);
   length_.fill(kUnreached);
   parent_.fill(-1);

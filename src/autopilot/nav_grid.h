@@ -128,6 +128,14 @@ class NavGrid {
   // The price of entering each cell by a straight and by a diagonal step, for one search.
   std::array<float, kCells> enterStraight_{};
   std::array<float, kCells> enterDiagonal_{};
+  // What the last search was asked, to know when it is asked the same again.
+  std::array<float, kCells> searchedCost_{};
+  std::array<float, kCells> searchedDeadlines_{};
+  uint32_t searchedLayout_ = 0;
+  int searchedStart_ = -1;
+  float searchedSpeed_ = 0;
+  bool searchedDeadline_ = false;
+  bool searched_ = false;
   std::array<float, kCells> cost_{};
   std::array<float, kCells> price_{};
   std::array<float, kCells> length_{};

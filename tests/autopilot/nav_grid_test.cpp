@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -229,10 +230,17 @@ TEST(NavGrid, SearchGivesExactlyTheReferenceRoutesOnManyBoards) {
       }
       deadline[size_t(cell)] = first - 0.4f;
     }
-    // Two searches on each board, the second from elsewhere on the walls already known.
-    for (int pass = 0; pass < 2; pass++) {
-      const int start = int(next() % NavGrid::kCells);
+    // Four searches on each board: from one start, from another on the walls already known,
+    // from the same again with one cell's cost or deadline changed, and the same once more.
+    int start = int(next() % NavGrid::kCells);
+    for (int pass = 0; pass < 4; pass++) {
+      if (pass == 1) start = int(next() % NavGrid::kCells);
       const float* limits = hunters > 0 || board % 2 == 0 ? deadline.data() : nullptr;
+      if (pass == 2) {
+        const int changed = NavGrid::CellXY(NavGrid::X(start) + 1, NavGrid::Y(start));
+        if (limits && board % 4 < 2) deadline[size_t(std::max(changed, 0))] = -1;
+        else grid.AddCost(changed, 0.25f);
+      }
       grid.Search(start, limits, 4.25f);
       reference.Run(grid, start, limits, 4.25f);
       for (int cell = 0; cell < NavGrid::kCells; cell++) {
@@ -255,9 +263,9 @@ TEST(NavGrid, SearchGivesExactlyTheReferenceRoutesOnManyBoards) {
     }
   }
   // The boards were of the kinds meant: some cells out of reach, many searches with deadlines.
-  EXPECT_EQ(compared, 2 * 240 * NavGrid::kCells);
-  EXPECT_GT(unreached, 2 * 240 * 50);
-  EXPECT_GT(cut, 240);
+  EXPECT_EQ(compared, 4 * 240 * NavGrid::kCells);
+  EXPECT_GT(unreached, 4 * 240 * 50);
+  EXPECT_GT(cut, 480);
 }
 
 // Whether a disc touches a blocked cell, against a look at every cell of its box: points all
