@@ -624,6 +624,23 @@ void Scene::RunStartPhase() {
   pendingStart_.resize(kept);
 }
 
+// The components of a scene that went, which waited to start (disabled, or inactive),
+// leave the start list with it, so the list of the scene built next is no longer than that
+// scene's own; the start phase would only have passed over them.
+void Scene::DropGoneFromStartList() {
+  size_t kept = 0, waiting = 0;
+  for (size_t i = 0; i < pendingStart_.size(); i++) {
+    if (!Get(pendingStart_[i])) continue;
+    if (i < waitingToStart_) waiting++;
+    pendingStart_[kept++] = pendingStart_[i];
+  }
+  pendingStart_.resize(kept);
+  waitingToStart_ = waiting;
+  // A scene built in one frame puts all its components on the list: room for as many as
+  // the scene has had slots for, so a bigger layer than the last games' does not grow it.
+  if (pendingStart_.capacity() < componentSlots_.capacity()) pendingStart_.reserve(componentSlots_.capacity());
+}
+
 void Scene::RunUpdatePhase() {
   // The flags say which are started and live now (a handler may switch others on or off):
   // the walk reads one byte for each of the many that wait (pooled, parked), not the
@@ -868,6 +885,7 @@ void Scene::DoLoad(const SceneDef& def) {
   std::erase_if(order_, [this](ObjectHandle h) { return Get(h) == nullptr; });
   CompactUpdateOrder();
   CompactRoutines();
+  DropGoneFromStartList();
   activeScene_ = def.name;
   loads_++;
   Trace::Event("scene", {{"name", std::string_view(activeScene_)}});

@@ -176,6 +176,7 @@ class Scene {
   void CompactUpdateOrder();
   /// Keeps the component's update flag in step with its started and live state.
   void NoteUpdateState(const Component& c);
+  void DropGoneFromStartList();
   void DoLoad(const SceneDef& def);
   void QueueWarmUp(const Template* t, int copies);
   void RunWarmUp();

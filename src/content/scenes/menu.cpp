@@ -155,10 +155,6 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
                             std::function<void()> controls, UIButton** backButton = nullptr) {
   GameObject& panel = ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, 284}));
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
-  group.onCancel = [back] {
-    UISounds::Play(UISounds::Cue::Back);
-    back();
-  };
   ui::Label(panel, "OptionsTitle", "OPTIONS", Centred({0.5f, 0}, {0, 18}, {440, 24}), 2, ui::kDim);
 
   auto slider = [&](const char* label, const char* name, float y, std::function<void(float)> onChanged) {
@@ -191,6 +187,12 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
   cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls));
   MenuButton b =
       Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 258}, {216, 30}, std::move(back), UISounds::Cue::Back);
+  // Backing out does what BACK does, with its cue; the callback holds the button, so it
+  // fits inside its std::function.
+  group.onCancel = [button = Ref<UIButton>(b.button)] {
+    UISounds::Play(UISounds::Cue::Back);
+    if (UIButton* bb = button.Get(); bb && bb->onClick) bb->onClick();
+  };
   if (backButton) *backButton = b.button;
   return panel;
 }

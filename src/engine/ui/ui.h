@@ -328,7 +328,7 @@ class EventSystem : public Component {
   static EventSystem* current_;
   ComponentHandle selected_, hovered_, pressed_;
   uint64_t stamp_ = 0;
-  std::vector<UICanvas*> sorted_;  // reused every frame
+  RecycledVector<UICanvas*> sorted_;  // reused every frame, and by the next scene's
   // Every selectable's object and its parents (sorted, repeats dropped), made again at each
   // layout pass; more than fit, and the pass goes everywhere.
   static constexpr size_t kMaxReach = 512;
