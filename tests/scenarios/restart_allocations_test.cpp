@@ -1,7 +1,7 @@
 // A restart builds the new game in the memory of the old one: once the first restart has
 // warmed the recycling up, the next builds its whole scene (pools, controls screen, menus'
-// callbacks, templates, names) without going back to the heap for more than the few
-// pieces listed below.
+// callbacks, templates, names, the physics world and Box2D's own memory) and plays its
+// first seconds without going to the heap at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,12 +21,7 @@
 namespace lf {
 namespace {
 
-// What a restart still takes from the heap: the physics world made afresh for every game
-// (Box2D's world, tree and block allocator, and our world's own tables), the game's start
-// time as text, the physics and sorting layer tables and a few components' first buffers.
-constexpr uint64_t kMostAllocationsOfARestart = 30;  // 25 to 26 measured
-
-TEST(RestartAllocations, ARestartAfterAWarmedOneBuildsTheSceneInTheOldOnesMemory) {
+TEST(RestartAllocations, ARestartAfterAWarmedOneBuildsAndPlaysTheGameInTheOldOnesMemory) {
   if (!AllocationCountingEnabled()) GTEST_SKIP() << "allocations are not counted in this build";
   SetQuietLog(true);
   std::string dir =
@@ -35,7 +30,7 @@ TEST(RestartAllocations, ARestartAfterAWarmedOneBuildsTheSceneInTheOldOnesMemory
   ASSERT_TRUE(testing::LoadWholeGame(dir, 3, error)) << error;
   LaunchOptions::current().bot = true;
   Scene::SetSceneList({{"MainMenu", [](Scene&) {}}, {"Main", content::BuildMainScene}});
-  std::vector<uint64_t> perRestart;
+  std::vector<uint64_t> perRestart, perGameStart;
   {
     EngineOptions o;
     o.headless = true;
@@ -43,22 +38,30 @@ TEST(RestartAllocations, ARestartAfterAWarmedOneBuildsTheSceneInTheOldOnesMemory
     Engine engine(o);
     ASSERT_TRUE(engine.scene().LoadSceneNow("Main"));
     const float dt = 1.0f / 60.0f;
-    for (int game = 0; game < 4; game++) {
-      for (int f = 0; f < 120; f++) engine.Frame(dt);  // every component awake and running
+    for (int f = 0; f < 120; f++) engine.Frame(dt);  // every component awake and running
+    for (int game = 0; game < 6; game++) {
       ASSERT_TRUE(engine.scene().LoadScene("Main"));
-      const uint64_t before = AllocationCount();
+      uint64_t before = AllocationCount();
       engine.Frame(dt);  // the restart: the old scene goes, the new one is built and warmed
       perRestart.push_back(AllocationCount() - before);
+      before = AllocationCount();
+      // The new game's first two seconds: its fixtures, pairs and contacts made afresh.
+      for (int f = 0; f < 120; f++) engine.Frame(dt);
+      perGameStart.push_back(AllocationCount() - before);
     }
   }
   LaunchOptions::current().bot = false;
   Prefs::Reset();
   std::filesystem::remove_all(dir);
   SetQuietLog(false);
-  // The first restart may still grow the recycling; from the second on none goes past
-  // the few pieces above (before the scene was rebuilt in place it was about 220).
-  for (size_t i = 1; i < perRestart.size(); i++)
-    EXPECT_LE(perRestart[i], kMostAllocationsOfARestart) << "restart " << i + 1;
+  // The first restart may still grow the recycling; from the second on nothing is
+  // allocated (before the scene was rebuilt in place it was about 220, and before the
+  // physics world took the last one's memory 25, and as many again in the new game's
+  // first steps).
+  for (size_t i = 1; i < perRestart.size(); i++) {
+    EXPECT_EQ(perRestart[i], 0u) << "restart " << i + 1;
+    EXPECT_EQ(perGameStart[i], 0u) << "the first two seconds after restart " << i + 1;
+  }
 }
 
 }  // namespace
