@@ -70,7 +70,9 @@ namespace {
 
 // How far the pen moves over `text`: trailing spaces count, unlike in a measured width.
 int Advance(const std::string& text, int scale) {
-  return PixelFont::MeasureWidth(text + "I", scale) - PixelFont::MeasureWidth("I", scale);
+  static thread_local std::string closed;  // kept: measuring allocates nothing once it has room
+  closed.assign(text).append("I");
+  return PixelFont::MeasureWidth(closed, scale) - PixelFont::MeasureWidth("I", scale);
 }
 
 }  // namespace
@@ -82,13 +84,17 @@ void ShowPrompt(UIText& label, std::span<const PromptPiece> pieces) {
   const float side = 16.0f * float(scale > 2 ? scale / 2 : 1);
   const int spaceWidth = Advance(" ", scale);
   const int gapSpaces = (int(side) + 2 * scale + spaceWidth - 1) / spaceWidth;
-  const std::string gap(size_t(gapSpaces), ' ');
-  std::string line;
+  // Kept from one prompt to the next (the game over shows one each time): no allocation
+  // once they have room.
+  static thread_local std::string gap, line;
+  gap.assign(size_t(gapSpaces), ' ');
+  line.clear();
   struct Placed {
     const Sprite* sprite;
     int start;
   };
-  std::vector<Placed> placed;
+  static thread_local std::vector<Placed> placed;
+  placed.clear();
   for (const PromptPiece& p : pieces) {
     line += p.text;
     const Sprite* sprite = p.glyph && *p.glyph ? SpriteLibrary::Find(p.glyph) : nullptr;

@@ -59,6 +59,11 @@ bool Files::WriteAtomic(const std::string& path, std::string_view bytes, std::st
 
 namespace {
 
+// Room for a file's names, reserved once in every string that carries them (a writer's
+// and the ring's, which trade theirs at each write), so that a write of any of the
+// game's files allocates nothing for its names, whichever string it is handed.
+constexpr size_t kNameRoom = 256;
+
 // The end of an atomic write: the temporary file synced and closed, renamed over the real
 // name, and the folder synced (the rename lives there: a power cut could undo it).
 bool Finish(int fd, const std::string& tmp, const std::string& path, std::string& error) {
@@ -92,6 +97,12 @@ bool Finish(int fd, const std::string& tmp, const std::string& path, std::string
 // ring is full the caller finishes its own.
 class Committer {
  public:
+  Committer() {
+    for (Pending& p : ring_) {
+      p.tmp.reserve(kNameRoom);
+      p.path.reserve(kNameRoom);
+    }
+  }
   ~Committer() { Stop(); }
 
   void Start() {
@@ -205,7 +216,9 @@ bool Files::AtomicWriter::Open(const std::string& path) {
 #ifndef __EMSCRIPTEN__
   Commits().WaitFor(path);
 #endif
-  path_.assign(path);  // into the room the names had, when they had it
+  if (path_.capacity() < kNameRoom) path_.reserve(kNameRoom);
+  if (tmp_.capacity() < kNameRoom) tmp_.reserve(kNameRoom);
+  path_.assign(path);  // into the room the names had
   if (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash > 0) {
     tmp_.assign(path, 0, slash);
     struct stat folder {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -730,21 +731,22 @@ std::optional<ReplayFile> Runs::Load(const std::string& path, std::string& error
 }
 
 namespace {
-std::string Ordinal(int n) {
-  const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "TH"
-                       : n % 10 == 1                    ? "ST"
-                       : n % 10 == 2                    ? "ND"
-                       : n % 10 == 3                    ? "RD"
-                                                        : "TH";
-  return std::to_string(n) + suffix;
+const char* OrdinalSuffix(int n) {
+  return (n % 100 >= 11 && n % 100 <= 13) ? "TH" : n % 10 == 1 ? "ST" : n % 10 == 2 ? "ND" : n % 10 == 3 ? "RD" : "TH";
 }
 }  // namespace
 
-std::string Runs::StandingText() {
+std::string_view Runs::StandingText() {
   State& s = S();
-  if (!s.gameDaily.empty() && s.lastDailyRank > 0) return Ordinal(s.lastDailyRank) + " TODAY";
-  if (s.lastRank > 0) return Ordinal(s.lastRank) + " OF YOUR BEST " + std::to_string(ScoreTable::kKept);
-  return "";
+  // Written in a buffer of its own: the game over asks for it without allocating.
+  static char text[64];
+  int n = 0;
+  if (!s.gameDaily.empty() && s.lastDailyRank > 0)
+    n = std::snprintf(text, sizeof text, "%d%s TODAY", s.lastDailyRank, OrdinalSuffix(s.lastDailyRank));
+  else if (s.lastRank > 0)
+    n = std::snprintf(text, sizeof text, "%d%s OF YOUR BEST %zu", s.lastRank, OrdinalSuffix(s.lastRank),
+                      ScoreTable::kKept);
+  return {text, size_t(std::clamp(n, 0, int(sizeof text) - 1))};
 }
 
 std::string Runs::ChallengeText() {

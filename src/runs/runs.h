@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runs/replay_file.h"
 
@@ -76,8 +77,8 @@ class Runs {
   /// another frame time is refused with a message saying so.
   static std::optional<ReplayFile> Load(const std::string& path, std::string& error, float frameTime = 0);
   /// Where the last saved game stands, for the game-over overlay ("3RD OF YOUR BEST TEN");
-  /// "" when it did not make the table.
-  static std::string StandingText();
+  /// "" when it did not make the table. A view of a buffer of its own, good until the next call.
+  static std::string_view StandingText();
   /// The daily challenge's date and seed, for the overlay ("DAILY 2026-01-05  SEED 123"); ""
   /// for another game.
   static std::string ChallengeText();

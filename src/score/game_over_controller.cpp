@@ -1,5 +1,6 @@
 #include "score/game_over_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -108,7 +109,11 @@ Routine GameOverController::ShowScores() {
   co_await WaitSeconds(timeBetweenDisplays);
   ShowChild(4);
   if (UIText* caption = bestCaption.Get(); caption && standing)
-    if (std::string where = standing(); !where.empty()) caption->SetText("BEST      THIS RUN: " + where);
+    if (std::string_view where = standing(); !where.empty()) {
+      char line[96];
+      int n = std::snprintf(line, sizeof line, "BEST      THIS RUN: %.*s", int(where.size()), where.data());
+      caption->SetText(std::string_view(line, size_t(std::clamp(n, 0, int(sizeof line) - 1))));
+    }
   co_await WaitSeconds(timeBetweenDisplays);
   ShowChild(5);
   SetChildText(5, bestScore);

@@ -47,7 +47,7 @@ class GameOverController : public Component {
   Ref<UIText> restartText;      ///< the words for the device in use
   Ref<UIText> bestCaption;      ///< "BEST", and where this run stands among the stored ones
   /// Where this run stands ("3RD OF YOUR BEST 10"), asked when the best score comes on; "" leaves the caption.
-  std::function<std::string()> standing;
+  std::function<std::string_view()> standing;
   /// A line after the run's numbers (the daily challenge's date and seed); "" for none.
   std::function<std::string()> challenge;
   std::function<int()> layersReached;  ///< the scene's count of layers that became active
