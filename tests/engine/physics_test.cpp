@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <box2d/box2d.h>
+
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
@@ -690,6 +692,218 @@ TEST_F(PhysicsTest, ASleepingColliderWakesWithTheBodyItHasNow) {
   EXPECT_EQ(Count("loner:enter:walker"), 1) << "the woken loner is not where it was put";
   EXPECT_NEAR(rider.position().x, carrier.position().x, 1e-4);
   EXPECT_NEAR(loner.position().x, 10, 1e-4);
+}
+
+// ---- What the step passes by, and what queries settle early ---------------------------------
+
+// Queries settle most tests from the shapes' bounds and leave the rest to Box2D's own
+// overlap test: at every distance around touching, above all within Box2D's skin, the
+// answer must be the one b2TestOverlap gives for the same two shapes.
+TEST_F(PhysicsTest, QueriesAgreeWithBox2DsOverlapTestAtEveryDistance) {
+  struct Target {
+    GameObject* object;
+    b2Vec2 center;
+    float angle;  // degrees; a box 0.5 wide
+    bool isCircle;  // radius 0.25
+  };
+  std::vector<Target> targets;
+  auto add = [&](b2Vec2 at, bool isCircle, float angle) {
+    GameObject& o = scene().CreateObject(isCircle ? "circle" : "box");
+    o.SetPosition(Vec2{at.x, at.y});
+    if (isCircle) {
+      o.Add<CircleCollider>(CircleColliderDef{.radius = 0.25f});
+    } else {
+      o.Add<BoxCollider>(BoxColliderDef{.size = {0.5f, 0.5f}, .angle = angle});
+    }
+    targets.push_back({&o, at, angle, isCircle});
+  };
+  // Rows of circles and boxes (some turned) whose left edges step through the probe's
+  // right edge at x = 2, from well inside to well outside.
+  for (int i = 0; i <= 80; i++) {
+    float x = 2 + (-0.05f + 0.00125f * float(i)) + 0.25f;
+    add(b2Vec2(x, 0), true, 0);
+    add(b2Vec2(x, 1), false, 0);
+    add(b2Vec2(x, -1), false, 30);
+  }
+  add(b2Vec2(0, 0), true, 0);    // deep inside every probe
+  add(b2Vec2(30, 30), true, 0);  // far from all of them
+  Frames(1);
+
+  struct Case {
+    const char* probe;
+    std::function<int(ColliderList&)> query;
+    std::function<void(b2PolygonShape&, b2CircleShape&, bool&)> shape;
+  };
+  const Case cases[] = {
+      {"axis-aligned box", [&](auto& out) { return physics().OverlapBox({0, 0}, {4, 4}, 0, out); },
+       [](b2PolygonShape& p, b2CircleShape&, bool& circle) {
+         p.SetAsBox(2, 2, b2Vec2(0, 0), 0);
+         circle = false;
+       }},
+      {"turned box", [&](auto& out) { return physics().OverlapBox({0, 0}, {4, 4}, 1, out); },
+       [](b2PolygonShape& p, b2CircleShape&, bool& circle) {
+         p.SetAsBox(2, 2, b2Vec2(0, 0), 1 * kDegToRad);
+         circle = false;
+       }},
+      {"circle", [&](auto& out) { return physics().OverlapCircle({0, 0}, 2, out); },
+       [](b2PolygonShape&, b2CircleShape& c, bool& circle) {
+         c.m_p.Set(0, 0);
+         c.m_radius = 2;
+         circle = true;
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.probe);
+    ColliderList out;
+    k.query(out);
+    b2PolygonShape poly;
+    b2CircleShape circle;
+    bool isCircle = false;
+    k.shape(poly, circle, isCircle);
+    const b2Shape& probe = isCircle ? static_cast<const b2Shape&>(circle) : poly;
+    b2Transform id;
+    id.SetIdentity();
+    int expectedHits = 0;
+    for (const Target& t : targets) {
+      b2CircleShape targetCircle;
+      targetCircle.m_p = t.center;
+      targetCircle.m_radius = 0.25f;
+      b2PolygonShape targetBox;
+      targetBox.SetAsBox(0.25f, 0.25f, t.center, t.angle * kDegToRad);
+      const b2Shape& shape = t.isCircle ? static_cast<const b2Shape&>(targetCircle) : targetBox;
+      bool expected = b2TestOverlap(&probe, 0, &shape, 0, id, id);
+      Collider* c = t.object->Get<Collider>();
+      bool found = std::find(out.begin(), out.end(), c) != out.end();
+      EXPECT_EQ(found, expected) << t.object->name() << " at " << t.object->position2().x << ", "
+                                 << t.object->position2().y;
+      expectedHits += expected;
+    }
+    EXPECT_EQ(int(out.size()), expectedHits);
+    EXPECT_GT(expectedHits, 10);
+    EXPECT_LT(expectedHits, int(targets.size()) - 10);
+  }
+}
+
+// Composites are found on their layers whatever the order their boxes are met in, also
+// when the query stops looking once every composite is settled.
+TEST_F(PhysicsTest, OverlapsFindEveryCompositeOnItsLayers) {
+  const int layers[] = {0, kIgnoreRaycastLayer, 5};
+  std::vector<CompositeCollider*> composites;
+  for (int i = 0; i < 3; i++) {
+    GameObject& container = Object("container" + std::to_string(i), {0, 0});
+    container.SetLayer(layers[i]);
+    composites.push_back(&container.Add<CompositeCollider>());
+    for (int k = 0; k < 30; k++) {
+      GameObject& tile = scene().CreateObject("tile", &container);
+      tile.SetPosition(Vec2{float(k % 6) + float(i) * 0.5f, float(k / 6)});
+      tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .usedByComposite = true});
+    }
+  }
+  GameObject& stone = Object("stone", {2, 2});
+  stone.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+  Frames(1);
+  for (CompositeCollider* c : composites) c->Rebuild();
+  auto names = [](const ColliderList& out) {
+    std::vector<std::string> n;
+    for (Collider* c : out) n.push_back(c->gameObject().name());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  ColliderList out;
+  physics().OverlapBox({2, 2}, {10, 10}, 0, out, kAllLayers);
+  EXPECT_EQ(names(out), (std::vector<std::string>{"container0", "container1", "container2", "stone"}));
+  physics().OverlapBox({2, 2}, {10, 10}, 0, out);
+  EXPECT_EQ(names(out), (std::vector<std::string>{"container0", "container2", "stone"}));
+  physics().OverlapPoint({-0.3f, 0.1f}, out, kAllLayers);
+  EXPECT_EQ(names(out), (std::vector<std::string>{"container0"})) << "only the first composite reaches x -0.3";
+  physics().OverlapCollider(*composites[1], out, kAllLayers);
+  EXPECT_EQ(names(out), (std::vector<std::string>{"container0", "container2", "stone"}));
+  composites[2]->gameObject().SetActive(false);
+  physics().OverlapBox({2, 2}, {10, 10}, 0, out, kAllLayers);
+  EXPECT_EQ(names(out), (std::vector<std::string>{"container0", "container1", "stone"}));
+}
+
+// The step passes by a collider whose placement and fields stayed as they were; every
+// kind of change must still reach its shape at the next step.
+TEST_F(PhysicsTest, EveryChangeOfAShapeReachesTheNextStep) {
+  struct Case {
+    const char* name;
+    Vec2 probe;  // inside the changed shape only
+    std::function<void(GameObject& body, GameObject& child, GameObject& still)> change;
+  };
+  const Case cases[] = {
+      {"radius of a body's own circle", {0, 0.8f},
+       [](GameObject& body, GameObject&, GameObject&) { body.Get<CircleCollider>()->radius = 1; }},
+      {"scale of a body's object", {0, 0.8f}, [](GameObject& body, GameObject&, GameObject&) { body.SetLocalScale({2, 2}); }},
+      {"offset of a body's own circle", {0, 3},
+       [](GameObject& body, GameObject&, GameObject&) { body.Get<CircleCollider>()->offset = {0, 3}; }},
+      {"a child collider moved on its body", {3, 1},
+       [](GameObject&, GameObject& child, GameObject&) { child.SetLocalPosition(Vec2{3, 1}); }},
+      {"a child collider turned on its body", {2, 0.4f},
+       [](GameObject&, GameObject& child, GameObject&) { child.SetLocalRotation(90); }},
+      {"size of a static box", {10, 1.2f},
+       [](GameObject&, GameObject&, GameObject& still) { still.Get<BoxCollider>()->size = {1, 3}; }},
+      {"angle of a static box", {10, 0.4f},
+       [](GameObject&, GameObject&, GameObject& still) { still.Get<BoxCollider>()->angle = 90; }},
+      {"a static box's parent moved", {13, 0},
+       [](GameObject&, GameObject&, GameObject& still) { still.parent()->SetPosition(Vec2{3, 0}); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    GameObject& body = Object("body", {0, 0});
+    body.Add<Rigidbody>(RigidbodyDef{.type = BodyType::Kinematic});
+    body.Add<CircleCollider>(CircleColliderDef{.radius = 0.5f});
+    GameObject& child = Object("child", {2, 0}, &body);
+    child.Add<BoxCollider>(BoxColliderDef{.size = {1, 0.2f}});
+    GameObject& base = Object("base", {0, 0});
+    GameObject& still = Object("still", {10, 0}, &base);
+    still.Add<BoxCollider>(BoxColliderDef{.size = {1, 0.2f}});
+    Frames(3);
+    ColliderList out;
+    EXPECT_EQ(physics().OverlapPoint(k.probe, out), 0);
+    k.change(body, child, still);
+    Frames(1);
+    EXPECT_EQ(physics().OverlapPoint(k.probe, out), 1);
+    Frames(2);
+    EXPECT_EQ(physics().OverlapPoint(k.probe, out), 1) << "and it stays";
+  }
+}
+
+// A body left out of the step while disabled comes back however it is enabled again,
+// where its object stands then.
+TEST_F(PhysicsTest, ABodyDisabledForLongComesBackWhereItsObjectIsNow) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& parent, GameObject& mover, bool on)> turn;
+  };
+  const Case cases[] = {
+      {"the body", [](GameObject&, GameObject& m, bool on) { m.Get<Rigidbody>()->SetEnabled(on); }},
+      {"its object", [](GameObject&, GameObject& m, bool on) { m.SetActive(on); }},
+      {"its parent", [](GameObject& p, GameObject&, bool on) { p.SetActive(on); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    Area("area", {10, 0});
+    GameObject& parent = scene().CreateObject("parent");
+    GameObject& mover = Object("mover", {0, 0}, &parent);
+    mover.Add<Rigidbody>(RigidbodyDef{.velocity = {6, 0}});
+    mover.Add<CircleCollider>(CircleColliderDef{.radius = 0.25f, .isTrigger = true});
+    Frames(2);
+    k.turn(parent, mover, false);
+    Frames(30);
+    Vec2 parked = mover.position2();
+    mover.SetPosition(Vec2{7, 0});
+    Frames(30);
+    EXPECT_EQ(mover.position2(), (Vec2{7, 0})) << "moved from " << parked.x;
+    EXPECT_TRUE(log.empty());
+    k.turn(parent, mover, true);
+    Frames(60);
+    EXPECT_GT(mover.position2().x, 12.0f);
+    EXPECT_EQ(Count("area:enter:mover"), 1);
+    EXPECT_EQ(Count("area:exit:mover"), 1);
+  }
 }
 
 // ---- Steady play allocates nothing ----------------------------------------------------------

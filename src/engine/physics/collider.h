@@ -61,6 +61,8 @@ class Collider : public Component {
   ObjectHandle attachParent_;      // the object's parent when the attachment was resolved
   int layer_ = -1;                 // layer the fixture was filtered with
   float shapeKey_[5] = {};         // the body-local shape the fixture was built from
+  uint32_t keyInputs_[8] = {};     // what shapeKey_ was made from (placement and fields, as bits)
+  bool keyKnown_ = false;          // keyInputs_ belong to the fixture there is
   uint64_t cutStep_ = UINT64_MAX;  // disabled during this step's delivery: no more reports
   bool cycled_ = false;            // disabled since the last step: rejoins afresh
 };

@@ -5,6 +5,45 @@ namespace lf {
 
 // ---- Queries -------------------------------------------------------------------------------
 
+namespace {
+float Largest(const b2AABB& b) {
+  return std::max(std::max(std::fabs(b.lowerBound.x), std::fabs(b.lowerBound.y)),
+                  std::max(std::fabs(b.upperBound.x), std::fabs(b.upperBound.y)));
+}
+}  // namespace
+
+void PhysicsWorld::Impl::Probe::Prepare(const b2AABB& box) {
+  bounds = box;
+  size = std::max(1.0f, Largest(box));
+  hasCore = false;
+  if (isPoint || shape->GetType() != b2Shape::e_polygon) return;
+  // SetAsBox's corners run (-x,-y), (x,-y), (x,y), (-x,y): a box without a turn has
+  // them on two vertical and two horizontal lines.
+  const auto& poly = *static_cast<const b2PolygonShape*>(shape);
+  const b2Vec2* v = poly.m_vertices;
+  if (poly.m_count != 4 || v[0].y != v[1].y || v[1].x != v[2].x || v[2].y != v[3].y || v[3].x != v[0].x) return;
+  core.lowerBound = b2Min(v[0], v[2]);
+  core.upperBound = b2Max(v[0], v[2]);
+  hasCore = core.lowerBound.x < core.upperBound.x && core.lowerBound.y < core.upperBound.y;
+}
+
+bool PhysicsWorld::Impl::Probe::Hits(const b2Shape& s, const b2Transform& xf) const {
+  if (isPoint) return s.TestPoint(xf, point);
+  b2AABB box;
+  s.ComputeAABB(&box, xf, 0);
+  // NaN and infinite bounds fail every comparison and go to the full test.
+  const float margin = kSureMargin * std::max(size, Largest(box));
+  if (box.lowerBound.x - bounds.upperBound.x > margin || bounds.lowerBound.x - box.upperBound.x > margin ||
+      box.lowerBound.y - bounds.upperBound.y > margin || bounds.lowerBound.y - box.upperBound.y > margin)
+    return false;
+  if (hasCore && box.lowerBound.x - core.lowerBound.x > margin && core.upperBound.x - box.upperBound.x > margin &&
+      box.lowerBound.y - core.lowerBound.y > margin && core.upperBound.y - box.upperBound.y > margin)
+    return true;
+  b2Transform id;
+  id.SetIdentity();
+  return b2TestOverlap(shape, 0, &s, 0, id, xf);
+}
+
 void PhysicsWorld::Impl::LooseShape(const Collider& c, ShapeBuf& sb) const {
   Pose w = WorldPose(c.gameObject());
   float key[5];
@@ -14,7 +53,7 @@ void PhysicsWorld::Impl::LooseShape(const Collider& c, ShapeBuf& sb) const {
 
 void PhysicsWorld::Impl::GatherAll(Gather& g, const b2AABB& box) const {
   world.QueryAABB(&g, box);
-  tree.Query(&g, box);
+  if (!g.TreeSettled()) tree.Query(&g, box);
   b2Transform id;
   id.SetIdentity();
   for (Collider* c : loose) {
@@ -33,6 +72,7 @@ int PhysicsWorld::Impl::Overlap(const Probe& probe, const b2AABB& box, uint32_t 
   Gather g;
   g.impl = this;
   g.probe = probe;
+  g.probe.Prepare(box);
   g.mask = mask;
   g.exclude = exclude;
   g.out = &out;
@@ -86,8 +126,9 @@ int PhysicsWorld::Impl::OverlapCollider(const Collider& c, ColliderList& out, ui
   id.SetIdentity();
   auto gather = [&](const b2Shape& probe, const b2AABB& bounds) {
     g.probe.shape = &probe;
+    g.probe.Prepare(bounds);
     world.QueryAABB(&g, bounds);
-    tree.Query(&g, bounds);
+    if (!g.TreeSettled()) tree.Query(&g, bounds);
     for (const LooseEntry& e : looseShapes) {
       if (!g.Take(*e.collider)) continue;
       if (!b2TestOverlap(e.bounds, bounds)) continue;

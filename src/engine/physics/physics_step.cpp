@@ -1,5 +1,6 @@
 // One physics step: the scene's placements and state into Box2D, the step, the moved
 // bodies back to their objects; and the composites' boxes.
+#include "engine/bit_cast.h"
 #include "engine/physics/physics_world_impl.h"
 #include "engine/recycling_allocator.h"
 
@@ -92,7 +93,42 @@ void PhysicsWorld::Impl::DropFromWorld(Collider& c) {
     c.fixture_ = nullptr;
   }
   c.ownBody_ = nullptr;
+  c.keyKnown_ = false;
 }
+
+namespace {
+// What a collider's shape key is made from, as bits: which frame it is taken in, that
+// frame's placement, and the collider's own fields. The key is a plain function of these
+// (MakeKey), so equal inputs give the key that is already there, bit for bit, and the
+// step passes its making by. A collider on its body's own object takes the object's scale
+// only (its placement is the body's); a child of the body takes both objects' placement
+// versions, which change whenever their world placement may have; a static collider its
+// object's version.
+enum class KeyFrame : uint32_t { OwnBody = 1, ChildOfBody = 2, World = 3 };
+
+void KeyInputs(const Collider& c, KeyFrame frame, const GameObject& o, const GameObject* body, uint32_t out[8]) {
+  out[0] = uint32_t(frame);
+  if (frame == KeyFrame::OwnBody) {
+    Vec2 s = o.lossyScale();
+    out[1] = BitCast<uint32_t>(s.x);
+    out[2] = BitCast<uint32_t>(s.y);
+  } else {
+    out[1] = o.placementVersion();
+    out[2] = body ? body->placementVersion() : 0;
+  }
+  out[3] = BitCast<uint32_t>(c.offset.x);
+  out[4] = BitCast<uint32_t>(c.offset.y);
+  if (c.shape() == Collider::Shape::Circle) {
+    out[5] = BitCast<uint32_t>(static_cast<const CircleCollider&>(c).radius);
+    out[6] = out[7] = 0;
+  } else {
+    const auto& box = static_cast<const BoxCollider&>(c);
+    out[5] = BitCast<uint32_t>(box.size.x);
+    out[6] = BitCast<uint32_t>(box.size.y);
+    out[7] = BitCast<uint32_t>(box.angle);
+  }
+}
+}  // namespace
 
 void PhysicsWorld::Impl::SyncCollider(Collider& c) {
   if (c.shape() == Collider::Shape::Composite) return;
@@ -114,6 +150,8 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
   // contact is found afresh.
   if (c.cycled_) DropFromWorld(c);
   float key[5];
+  uint32_t inputs[8];
+  auto keyCurrent = [&c, &inputs] { return c.keyKnown_ && std::memcmp(inputs, c.keyInputs_, sizeof(inputs)) == 0; };
   Rigidbody* rb = c.body_;
   if (rb) {
     if (c.ownBody_) DropFromWorld(c);  // it was static until now
@@ -124,32 +162,44 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
       return;
     }
     if (c.fixture_ && c.fixture_->GetBody() != b) DropFromWorld(c);
-    Pose wc = WorldPose(o);
-    Pose rel{{0, 0}, 0, wc.scale};
-    if (&rb->gameObject() != &o) {
-      Pose wb = WorldPose(rb->gameObject());
-      rel.pos = (wc.pos - wb.pos).Rotated(-wb.rot);
-      rel.rot = wc.rot - wb.rot;
-    }
-    MakeKey(c, rel, key);
-    if (!c.fixture_) {
-      CreateFixture(c, b, key);
-      rb->massDirty_ = true;
-    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
-      UpdateShape(c, key);  // a child collider that moved on its body, or a new size
-      rb->massDirty_ = true;
+    const GameObject& bo = rb->gameObject();
+    const bool child = &bo != &o;
+    KeyInputs(c, child ? KeyFrame::ChildOfBody : KeyFrame::OwnBody, o, child ? &bo : nullptr, inputs);
+    if (!c.fixture_ || !keyCurrent()) {
+      Pose wc = WorldPose(o);
+      Pose rel{{0, 0}, 0, wc.scale};
+      if (child) {
+        Pose wb = WorldPose(bo);
+        rel.pos = (wc.pos - wb.pos).Rotated(-wb.rot);
+        rel.rot = wc.rot - wb.rot;
+      }
+      MakeKey(c, rel, key);
+      if (!c.fixture_) {
+        CreateFixture(c, b, key);
+        rb->massDirty_ = true;
+      } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
+        UpdateShape(c, key);  // a child collider that moved on its body, or a new size
+        rb->massDirty_ = true;
+      }
+      std::memcpy(c.keyInputs_, inputs, sizeof(c.keyInputs_));
+      c.keyKnown_ = true;
     }
   } else {
     // Static: a fixture in world coordinates on the one ground body. One body for all
     // of them keeps Box2D's per-step island arrays inside its stack allocator.
     if (c.fixture_ && !c.ownBody_) DropFromWorld(c);  // its body went away
-    MakeKey(c, WorldPose(o), key);
-    if (!c.fixture_) {
-      CreateFixture(c, ground, key);
-      c.ownBody_ = ground;
-    } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
-      UpdateShape(c, key);
-      groundMoved = true;
+    KeyInputs(c, KeyFrame::World, o, nullptr, inputs);
+    if (!c.fixture_ || !keyCurrent()) {
+      MakeKey(c, WorldPose(o), key);
+      if (!c.fixture_) {
+        CreateFixture(c, ground, key);
+        c.ownBody_ = ground;
+      } else if (std::memcmp(key, c.shapeKey_, sizeof(key)) != 0) {  // NOLINT(bugprone-suspicious-memory-comparison)
+        UpdateShape(c, key);
+        groundMoved = true;
+      }
+      std::memcpy(c.keyInputs_, inputs, sizeof(c.keyInputs_));
+      c.keyKnown_ = true;
     }
   }
   c.cycled_ = false;
@@ -161,7 +211,8 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
     c.layer_ = o.layer();
     f->Refilter();
   }
-  UpdateLoose(c);
+  // In the world and not on the loose list: nothing for UpdateLoose to do.
+  if (c.looseIndex_ >= 0 || !f->GetBody()->IsEnabled() || (rb && rb->cycled_)) UpdateLoose(c);
 }
 
 void PhysicsWorld::Impl::UpdateMass(Rigidbody& rb) {
@@ -193,7 +244,8 @@ void PhysicsWorld::Impl::UpdateMass(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::SweepFastBodies(float dt) {
-  for (Rigidbody* rb : bodies) {
+  for (size_t i = awakeBodies.Next(0); i < bodies.size(); i = awakeBodies.Next(i + 1)) {
+    Rigidbody* rb = bodies[i];
     b2Body* b = rb->body_;
     if (!b || !b->IsEnabled() || b->GetType() != b2_dynamicBody) continue;
     if (!std::isfinite(rb->minExtent_)) continue;  // triggers only: nothing to block
@@ -227,27 +279,37 @@ void PhysicsWorld::Impl::Sync(float dt) {
     for (Collider* c : colliders)
       if (c->fixture_) c->fixture_->Refilter();
   }
-  for (Rigidbody* rb : bodies) SyncBody(*rb);
-  for (size_t i = 0; i < colliders.size(); i++) {
-    if (idle[i] != kWalked) continue;
+  // Nothing below calls back into the game, so the tables keep their entries while walked.
+  for (size_t i = awakeBodies.Next(0); i < bodies.size(); i = awakeBodies.Next(i + 1)) {
+    Rigidbody& rb = *bodies[i];
+    SyncBody(rb);
+    // Disabled and out of the world: nothing to do until it is enabled again.
+    if (!rb.isActiveAndEnabled() && !rb.cycled_ && (!rb.body_ || !rb.body_->IsEnabled())) awakeBodies.Set(i, false);
+  }
+  for (size_t i = walkedColliders.Next(0); i < colliders.size(); i = walkedColliders.Next(i + 1)) {
     Collider& c = *colliders[i];
     SyncCollider(c);
     if (c.merged_) {  // out of the world now, and for good
       c.body_ = nullptr;
-      idle[i] = kMerged;
+      SetIdle(i, kMerged);
     } else if (!c.fixture_ && c.looseIndex_ < 0 && !c.isActiveAndEnabled()) {
-      idle[i] = kAsleep;  // out of the world until enabled again
+      SetIdle(i, kAsleep);  // out of the world until enabled again
     }
   }
   if (groundMoved) {
     ground->SetTransform(b2Vec2_zero, 0);  // refreshes the broad-phase boxes of moved statics
     groundMoved = false;
   }
-  for (Rigidbody* rb : bodies) {
-    UpdateMass(*rb);
-    if (b2Body* b = rb->body_) {
-      rb->stepStartPos_ = V(b->GetPosition());
-      rb->stepStartAngle_ = b->GetAngle();
+  // Every body whose colliders changed, asleep or not: its mass is worked out when it
+  // changes, as always.
+  for (Rigidbody* rb : bodies)
+    if (rb->massDirty_) UpdateMass(*rb);
+  // Where the bodies in the world start the step (a sleeping body is out of it).
+  for (size_t i = awakeBodies.Next(0); i < bodies.size(); i = awakeBodies.Next(i + 1)) {
+    Rigidbody& rb = *bodies[i];
+    if (b2Body* b = rb.body_) {
+      rb.stepStartPos_ = V(b->GetPosition());
+      rb.stepStartAngle_ = b->GetAngle();
     }
   }
   SweepFastBodies(dt);
@@ -259,7 +321,9 @@ void PhysicsWorld::Impl::Sync(float dt) {
 // ---- After the step: moved bodies back to their objects ------------------------------------
 
 void PhysicsWorld::Impl::WriteBack() {
-  for (Rigidbody* rb : bodies) {
+  // A sleeping body's Box2D body is out of the world; nothing here calls back into the game.
+  for (size_t i = awakeBodies.Next(0); i < bodies.size(); i = awakeBodies.Next(i + 1)) {
+    Rigidbody* rb = bodies[i];
     b2Body* b = rb->body_;
     if (!b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
     Vec2 p = V(b->GetPosition());
@@ -290,6 +354,7 @@ void PhysicsWorld::Impl::Step(float dt) {
 // ---- Composites ----------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::ClearCompositeProxies(CompositeCollider& cc) {
+  if (!cc.boxes_.empty()) treeOwners--;
   for (auto& box : cc.boxes_)
     if (box.proxy >= 0) tree.DestroyProxy(box.proxy);
   cc.boxes_.clear();
@@ -377,6 +442,7 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
     BoxShape(b, p);
     b.proxy = tree.CreateProxy(ShapeAABB(p), &b);
   }
+  if (!cc.boxes_.empty()) treeOwners++;
 }
 
 bool PhysicsWorld::Impl::PrepareComposite(CompositeCollider& cc, size_t objects) {

@@ -24,6 +24,8 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
   bodies.reserve(1024);
   colliders.reserve(4096);
   idle.reserve(4096);
+  walkedColliders.Reserve(4096);
+  awakeBodies.Reserve(1024);
   loose.reserve(256);
   looseShapes.reserve(4096);
   events.reserve(1024);
@@ -77,11 +79,13 @@ void PhysicsWorld::Impl::ComponentAdded(Component& c) {
   if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
     rb->listIndex_ = int32_t(bodies.size());
     bodies.push_back(rb);
+    awakeBodies.PushBack(true);
     attachEpoch++;
   } else if (auto* col = dynamic_cast<Collider*>(&c)) {
     col->listIndex_ = int32_t(colliders.size());
     colliders.push_back(col);
     idle.push_back(kWalked);
+    walkedColliders.PushBack(true);
     ResolveAttachment(*col);
   }
 }
@@ -103,6 +107,7 @@ void PhysicsWorld::Impl::ComponentRemoved(Component& c) {
       }
       if (rb->body_) world.DestroyBody(rb->body_);
       rb->body_ = nullptr;
+      awakeBodies.SwapRemove(size_t(rb->listIndex_));
       SwapRemove(bodies, rb->listIndex_);
       attachEpoch++;
     }
@@ -118,10 +123,22 @@ void PhysicsWorld::Impl::ComponentRemoved(Component& c) {
   recording = wasRecording;
 }
 
+void PhysicsWorld::Impl::ObjectActiveChanged(GameObject& o, bool active) {
+  // A body whose object becomes active is walked again. (Its OnEnable wakes it too, but
+  // not one already marked for removal, which the step still sees until it goes.)
+  if (!active) return;
+  for (const Component* k : o.components()) {
+    if (&k->Type() != &Rigidbody::StaticType()) continue;
+    const auto* rb = static_cast<const Rigidbody*>(k);
+    if (rb->listIndex_ >= 0) awakeBodies.Set(size_t(rb->listIndex_), true);
+  }
+}
+
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   size_t i = size_t(c.listIndex_);
   idle[i] = idle.back();
   idle.pop_back();
+  walkedColliders.SwapRemove(i);
   SwapRemove(colliders, c.listIndex_);
 }
 
@@ -143,7 +160,7 @@ void PhysicsWorld::Impl::ColliderChanged(Collider& c, bool live) {
   if (c.listIndex_ < 0) return;
   if (live && idle[size_t(c.listIndex_)] == kAsleep) {
     // Its body was not looked up while it slept.
-    idle[size_t(c.listIndex_)] = kWalked;
+    SetIdle(size_t(c.listIndex_), kWalked);
     if (c.attachEpoch_ != attachEpoch || c.gameObject().parentHandle() != c.attachParent_) ResolveAttachment(c);
   }
   if (!live) {
@@ -156,9 +173,12 @@ void PhysicsWorld::Impl::ColliderChanged(Collider& c, bool live) {
 
 void PhysicsWorld::Impl::BodyChanged(Rigidbody& rb, bool live) {
   if (rb.listIndex_ < 0) return;
+  awakeBodies.Set(size_t(rb.listIndex_), true);
   if (!live) rb.cycled_ = true;
-  for (size_t i = 0; i < colliders.size(); i++) {
-    if (idle[i] == kMerged) continue;
+  // Only colliders the step walks: a merged box has no body, and a sleeping collider
+  // (out of the world, disabled, its pairs ended when it was disabled) has nothing to
+  // end or to put on the loose list.
+  for (size_t i = walkedColliders.Next(0); i < colliders.size(); i = walkedColliders.Next(i + 1)) {
     Collider* c = colliders[i];
     if (c->body_ != &rb) continue;
     if (!live) {

@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -164,6 +165,50 @@ class PairIndex {
   size_t used_ = 0;
 };
 
+// Which entries of a table a step walks: one bit per entry, beside the table and kept in
+// step with it. The walk goes by Next(), in index order, as a walk over the whole table
+// that passed the other entries by; Next() reads the bits as they are when asked, so an
+// entry woken or put to sleep during the walk is seen as the whole walk would see it.
+class WalkBits {
+ public:
+  void Reserve(size_t n) { words_.reserve((n + 63) / 64); }
+  size_t size() const { return size_; }
+  bool Get(size_t i) const { return (words_[i / 64] >> (i % 64) & 1) != 0; }
+  void Set(size_t i, bool on) {
+    const uint64_t bit = uint64_t(1) << (i % 64);
+    if (on) {
+      words_[i / 64] |= bit;
+    } else {
+      words_[i / 64] &= ~bit;
+    }
+  }
+  void PushBack(bool on) {
+    if (size_ % 64 == 0) words_.push_back(0);
+    Set(size_++, on);
+  }
+  /// Entry i takes the last entry's bit and the last entry goes, as the table's swap-remove.
+  void SwapRemove(size_t i) {
+    Set(i, Get(size_ - 1));
+    Set(--size_, false);
+    if (size_ % 64 == 0) words_.pop_back();
+  }
+  /// The first set entry at i or after it; size() if there is none.
+  size_t Next(size_t i) const {
+    if (i >= size_) return size_;
+    size_t w = i / 64;
+    uint64_t bits = words_[w] & (~uint64_t(0) << (i % 64));
+    while (bits == 0) {
+      if (++w == words_.size()) return size_;
+      bits = words_[w];
+    }
+    return w * 64 + size_t(std::countr_zero(bits));
+  }
+
+ private:
+  RecycledVector<uint64_t> words_;  // bits past size() are clear
+  size_t size_ = 0;
+};
+
 // ---- The world ----------------------------------------------------------------------
 
 struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactFilter {
@@ -185,7 +230,8 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
 
   Scene& scene;
   b2World world{b2Vec2(0, 0)};
-  b2DynamicTree tree;  // the boxes of composites (query-only, never in the world)
+  b2DynamicTree tree;     // the boxes of composites (query-only, never in the world)
+  size_t treeOwners = 0;  // composites with boxes in the tree
   RecycledVector<Rigidbody*> bodies;
   RecycledVector<Collider*> colliders;
   // Beside `colliders`, entry by entry, what the step may pass by without touching the
@@ -195,6 +241,11 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   // inactive, until it is enabled again (ColliderChanged wakes it).
   enum Idle : uint8_t { kWalked = 0, kMerged = 1, kAsleep = 2 };
   RecycledVector<uint8_t> idle;
+  WalkBits walkedColliders;  // entry i set while idle[i] is kWalked
+  // Beside `bodies`: clear for a body the step may pass by, one disabled (or on an
+  // inactive object) whose Box2D body is out of the world or not made yet; set again when
+  // it is enabled or its object becomes active (BodyChanged, ObjectActiveChanged).
+  WalkBits awakeBodies;
   RecycledVector<Collider*> loose;  // queryable colliders not (or not yet) in the world
   RecycledVector<Event> events;
   RecycledVector<Pair> pairs;
@@ -239,6 +290,13 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   void ComponentAdded(Component& c) override;
 
   void ComponentRemoved(Component& c) override;
+
+  void ObjectActiveChanged(GameObject& o, bool active) override;
+
+  void SetIdle(size_t i, Idle state) {
+    idle[i] = state;
+    walkedColliders.Set(i, state == kWalked);
+  }
 
   template <class T>
   static void SwapRemove(RecycledVector<T*>& list, int32_t& index) {
@@ -379,16 +437,28 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   // ---- Queries ----------------------------------------------------------------------
 
   // The shape (or point) a query tests against, in world coordinates.
+  //
+  // Box2D's narrow-phase test (b2TestOverlap, a GJK distance) decides every answer. It is
+  // asked only where the bounds leave the answer open: a shape whose bounding box lies
+  // clear of the probe's box by more than kSureMargin (relative to the coordinates'
+  // size) cannot be within Box2D's touching distance, and one whose box lies inside the
+  // core of an axis-aligned box probe by that much overlaps it deeply. Either way GJK's
+  // witness points lie in the two shapes' hulls, so its distance is off by float rounding
+  // (a few ulps of the coordinates), far less than the margin: the answers are Box2D's own.
+  // The autopilot's whole-board box meets every shape on the board: nearly all its tests
+  // are settled by the bounds.
+  static constexpr float kSureMargin = 1.0e-4f;
   struct Probe {
     const b2Shape* shape = nullptr;
     bool isPoint = false;
     b2Vec2 point;
-    bool Hits(const b2Shape& s, const b2Transform& xf) const {
-      if (isPoint) return s.TestPoint(xf, point);
-      b2Transform id;
-      id.SetIdentity();
-      return b2TestOverlap(shape, 0, &s, 0, id, xf);
-    }
+    b2AABB bounds;  // of the shape, skin included
+    b2AABB core;    // the rectangle of an axis-aligned box probe, skin excluded
+    bool hasCore = false;
+    float size = 1;  // the largest coordinate of the bounds, at least 1
+    // Takes the probe's bounds (ShapeAABB of the shape) before the tests.
+    void Prepare(const b2AABB& box);
+    bool Hits(const b2Shape& s, const b2Transform& xf) const;
   };
 
   struct Gather final : b2QueryCallback {
@@ -410,16 +480,27 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
       if (c && InWorld(*c) && Take(*c) && probe.Hits(*f->GetShape(), f->GetBody()->GetTransform())) Add(*c);
       return true;
     }
+    // Composites settled in this query, found or refused (a refusal holds for every box
+    // of the composite). Once all of them are, the rest of the tree can add nothing.
+    size_t settled = 0;
+    bool TreeSettled() const { return settled == impl->treeOwners; }
     bool QueryCallback(int32 proxy) {
       auto* box = static_cast<const CompositeCollider::Box*>(impl->tree.GetUserData(proxy));
       Collider& c = *box->owner;
-      if (!Take(c)) return true;
+      if (c.queryStamp_ == impl->stamp) return true;  // settled by an earlier box
+      if (!Take(c)) {
+        c.queryStamp_ = impl->stamp;  // only composites are in the tree: the stamp settles it
+        settled++;
+        return !TreeSettled();
+      }
       b2PolygonShape p;
       BoxShape(*box, p);
       b2Transform id;
       id.SetIdentity();
-      if (probe.Hits(p, id)) Add(c);
-      return true;
+      if (!probe.Hits(p, id)) return true;
+      Add(c);
+      settled++;
+      return !TreeSettled();
     }
   };
 
