@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -647,13 +648,19 @@ void Scene::RunUpdatePhase() {
   // component itself.
   const size_t n = updateOrder_.size();
   for (size_t i = 0; i < n;) {
-    if (i + 8 <= n) {  // eight that wait, passed over at once
+    if (std::endian::native == std::endian::little && i + 8 <= n) {
+      // Eight flags at once: past those that wait, to the first that runs. The flags are
+      // read afresh after every update.
       uint64_t eight;
       std::memcpy(&eight, updateRuns_.data() + i, sizeof eight);
       if (eight == 0) {
         i += 8;
         continue;
       }
+      i += size_t(std::countr_zero(eight)) / 8;
+      updateOrder_[i]->OnUpdate();
+      i++;
+      continue;
     }
     if (updateRuns_[i]) updateOrder_[i]->OnUpdate();
     i++;
