@@ -57,22 +57,33 @@ struct Kinds {
   const Pickup* pickup = nullptr;
 };
 
-template <class T>
-void Take(const T*& slot, Component* c, const ComponentType* type) {
-  if (!slot && type == &T::StaticType()) slot = static_cast<const T*>(c);
-}
-
 Kinds KindsOf(const GameObject& o) {
   Kinds k;
+  const ComponentType* body = &Rigidbody::StaticType();
+  const ComponentType* gnasty = &GnastyController::StaticType();
+  const ComponentType* tank = &TankBossController::StaticType();
+  const ComponentType* snakeHead = &SnakeBossController::StaticType();
+  const ComponentType* piece = &SnakeBossPiece::StaticType();
+  const ComponentType* doomGuy = &DoomGuyController::StaticType();
+  const ComponentType* pickup = &Pickup::StaticType();
+  // Most components are none of these: one comparison each until one matches.
   for (Component* c : o.components()) {
     const ComponentType* type = &c->Type();
-    Take(k.body, c, type);
-    Take(k.gnasty, c, type);
-    Take(k.tank, c, type);
-    Take(k.snakeHead, c, type);
-    Take(k.piece, c, type);
-    Take(k.doomGuy, c, type);
-    Take(k.pickup, c, type);
+    if (type == body) {
+      if (!k.body) k.body = static_cast<const Rigidbody*>(c);
+    } else if (type == gnasty) {
+      if (!k.gnasty) k.gnasty = static_cast<const GnastyController*>(c);
+    } else if (type == tank) {
+      if (!k.tank) k.tank = static_cast<const TankBossController*>(c);
+    } else if (type == snakeHead) {
+      if (!k.snakeHead) k.snakeHead = static_cast<const SnakeBossController*>(c);
+    } else if (type == piece) {
+      if (!k.piece) k.piece = static_cast<const SnakeBossPiece*>(c);
+    } else if (type == doomGuy) {
+      if (!k.doomGuy) k.doomGuy = static_cast<const DoomGuyController*>(c);
+    } else if (type == pickup) {
+      if (!k.pickup) k.pickup = static_cast<const Pickup*>(c);
+    }
   }
   return k;
 }

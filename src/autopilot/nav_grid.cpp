@@ -33,7 +33,7 @@ void NavGrid::AddCostDisc(Vec2 centre, float radius, float peak) {
     for (int x = x0; x <= x1; x++) {
       const int c = CellXY(x, y);
       if (c < 0) continue;
-      const float d = (Centre(c) - centre).Length();
+      const float d = (Vec2(float(x) + 0.5f, float(y) + 0.5f) - centre).Length();  // the cell's centre
       if (d < radius) cost_[size_t(c)] += peak * (1 - d / radius);
     }
 }
