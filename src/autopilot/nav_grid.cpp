@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/bit_cast.h"
 
@@ -81,14 +82,16 @@ uint32_t NavGrid::Layout() {
 // A binary heap; the moving entry is held aside and written once where it comes to rest
 // (the same order of entries as swapping it along the way).
 void NavGrid::Push(Entry e) {
-  int i = heapSize_++;
+  // Indices as size_t throughout: the heap's loops are the search's inner loops.
+  size_t i = size_t(heapSize_++);
+  Entry* heap = heap_.data();
   while (i > 0) {
-    const int up = (i - 1) / 2;
-    if (!(e.price < heap_[size_t(up)].price)) break;
-    heap_[size_t(i)] = heap_[size_t(up)];
+    const size_t up = (i - 1) / 2;
+    if (!(e.price < heap[up].price)) break;
+    heap[i] = heap[up];
     i = up;
   }
-  heap_[size_t(i)] = e;
+  heap[i] = e;
 }
 
 // The last entry takes the top's place: the smaller child (the left one of equals) moves up
@@ -98,21 +101,21 @@ void NavGrid::Push(Entry e) {
 // it stops exactly where the walk from the top would have (equals stay above it).
 NavGrid::Entry NavGrid::Pop() {
   const Entry top = heap_[0];
-  const int size = --heapSize_;
-  const Entry last = heap_[size_t(size)];
+  const size_t size = size_t(--heapSize_);
   Entry* heap = heap_.data();
+  const Entry last = heap[size];
   // Above every price, in the slot just left: a left child that is the last entry is picked
   // as the smaller without a test of whether it has a right one.
   heap[size].price = kUnreached * 2;
-  int i = 0;
-  for (int l = 1; l < size; l = 2 * i + 1) {
+  size_t i = 0;
+  for (size_t l = 1; l < size; l = 2 * i + 1) {
     // Picked by arithmetic rather than a branch: which child is smaller is a coin toss.
-    const int m = l + int(heap[l + 1].price < heap[l].price);
+    const size_t m = l + size_t(heap[l + 1].price < heap[l].price);
     heap[i] = heap[m];
     i = m;
   }
   while (i > 0) {
-    const int up = (i - 1) / 2;
+    const size_t up = (i - 1) / 2;
     if (heap[up].price < last.price) break;
     heap[i] = heap[up];
     i = up;
@@ -159,7 +162,8 @@ void NavGrid::Search(int start, const float* deadline, float speed) {
 
 template <bool kDeadline>
 void NavGrid::Expand(const float* deadline, float speed) {
-  static constexpr int kOffset[8] = {1, -1, kSize, -kSize, 1 + kSize, 1 - kSize, -1 + kSize, -1 - kSize};
+  // Offsets and cells as ptrdiff_t: indices of the machine's width, with no widening per use.
+  static constexpr ptrdiff_t kOffset[8] = {1, -1, kSize, -kSize, 1 + kSize, 1 - kSize, -1 + kSize, -1 - kSize};
   float* price = price_.data();
   float* length = length_.data();
   int16_t* parent = parent_.data();
@@ -168,7 +172,7 @@ void NavGrid::Expand(const float* deadline, float speed) {
   const int capacity = int(heap_.size());
   while (heapSize_ > 0) {
     const Entry e = Pop();
-    const int c = e.cell;
+    const ptrdiff_t c = e.cell;
     if (e.price > price[c]) continue;  // a stale entry: the cell was improved since
     const float straight = length[c] + 1.0f, diagonalLength = length[c] + kDiagonal;
     // Whether the chasers let each kind of step through, by the same division as per cell.
@@ -177,7 +181,7 @@ void NavGrid::Expand(const float* deadline, float speed) {
     // order among equal prices depends on the order of the pushes.
     const unsigned steps = steps_[size_t(c)];
     for (unsigned k4 = steps & 15u; k4 != 0; k4 &= k4 - 1) {
-      const int n = c + kOffset[std::countr_zero(k4)];
+      const ptrdiff_t n = c + kOffset[std::countr_zero(k4)];
       if (kDeadline && !(straightTime < deadline[n])) continue;
       const float p = e.price + enterStraight[n];
       if (!(p < price[n])) continue;
@@ -187,7 +191,7 @@ void NavGrid::Expand(const float* deadline, float speed) {
       if (heapSize_ < capacity) Push({p, int16_t(n)});
     }
     for (unsigned k4 = steps >> 4; k4 != 0; k4 &= k4 - 1) {
-      const int n = c + kOffset[4 + std::countr_zero(k4)];
+      const ptrdiff_t n = c + kOffset[4 + std::countr_zero(k4)];
       if (kDeadline && !(diagonalTime < deadline[n])) continue;
       const float p = e.price + enterDiagonal[n];
       if (!(p < price[n])) continue;
