@@ -415,8 +415,10 @@ void SaveRun() {
   r.summary.layers = t.layers;
   r.summary.kills = t.kills;
   r.summary.weapon = t.weapon;
-  r.summary.cause = t.died ? t.cause : "";  // a game left was not ended by anything
+  if (t.died) r.summary.cause.assign(t.cause);
+  else r.summary.cause.clear();  // a game left was not ended by anything
   r.summary.died = t.died;
+  if (r.layerFrames.capacity() < t.layerFrames.capacity()) r.layerFrames.reserve(t.layerFrames.capacity());
   r.layerFrames = t.layerFrames;
   // Named by what was played (the seed, the first frame and the input stream), so that
   // the same game gets the same name (and the trace the same line) on every machine; led

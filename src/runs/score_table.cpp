@@ -51,6 +51,21 @@ json ListToJson(const std::vector<ScoreEntry>& list) {
   return {{"entries", entries}};
 }
 
+// Entries made with room for their texts, for tables that are still filling up: taken by
+// the games that make a table longer, so that after the first game over none allocates.
+ScoreEntry TakeSpare() {
+  constexpr size_t kRoom = 64;
+  static thread_local std::vector<ScoreEntry> spares;
+  if (spares.empty()) {
+    spares.resize(ScoreTable::kKept);
+    for (ScoreEntry& e : spares)
+      for (std::string* text : {&e.date, &e.weapon, &e.cause, &e.replay}) text->reserve(kRoom);
+  }
+  ScoreEntry e = std::move(spares.back());
+  spares.pop_back();
+  return e;
+}
+
 int Place(std::vector<ScoreEntry>& list, const ScoreEntry& entry) {
   auto at = std::upper_bound(list.begin(), list.end(), entry.score,
                              [](int score, const ScoreEntry& e) { return score > e.score; });
@@ -59,11 +74,12 @@ int Place(std::vector<ScoreEntry>& list, const ScoreEntry& entry) {
   if (list.size() >= ScoreTable::kKept) {
     // A full table: the last game leaves, and its strings' room takes the new one.
     list.resize(ScoreTable::kKept);
-    list.back() = entry;
-    std::rotate(list.begin() + std::ptrdiff_t(index), list.end() - 1, list.end());
   } else {
-    list.insert(at, entry);
+    if (list.capacity() < ScoreTable::kKept) list.reserve(ScoreTable::kKept);
+    list.push_back(TakeSpare());
   }
+  list.back() = entry;
+  std::rotate(list.begin() + std::ptrdiff_t(index), list.end() - 1, list.end());
   return int(index) + 1;
 }
 

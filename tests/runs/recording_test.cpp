@@ -193,6 +193,34 @@ TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocating) {
   }
 }
 
+// While the table still fills up, as in a fresh data folder, and with the writes finished on
+// the game's background thread: from the second game over on, none allocates (each new
+// entry takes room made at the first, and every file name fits the writers' and the
+// ring's kept strings, whichever the ring hands back).
+TEST_F(RecordingTest, GameOversWhileTheTableFillsUpAllocateNothingAfterTheFirst) {
+  Files::SetBackgroundCommits(true);
+  auto play = [this] {
+    Runs::BeginGame();
+    for (int i = 0; i < 200; i++) engine->Frame(1 / 60.f);
+  };
+  play();
+  Runs::GameLeft();
+  Files::FinishWrites();
+  std::vector<uint64_t> saving;
+  for (int game = 2; game <= 6; game++) {
+    play();
+    const uint64_t before = AllocationCount();
+    Runs::GameLeft();
+    saving.push_back(AllocationCount() - before);
+    Files::FinishWrites();
+  }
+  Files::SetBackgroundCommits(false);
+  EXPECT_EQ(ScoreTable::Load(Runs::TablePath()).best.size(), 6u);
+  if (AllocationCountingEnabled()) {
+    for (size_t i = 0; i < saving.size(); i++) EXPECT_EQ(saving[i], 0u) << "game over " << i + 2;
+  }
+}
+
 // The table kept in memory is only trusted while the file reads back as this game wrote
 // it: a game sharing the data folder that wrote in between is read, not overwritten.
 TEST_F(RecordingTest, ATableWrittenByAnotherGameMeanwhileIsReadAgainAndKept) {
