@@ -582,8 +582,15 @@ TEST_F(PhysicsTest, ACompositeQueryLeavingOutASubtreeFindsTheRestInTheSameOrder)
   stepped.Add<BoxCollider>(BoxColliderDef{.size = {0.5f, 0.5f}});
   GameObject& outside = Object("outside", {9.5f, 0.5f});
   outside.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+  // A second composite over one of the cells: its boxes share the query tree.
+  GameObject& pit = Object("pit", {0, 0});
+  auto& pitShape = pit.Add<CompositeCollider>();
+  GameObject& pitCell = scene().CreateObject("pit cell", &pit);
+  pitCell.SetPosition(Vec2{1, 0});
+  pitCell.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
   Frames(2);
   composite.Rebuild();
+  pitShape.Rebuild();
 
   // Enabled since the last step: loose, mixed with the layer's own items in the list.
   GameObject& layer = scene().CreateObject("layer");
@@ -611,7 +618,9 @@ TEST_F(PhysicsTest, ACompositeQueryLeavingOutASubtreeFindsTheRestInTheSameOrder)
   std::vector<std::string> expected;
   for (const std::string& n : names(plain))
     if (n != "wall" && n != "turret" && n != "barrel") expected.push_back(n);
-  EXPECT_EQ(names(plain).size(), 6u) << "the stepped box, the leftover, the enemy and the three own items";
+  EXPECT_EQ(names(plain).size(), 7u) << "the stepped box, the other composite, the leftover, the enemy and the "
+                                         "three own items";
+  EXPECT_NE(std::find(expected.begin(), expected.end(), "pit"), expected.end());
   EXPECT_EQ(names(except), expected);
   EXPECT_EQ(skipped, 4u) << "every loose collider below the layer, tested or not";
 
