@@ -349,7 +349,9 @@ void ParticleSystems::Advance(float dt) {
   const size_t n = systems_.size();
   for (size_t i = 0; i < n; i++) {
     ParticleSystem* p = systems_[i];
-    if (p && p->isActiveAndEnabled()) p->Step(dt);
+    // An idle emitter (no particles, not emitting, not playing) has nothing to step: most
+    // are pooled ones, passed by without a look at their objects.
+    if (p && (p->count_ > 0 || p->emitting_ || p->playing_) && p->isActiveAndEnabled()) p->Step(dt);
   }
   advancing_ = false;
   if (holes_ > 0) {
