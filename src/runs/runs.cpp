@@ -414,6 +414,10 @@ void SaveRun() {
   r.summary.seconds = (t.deathTime >= 0 ? t.deathTime : Time::time()) - r.clock.time;
   r.summary.layers = t.layers;
   r.summary.kills = t.kills;
+  // Room for the longest names from the first game over on: a later game's longer weapon
+  // or cause does not grow them.
+  for (std::string* name : {&r.summary.weapon, &r.summary.cause, &s.entry.weapon, &s.entry.cause})
+    if (name->capacity() < sizeof t.cause) name->reserve(sizeof t.cause);
   r.summary.weapon = t.weapon;
   if (t.died) r.summary.cause.assign(t.cause);
   else r.summary.cause.clear();  // a game left was not ended by anything

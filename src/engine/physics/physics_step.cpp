@@ -435,6 +435,9 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
   }
   cc.prep_ = CompositeCollider::Prep::None;
   ClearCompositeProxies(cc);
+  // In room of a power of two, as the gathered list grows: a layer's composite then takes
+  // a block the last games' gave back, whatever its count of boxes.
+  cc.boxes_.reserve(std::bit_ceil(found.size()));
   cc.boxes_.assign(found.begin(), found.end());
   found.clear();
   for (auto& b : cc.boxes_) {
