@@ -501,10 +501,8 @@ void Autopilot::Plan(Vec2 me) {
   int best = -1;
   std::array<int, std::tuple_size_v<decltype(prizes_)>> prizeCells{};
   for (int i = 0; i < prizeCount_; i++) prizeCells[size_t(i)] = NavGrid::CellAt(prizes_[size_t(i)].at);
-  for (int cell = 0; cell < NavGrid::kCells; cell++) {
-    const float price = grid_.Price(cell);
-    if (price >= NavGrid::kUnreached) continue;
-    const Vec2 c = NavGrid::Centre(cell);
+  // A cell's score, from the price of getting there: first what is quick to weigh...
+  auto firstTerms = [&](int cell, float price) {
     float score = -price * 0.12f - grid_.Cost(cell) * 0.6f;
     if (marked_[size_t(cell)]) score -= 30;
     // Keep to the middle of the board, where there is room to go round whatever comes:
@@ -513,6 +511,11 @@ void Autopilot::Plan(Vec2 me) {
     score -= float(enclosed_[size_t(cell)]) * (deadly ? 3.0f : 0.4f);
     if (deadly) score += float(room_[size_t(cell)]) * (20.0f / 225.0f);
     if (plates_[size_t(cell)]) score -= 20;  // a place to cross, never to stay
+    return score;
+  };
+  // ...then the rest, on from there.
+  auto lastTerms = [&](int cell, float score) {
+    const Vec2 c = NavGrid::Centre(cell);
     if (deadly) {
       const int edge = facts.edge[size_t(cell)];
       if (edge < 4) score -= float(4 - edge) * 4;
@@ -549,6 +552,25 @@ void Autopilot::Plan(Vec2 me) {
     for (int i = 0; i < prizeCount_; i++)
       if (prizeCells[size_t(i)] == cell) score += prizes_[size_t(i)].value * (hurt ? 1.6f : 1.0f);
     if (cell == goal_) score += 1.5f;  // keep to a goal rather than dither between equals
+    return score;
+  };
+  // The last terms only lower the score, but for at most this much: the hunters' terms, a
+  // firing position, the prizes and the goal's bonus.
+  float lift = 1.5f + (target ? 6.0f : 0.0f);
+  if (deadly) lift += float(deadlyCount_) * (4 * 3 + 12 * 0.8f);
+  for (int i = 0; i < prizeCount_; i++) lift += std::max(prizes_[size_t(i)].value * (hurt ? 1.6f : 1.0f), 0.0f);
+  // The cell kept to is a fair guess at the best, so a cell that cannot come near its score
+  // cannot be the best either: the choice (the first cell of the highest score) is the same
+  // without weighing the rest of such a cell. The margin dwarfs the rounding of a dozen sums.
+  float guess = -1e30f;
+  if (goal_ >= 0 && grid_.Price(goal_) < NavGrid::kUnreached)
+    guess = lastTerms(goal_, firstTerms(goal_, grid_.Price(goal_)));
+  for (int cell = 0; cell < NavGrid::kCells; cell++) {
+    const float price = grid_.Price(cell);
+    if (price >= NavGrid::kUnreached) continue;
+    const float first = firstTerms(cell, price);
+    if (first + lift + (1 + std::fabs(first) * 1e-3f) < guess) continue;
+    const float score = lastTerms(cell, first);
     if (score > bestScore) {
       bestScore = score;
       best = cell;
