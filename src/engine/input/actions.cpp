@@ -75,6 +75,8 @@ bool Input::DefineActions(std::vector<ActionInfo> gameActions, std::string* erro
 
 int Input::actionCount() { return int(TheTable().actions.size()); }
 
+const std::vector<ActionInfo>& Input::ActionTable() { return TheTable().actions; }
+
 ActionId Input::Action(std::string_view name) {
   const Table& t = TheTable();
   for (size_t i = 0; i < t.actions.size(); i++)

@@ -401,7 +401,7 @@ bool Input::DevicesIdle() const {
   return true;
 }
 
-float Input::RawAxis(int action, bool idle) const {
+float Input::RawAxis(int action, bool idle, const ActionInfo* info) const {
   ActionId a{int16_t(action)};
   // Idle devices make every binding's value a zero, and zeros added to 0 leave exactly 0.
   float sum = 0;
@@ -410,7 +410,7 @@ float Input::RawAxis(int action, bool idle) const {
       const ActionBinding& b = bindings_[Slot(a, InputDevice(d), slot)];
       for (int i = 0; i < b.count; i++) sum += SourceValue(b.sources[size_t(i)], true);
     }
-  if (StickAxis axis = Info(a).stick; axis != StickAxis::None) {
+  if (StickAxis axis = (info ? *info : Info(a)).stick; axis != StickAxis::None) {
     int stick = int(axis) / 2;
     bool vertical = int(axis) % 2 == 1;
     Vec2 injected = injectedStick_[size_t(stick)], touch = touch_[size_t(stick)].value;
@@ -480,17 +480,16 @@ void Input::MapAllLive(ActionFrame& frame) const {
   // The same values as MapLive action by action, with what several actions share (the
   // held state the fire rule reads, each stick's fire aim) worked out once, and the
   // bindings skipped while no device gives anything (the autopilot's and scripts' games).
-  const int count = std::min(actionCount(), kMaxActions);
+  const std::vector<ActionInfo>& table = ActionTable();
+  const int count = std::min(int(table.size()), kMaxActions);
   const bool idle = DevicesIdle();
   std::array<bool, kMaxActions> held{};
-  std::array<const ActionInfo*, kMaxActions> infos{};
   std::array<bool, 2> firing{};
   for (int i = 0; i < count; i++) {
     held[size_t(i)] = idle ? injectedPress_.test(size_t(i)) : RawHeld(i);
-    infos[size_t(i)] = &Info(ActionId{int16_t(i)});
     if (held[size_t(i)])
       for (int stick = 0; stick < 2; stick++)
-        if (infos[size_t(i)]->holdsStick == stick) firing[size_t(stick)] = true;
+        if (table[size_t(i)].holdsStick == stick) firing[size_t(stick)] = true;
   }
   std::array<Vec2, 2> aim{};
   std::array<bool, 2> aimKnown{};
@@ -501,10 +500,10 @@ void Input::MapAllLive(ActionFrame& frame) const {
     bool down = idle ? injectedPress_.test(size_t(i)) : RawDown(i);
     int nav = i - nav0;
     if (nav >= 0 && nav < 4 && navRepeat_.test(size_t(nav))) down = true;
-    const ActionInfo& info = *infos[size_t(i)];
+    const ActionInfo& info = table[size_t(i)];
     float axis;
     if (info.axis) {
-      axis = RawAxis(i, idle);
+      axis = RawAxis(i, idle, &info);
       if (info.stick != StickAxis::None) {
         const int stick = int(info.stick) / 2;
         if (!aimKnown[size_t(stick)]) {

@@ -366,8 +366,11 @@ class Input {
   };
   Mapped Map(ActionId a) const;
   Mapped MapLive(ActionId a) const;  // the devices, whatever a replay says
-  /// `idle`: the caller knows DevicesIdle() (the bindings then add nothing).
-  float RawAxis(int action, bool idle = false) const;
+  /// `idle`: the caller knows DevicesIdle() (the bindings then add nothing); `info`: the
+  /// action's entry when the caller has it.
+  float RawAxis(int action, bool idle = false, const ActionInfo* info = nullptr) const;
+  /// The whole action table, in id order.
+  static const std::vector<ActionInfo>& ActionTable();
   Vec2 FireAim(int stick) const;
   /// FireAim once a fire action that holds the stick is known to be held.
   Vec2 HeldFireAim(int stick, bool idle) const;
