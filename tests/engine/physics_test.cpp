@@ -565,6 +565,74 @@ TEST_F(PhysicsTest, APreparedCompositeKeepsItsOldShapeUntilTheRebuildAndThenMatc
   EXPECT_EQ(physics().OverlapPoint({0.5f, 0.5f}, out, kAllLayers), 0);
 }
 
+// The boxes' proxies are made in advance in a spare tree, and the rebuild trades trees.
+// Rays along edges and through corners, where two boxes tie, must hit as after a walk.
+TEST_F(PhysicsTest, AStagedRebuildAnswersAsAWalkedOneAndARemovedCompositeLeavesNoStagingBehind) {
+  GameObject& container = Object("container", {0, 0});
+  auto& composite = container.Add<CompositeCollider>();
+  std::vector<GameObject*> tiles;
+  for (int i = 0; i < 12; i++) {
+    GameObject& tile = scene().CreateObject("tile", &container);
+    tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+    tiles.push_back(&tile);
+  }
+  auto place = [&](int shift) {
+    for (int i = 0; i < 12; i++)
+      tiles[size_t(i)]->SetPosition(i < 9 ? Vec2{float(i % 3 + shift), float(i / 3)} : Vec2{9999, 9999});
+  };
+  struct Ray {
+    Vec2 from, direction;
+  };
+  const Ray rays[] = {{{-5, 0.5f}, {1, 0}}, {{-5, 1}, {1, 0}},  {{-5, -5}, {1, 1}},
+                      {{1, -5}, {0, 1}},    {{10, 3}, {-1, 0}}, {{2, 2}, {1, 0.25f}}};
+  auto answers = [&] {
+    std::vector<std::string> out;
+    for (const Ray& r : rays) {
+      RaycastHit hit;
+      if (!physics().Raycast(r.from, r.direction, 100, hit, kAllLayers)) {
+        out.push_back("miss");
+        continue;
+      }
+      out.push_back(std::to_string(hit.point.x) + "," + std::to_string(hit.point.y) + " n" +
+                    std::to_string(hit.normal.x) + "," + std::to_string(hit.normal.y));
+    }
+    ColliderList found;
+    for (float x = -1.5f; x < 6; x += 0.5f) out.push_back(std::to_string(physics().OverlapPoint({x, 1}, found, kAllLayers)));
+    return out;
+  };
+  place(0);
+  Frames(1);
+  composite.Rebuild();
+  for (int shift : {1, 2, 0}) {
+    place(shift);
+    while (!composite.PrepareStep(4)) {
+    }
+    composite.Rebuild();  // staged
+    const std::vector<std::string> staged = answers();
+    composite.Rebuild();  // walked
+    EXPECT_EQ(answers(), staged) << "shift " << shift;
+  }
+
+  // Removed while its next shape is staged: nothing of it stays for a later composite.
+  place(1);
+  while (!composite.PrepareStep(4)) {
+  }
+  container.Remove(composite);
+  Frames(1);
+  GameObject& other = Object("other", {0, 0});
+  auto& second = other.Add<CompositeCollider>();
+  GameObject& cell = scene().CreateObject("cell", &other);
+  cell.SetPosition(Vec2{20, 20});
+  cell.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+  Frames(1);
+  while (!second.PrepareStep(4)) {
+  }
+  second.Rebuild();
+  ColliderList found;
+  EXPECT_EQ(physics().OverlapPoint({20.5f, 20.5f}, found, kAllLayers), 1);
+  EXPECT_EQ(physics().OverlapPoint({1.5f, 0.5f}, found, kAllLayers), 0) << "the removed composite's boxes";
+}
+
 // A layer's activation asks which colliders stand in its marked cells while its own new
 // items, enabled that frame, stand there too, still loose. Leaving those out must give
 // the plain query's list, in its order, less them (a deeper one included), and count them.

@@ -114,10 +114,11 @@ class CompositeCollider final : public Collider {
   /// After a finished PrepareStep it takes the boxes gathered there instead.
   void Rebuild();
   /// Gathers, a part at a time, the boxes a Rebuild() would collect, without changing the
-  /// shape queries see: up to `objects` objects of the subtree per call; true once there
-  /// is nothing more to do. The caller must move and switch nothing below this object until the
-  /// Rebuild() (a layer's warning tiles stand still from staging to activation). Something
-  /// leaving the subtree, or a box never merged before, leaves the work to Rebuild().
+  /// shape queries see: up to `objects` objects of the subtree per call, then as many of the
+  /// boxes' query proxies, made in advance; true once there is nothing more to do. The
+  /// caller must move and switch nothing below this object until the Rebuild() (a layer's
+  /// warning tiles stand still from staging to activation). Something leaving the subtree,
+  /// or a box never merged before, leaves the work to Rebuild().
   bool PrepareStep(size_t objects);
   size_t boxCount() const { return boxes_.size(); }
 
@@ -132,11 +133,12 @@ class CompositeCollider final : public Collider {
 
  private:
   friend class PhysicsWorld;
-  enum class Prep : uint8_t { None, Gathering, Ready, Failed };
+  enum class Prep : uint8_t { None, Gathering, Staging, Ready, Failed };
   RecycledVector<Box> boxes_;     // from the recycling: the next game's composite takes it again
   RecycledVector<Box> gathered_;  // sorted and merged once ready
   RecycledVector<ObjectHandle> prepWalk_;
-  size_t prepCursor_ = 0;
+  size_t prepCursor_ = 0;  // objects walked, then boxes staged
+  bool staged_ = false;    // every gathered box has its proxy in the spare tree
   Prep prep_ = Prep::None;
 };
 

@@ -53,7 +53,7 @@ void PhysicsWorld::Impl::LooseShape(const Collider& c, ShapeBuf& sb) const {
 
 void PhysicsWorld::Impl::GatherAll(Gather& g, const b2AABB& box) const {
   world.QueryAABB(&g, box);
-  if (!g.TreeSettled()) tree.Query(&g, box);
+  if (!g.TreeSettled()) tree->Query(&g, box);
   b2Transform id;
   id.SetIdentity();
   for (Collider* c : loose) {
@@ -128,7 +128,7 @@ int PhysicsWorld::Impl::OverlapCollider(const Collider& c, ColliderList& out, ui
     g.probe.shape = &probe;
     g.probe.Prepare(bounds);
     world.QueryAABB(&g, bounds);
-    if (!g.TreeSettled()) tree.Query(&g, bounds);
+    if (!g.TreeSettled()) tree->Query(&g, bounds);
     for (const LooseEntry& e : looseShapes) {
       if (!g.Take(*e.collider)) continue;
       if (!b2TestOverlap(e.bounds, bounds)) continue;
@@ -178,7 +178,7 @@ bool PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float maxDistance,
   world.RayCast(&rw, in.p1, in.p2);
   RayTree rt{this, &hit, mask};
   in.maxFraction = hit.fraction;
-  tree.RayCast(&rt, in);
+  tree->RayCast(&rt, in);
   b2Transform id;
   id.SetIdentity();
   for (Collider* c : loose) {

@@ -356,8 +356,19 @@ void PhysicsWorld::Impl::Step(float dt) {
 void PhysicsWorld::Impl::ClearCompositeProxies(CompositeCollider& cc) {
   if (!cc.boxes_.empty()) treeOwners--;
   for (auto& box : cc.boxes_)
-    if (box.proxy >= 0) tree.DestroyProxy(box.proxy);
+    if (box.proxy >= 0) tree->DestroyProxy(box.proxy);
   cc.boxes_.clear();
+}
+
+void PhysicsWorld::Impl::RetireSpare(CompositeCollider& cc) {
+  cc.staged_ = false;
+  if (spareOwner != &cc) return;
+  for (auto& box : cc.gathered_)
+    if (box.proxy >= 0) {
+      spare->DestroyProxy(box.proxy);
+      box.proxy = -1;
+    }
+  spareOwner = nullptr;
 }
 
 namespace {
@@ -418,7 +429,21 @@ void SortAndMerge(RecycledVector<CompositeCollider::Box>& boxes) {
 
 void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
   RecycledVector<CompositeCollider::Box>& found = cc.gathered_;
-  if (cc.prep_ != CompositeCollider::Prep::Ready) {
+  // Gathered in advance (the proxies may still be missing from the spare).
+  const bool prepared = cc.prep_ == CompositeCollider::Prep::Ready || cc.prep_ == CompositeCollider::Prep::Staging;
+  cc.prep_ = CompositeCollider::Prep::None;
+  // A rebuild empties the tree of this composite's boxes and inserts the new ones in their
+  // order. When the tree holds no other composite's boxes, that builds from an empty tree,
+  // as the staging did in the spare: the same tree, so the two trade places.
+  if (prepared && cc.staged_ && spareOwner == &cc && treeOwners == (cc.boxes_.empty() ? 0u : 1u)) {
+    cc.staged_ = false;
+    std::swap(tree, spare);
+    cc.boxes_.swap(found);  // the old boxes wait there, their proxies in the spare, to be retired
+    treeOwners = cc.boxes_.empty() ? 0 : 1;
+    return;
+  }
+  RetireSpare(cc);
+  if (!prepared) {
     found.clear();
     walk.clear();
     walk.push_back(&cc.gameObject());
@@ -433,7 +458,6 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
     }
     SortAndMerge(found);
   }
-  cc.prep_ = CompositeCollider::Prep::None;
   ClearCompositeProxies(cc);
   // In room of a power of two, as the gathered list grows: a layer's composite then takes
   // a block the last games' gave back, whatever its count of boxes.
@@ -443,7 +467,7 @@ void PhysicsWorld::Impl::RebuildComposite(CompositeCollider& cc) {
   for (auto& b : cc.boxes_) {
     b2PolygonShape p;
     BoxShape(b, p);
-    b.proxy = tree.CreateProxy(ShapeAABB(p), &b);
+    b.proxy = tree->CreateProxy(ShapeAABB(p), &b);
   }
   if (!cc.boxes_.empty()) treeOwners++;
 }
@@ -452,29 +476,49 @@ bool PhysicsWorld::Impl::PrepareComposite(CompositeCollider& cc, size_t objects)
   using Prep = CompositeCollider::Prep;
   if (cc.prep_ == Prep::Ready || cc.prep_ == Prep::Failed) return true;
   if (cc.prep_ == Prep::None) {
+    RetireSpare(cc);  // the boxes of the last rebuild, or a staging it did not use
     cc.gathered_.clear();
     cc.prepWalk_.clear();
     cc.prepWalk_.push_back(cc.gameObject().handle());
     cc.prepCursor_ = 0;
     cc.prep_ = Prep::Gathering;
   }
-  // The same walk as a rebuild, breadth first, a part per call. Something gone from the
-  // subtree, or a box that has never been merged (its first merge ends its contacts, which
-  // must happen at the rebuild), leaves the gathering to the rebuild.
-  for (size_t n = 0; n < objects && cc.prepCursor_ < cc.prepWalk_.size(); n++) {
-    const GameObject* o = scene.Get(cc.prepWalk_[cc.prepCursor_++]);
-    if (!o || (o->activeInHierarchy() && !GatherBoxes(cc, *o, cc.gathered_, false))) {
-      cc.prep_ = Prep::Failed;
+  size_t budget = objects;
+  if (cc.prep_ == Prep::Gathering) {
+    // The same walk as a rebuild, breadth first, a part per call. Something gone from the
+    // subtree, or a box that has never been merged (its first merge ends its contacts,
+    // which must happen at the rebuild), leaves the gathering to the rebuild.
+    for (; budget > 0 && cc.prepCursor_ < cc.prepWalk_.size(); budget--) {
+      const GameObject* o = scene.Get(cc.prepWalk_[cc.prepCursor_++]);
+      if (!o || (o->activeInHierarchy() && !GatherBoxes(cc, *o, cc.gathered_, false))) {
+        cc.prep_ = Prep::Failed;
+        return true;
+      }
+      if (!o->activeInHierarchy()) continue;
+      for (ObjectHandle h : o->children()) {
+        GameObject* child = scene.Get(h);
+        if (child && !HasComposite(*child)) cc.prepWalk_.push_back(h);
+      }
+    }
+    if (cc.prepCursor_ < cc.prepWalk_.size()) return false;
+    SortAndMerge(cc.gathered_);
+    if (spareOwner) {  // another composite's staging holds the spare
+      cc.prep_ = Prep::Ready;
       return true;
     }
-    if (!o->activeInHierarchy()) continue;
-    for (ObjectHandle h : o->children()) {
-      GameObject* child = scene.Get(h);
-      if (child && !HasComposite(*child)) cc.prepWalk_.push_back(h);
-    }
+    spareOwner = &cc;
+    cc.prepCursor_ = 0;
+    cc.prep_ = Prep::Staging;
   }
-  if (cc.prepCursor_ < cc.prepWalk_.size()) return false;
-  SortAndMerge(cc.gathered_);
+  // The boxes' proxies in the spare tree, in their order, a part per call.
+  for (; budget > 0 && cc.prepCursor_ < cc.gathered_.size(); budget--) {
+    CompositeCollider::Box& b = cc.gathered_[cc.prepCursor_++];
+    b2PolygonShape p;
+    BoxShape(b, p);
+    b.proxy = spare->CreateProxy(ShapeAABB(p), &b);
+  }
+  if (cc.prepCursor_ < cc.gathered_.size()) return false;
+  cc.staged_ = true;
   cc.prep_ = Prep::Ready;
   return true;
 }

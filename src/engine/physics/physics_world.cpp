@@ -116,7 +116,10 @@ void PhysicsWorld::Impl::ComponentRemoved(Component& c) {
       EndPairsOf(*col);
       RemoveLoose(*col);
       DropFromWorld(*col);
-      if (col->shape() == Collider::Shape::Composite) ClearCompositeProxies(static_cast<CompositeCollider&>(*col));
+      if (col->shape() == Collider::Shape::Composite) {
+        RetireSpare(static_cast<CompositeCollider&>(*col));
+        ClearCompositeProxies(static_cast<CompositeCollider&>(*col));
+      }
       RemoveCollider(*col);
     }
   }

@@ -230,8 +230,14 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
 
   Scene& scene;
   b2World world{b2Vec2(0, 0)};
-  b2DynamicTree tree;     // the boxes of composites (query-only, never in the world)
-  size_t treeOwners = 0;  // composites with boxes in the tree
+  // The boxes of composites (query-only, never in the world) are in *tree. The other tree
+  // is the spare: a composite's next shape may get its proxies there in advance (staged by
+  // PrepareComposite), and its rebuild then swaps the two.
+  b2DynamicTree trees[2];
+  b2DynamicTree* tree = &trees[0];
+  b2DynamicTree* spare = &trees[1];
+  CompositeCollider* spareOwner = nullptr;  // whose gathered_ boxes have proxies in the spare
+  size_t treeOwners = 0;                    // composites with boxes in the tree
   RecycledVector<Rigidbody*> bodies;
   RecycledVector<Collider*> colliders;
   // Beside `colliders`, entry by entry, what the step may pass by without touching the
@@ -426,6 +432,8 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
   // ---- Composites -------------------------------------------------------------------
 
   void ClearCompositeProxies(CompositeCollider& cc);
+  /// Takes the proxies of `cc`'s gathered boxes out of the spare tree, if they are there.
+  void RetireSpare(CompositeCollider& cc);
 
   void RebuildComposite(CompositeCollider& cc);
   bool PrepareComposite(CompositeCollider& cc, size_t objects);
@@ -485,7 +493,7 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     size_t settled = 0;
     bool TreeSettled() const { return settled == impl->treeOwners; }
     bool QueryCallback(int32 proxy) {
-      auto* box = static_cast<const CompositeCollider::Box*>(impl->tree.GetUserData(proxy));
+      auto* box = static_cast<const CompositeCollider::Box*>(impl->tree->GetUserData(proxy));
       Collider& c = *box->owner;
       if (c.queryStamp_ == impl->stamp) return true;  // settled by an earlier box
       if (!Take(c)) {
@@ -545,7 +553,7 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     RayHit* hit;
     uint32_t mask;
     float RayCastCallback(const b2RayCastInput& input, int32 proxy) {
-      auto* box = static_cast<const CompositeCollider::Box*>(impl->tree.GetUserData(proxy));
+      auto* box = static_cast<const CompositeCollider::Box*>(impl->tree->GetUserData(proxy));
       if (!Accept(*box->owner, mask)) return input.maxFraction;
       b2PolygonShape p;
       BoxShape(*box, p);
