@@ -583,8 +583,8 @@ void Autopilot::Plan(Vec2 me) {
 
 // ---- Steering -----------------------------------------------------------------------
 
-bool Autopilot::SafeAt(Vec2 p, float within) const {
-  if (!grid_.ClearDisc(p, kVehicleRadius + 0.04f)) return false;
+bool Autopilot::SafeAt(Vec2 p, float within, bool open) const {
+  if (!open && !grid_.ClearDisc(p, kVehicleRadius + 0.04f)) return false;
   const PlayerController* player = PlayerController::playerInstance;
   if (player && player->health + player->armor <= kFragile) {
     const int cell = NavGrid::CellAt(p);
@@ -642,9 +642,12 @@ Vec2 Autopilot::Steer(Vec2 me) {
   if (!hold) want = want.Normalized();
   // Of the headings that keep off pits, walls, deadly reaches and cells about to be
   // filled, the one closest to what is wanted that also gets out of the shots' way.
+  // The headings' points lie within 1.6 units of the vehicle, and their discs within 2.06:
+  // with no blocked cell in a box round it wider than that, every disc is clear.
+  const bool open = grid_.ClearBox(me, kVehicleSpeed * 0.32f + kVehicleRadius + 0.04f + 0.2f);
   auto safe = [&](Vec2 dir) {
     for (float t : {0.08f, 0.18f, 0.32f})
-      if (!SafeAt(me + dir * (kVehicleSpeed * t), t)) return false;
+      if (!SafeAt(me + dir * (kVehicleSpeed * t), t, open)) return false;
     return true;
   };
   // A beginner notices shots late and badly.
@@ -664,7 +667,7 @@ Vec2 Autopilot::Steer(Vec2 me) {
       found = true;
     }
   }
-  if (SafeAt(me, 0.2f)) {
+  if (SafeAt(me, 0.2f, open)) {
     // Standing still: good when there is nothing to do, or when every way out is worse.
     const float score = (hold ? 0.0f : -0.2f) - ShotRisk(me, Vec2()) * 6 * alert;
     if (!found || score > bestScore) return Vec2();

@@ -100,7 +100,9 @@ class Autopilot : public Component {
   void ChooseTarget(Vec2 me);
   Vec2 Steer(Vec2 me);
   Vec2 Aim(Vec2 me);
-  bool SafeAt(Vec2 p, float within) const;
+  /// Whether the vehicle at `p` is clear of walls, pits, deadly reaches and cells about to be
+  /// filled, `within` seconds from now; `open`: no blocked cell near, as the caller knows.
+  bool SafeAt(Vec2 p, float within, bool open = false) const;
   float ShotRisk(Vec2 me, Vec2 velocity) const;
   float WarningLeft() const;
   /// Whether any wall stands in the box of cells from the one holding `a` to the one holding `b`.

@@ -86,6 +86,19 @@ class NavGrid {
   int Route(int goal, int16_t* out, int max) const;
   /// Whether a disc of `radius` moved straight from `a` to `b` touches no blocked cell.
   bool ClearLine(Vec2 a, Vec2 b, float radius) const;
+  /// Whether no cell from the one holding p - (half, half) to the one holding p + (half, half)
+  /// is blocked (off the board counts as blocked).
+  bool ClearBox(Vec2 p, float half) const {
+    const int x0 = FloorInt(p.x - half), x1 = FloorInt(p.x + half);
+    const int y0 = FloorInt(p.y - half), y1 = FloorInt(p.y + half);
+    if (!(x0 >= -kHalf && y0 >= -kHalf && x1 < kHalf && y1 < kHalf && x0 <= x1 && y0 <= y1)) return false;
+    unsigned any = 0;
+    for (int y = y0; y <= y1; y++) {
+      const uint8_t* row = &blocked_[size_t(y + kHalf + kPad) * kStride + size_t(x0 + kHalf + kPad)];
+      for (int x = 0; x <= x1 - x0; x++) any |= row[x];
+    }
+    return any == 0;
+  }
   /// Whether a disc of `radius` at `p` touches no blocked cell.
   bool ClearDisc(Vec2 p, float radius) const {
     const int x0 = FloorInt(p.x - radius), x1 = FloorInt(p.x + radius);

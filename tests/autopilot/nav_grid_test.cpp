@@ -299,6 +299,37 @@ TEST(NavGrid, ClearDiscAgreesWithALookAtEveryNearCell) {
   EXPECT_LT(blockedSeen, 18000);
 }
 
+// A box of cells found clear answers for every disc inside it: the steering asks once
+// whether anything blocked is near before trying its headings' points one by one.
+TEST(NavGrid, AClearBoxHoldsOnlyClearDiscs) {
+  NavGrid grid;
+  grid.Reset();
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 120; i++) grid.Block(int(next() % NavGrid::kCells));
+  int clearBoxes = 0, shutBoxes = 0;
+  for (int i = 0; i < 4000; i++) {
+    const Vec2 me(float(int(next() % 4400) - 2200) / 100, float(int(next() % 4400) - 2200) / 100);
+    const bool clear = grid.ClearBox(me, 2.26f);
+    bool anyBlocked = false;
+    for (int y = int(std::floor(me.y - 2.26f)); y <= int(std::floor(me.y + 2.26f)); y++)
+      for (int x = int(std::floor(me.x - 2.26f)); x <= int(std::floor(me.x + 2.26f)); x++)
+        anyBlocked = anyBlocked || grid.BlockedXY(x, y);
+    ASSERT_EQ(clear, !anyBlocked) << me.x << "," << me.y;
+    (clear ? clearBoxes : shutBoxes)++;
+    if (!clear) continue;
+    for (int k = 0; k < 32; k++) {
+      const float angle = float(k) * 0.19635f, reach = 1.6f * float(k % 5) / 4;
+      ASSERT_TRUE(grid.ClearDisc(me + Vec2(std::cos(angle), std::sin(angle)) * reach, 0.46f)) << me.x << "," << me.y;
+    }
+  }
+  EXPECT_GT(clearBoxes, 200);
+  EXPECT_GT(shutBoxes, 200);
+}
+
 TEST(NavGrid, TheStartIsTakenEvenWhenBlockedAndARouteIsCutToItsFirstCells) {
   NavGrid grid;
   grid.Reset();
