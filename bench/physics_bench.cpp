@@ -3,7 +3,8 @@
 // engine frame, against raw Box2D stepping the same bodies in the same run.
 //
 // Figures: engine_ms (one Engine::Frame), raw_ms (one b2World::Step), ratio of the two,
-// and heap allocations per engine frame once warm.
+// and heap allocations per engine frame once warm. A second case has the shape of a game
+// frame, where most colliders and bodies wait (see BM_PhysicsStepAmongSpares).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -202,6 +203,70 @@ void BM_RawBox2DStep(benchmark::State& state) {
   state.counters["step_ms"] = ms / double(n);
 }
 BENCHMARK(BM_RawBox2DStep)->Arg(0)->Arg(1)->ArgName("continuous")->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The shape of a game frame: most of the physics' components wait. 1,600 wall tiles merged
+// into a composite, 150 pooled spares (a body and a trigger each) parked and disabled, 90
+// static wall colliders and 20 live bodies, with the autopilot's whole-board overlap box
+// once per frame. Figures: step_us (PhysicsWorld::Step) and query_us (one OverlapBox).
+void BM_PhysicsStepAmongSpares(benchmark::State& state) {
+  Time::Reset();
+  EngineOptions o;
+  o.headless = true;
+  o.audio = false;
+  auto engine = std::make_unique<Engine>(o);
+  Scene& s = engine->scene();
+  GameObject& tiles = s.CreateObject("tiles");
+  auto& composite = tiles.Add<CompositeCollider>();
+  for (int x = -kHalf; x < kHalf; x++)
+    for (int y = -kHalf; y < kHalf; y++) {
+      GameObject& t = s.CreateObject("tile", &tiles);
+      t.SetPosition(Vec2{x + 0.5f, y + 0.5f});
+      t.Add<BoxCollider>(BoxColliderDef{.usedByComposite = true});
+    }
+  std::vector<GameObject*> spares;
+  for (int i = 0; i < 150; i++) {
+    GameObject& b = s.CreateObject("spare");
+    b.SetPosition(Vec2{9999, 9999});
+    b.Add<Rigidbody>();
+    b.Add<CircleCollider>(CircleColliderDef{.radius = 0.2f, .isTrigger = true});
+    spares.push_back(&b);
+  }
+  for (int i = 0; i < 90; i++) {
+    GameObject& w = s.CreateObject("wall");
+    w.SetPosition(Vec2{float(i % 30) - 15 + 0.5f, i < 30 ? -12.5f : (i < 60 ? 12.5f : 0.5f)});
+    w.Add<BoxCollider>();
+  }
+  for (int i = 0; i < 20; i++) {
+    GameObject& b = s.CreateObject("body");
+    b.SetPosition(Vec2{float(i % 5) * 2 - 4, float(i / 5) * 2 - 4});
+    b.Add<Rigidbody>(RigidbodyDef{.velocity = Vec2{kSpeed, 0}.Rotated(float(i) * 137.5f)});
+    b.Add<CircleCollider>(CircleColliderDef{.radius = 0.3f});
+    b.Add<Driver>();
+  }
+  engine->Frame(kDt);
+  composite.Rebuild();
+  for (GameObject* b : spares) b->SetActive(false);
+  for (int i = 0; i < 120; i++) engine->Frame(kDt);
+  ColliderList seen;
+  seen.reserve(1024);
+  double stepUs = 0, queryUs = 0;
+  uint64_t n = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    engine->physics().Step(kDt);
+    auto t1 = std::chrono::steady_clock::now();
+    engine->physics().OverlapBox(Vec2{0, 0}, Vec2{2 * kHalf + 2, 2 * kHalf + 2}, 0, seen);
+    auto t2 = std::chrono::steady_clock::now();
+    stepUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    queryUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    n++;
+    benchmark::DoNotOptimize(seen.data());
+  }
+  state.counters["step_us"] = stepUs / double(n);
+  state.counters["query_us"] = queryUs / double(n);
+  state.counters["found"] = double(seen.size());
+}
+BENCHMARK(BM_PhysicsStepAmongSpares)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace
 }  // namespace lf
