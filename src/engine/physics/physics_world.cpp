@@ -52,25 +52,9 @@ PhysicsWorld::Impl::~Impl() {
 
 // ---- State tests ---------------------------------------------------------------------------
 
-bool PhysicsWorld::Impl::Queryable(const Collider& c) {
-  if (c.merged_ || !c.isActiveAndEnabled()) return false;
-  return !c.body_ || c.body_->isActiveAndEnabled();
-}
-
-bool PhysicsWorld::Impl::InWorld(const Collider& c) {
-  if (!c.fixture_ || c.cycled_ || !c.fixture_->GetBody()->IsEnabled()) return false;
-  return !c.body_ || !c.body_->cycled_;
-}
-
 bool PhysicsWorld::Impl::Reportable(const Collider& c) const {
   if (!Queryable(c) || c.cutStep_ == steps || c.gameObject().markedForRemoval()) return false;
   return !c.body_ || !c.body_->gameObject().markedForRemoval();
-}
-
-bool PhysicsWorld::Impl::Accept(const Collider& c, uint32_t mask) {
-  int layer = c.gameObject().layer();
-  uint32_t bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
-  return (mask & bit) && Queryable(c);
 }
 
 // ---- Registration (Scene::Observer) --------------------------------------------------------

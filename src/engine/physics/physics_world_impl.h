@@ -285,10 +285,21 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
 
   // ---- State tests ----------------------------------------------------------------
 
-  static bool Queryable(const Collider& c);
-  static bool InWorld(const Collider& c);
+  // Asked for every fixture a query meets: inline.
+  static bool Queryable(const Collider& c) {
+    if (c.merged_ || !c.isActiveAndEnabled()) return false;
+    return !c.body_ || c.body_->isActiveAndEnabled();
+  }
+  static bool InWorld(const Collider& c) {
+    if (!c.fixture_ || c.cycled_ || !c.fixture_->GetBody()->IsEnabled()) return false;
+    return !c.body_ || !c.body_->cycled_;
+  }
   bool Reportable(const Collider& c) const;
-  static bool Accept(const Collider& c, uint32_t mask);
+  static bool Accept(const Collider& c, uint32_t mask) {
+    int layer = c.gameObject().layer();
+    uint32_t bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    return (mask & bit) && Queryable(c);
+  }
   Collider* Resolve(ComponentHandle h) const { return static_cast<Collider*>(scene.Get(h)); }
 
   // ---- Registration (Scene::Observer) ---------------------------------------------
