@@ -21,6 +21,9 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
   world.SetContinuousPhysics(false);
   // Sleeping bodies would miss triggers that appear around them.
   world.SetAllowSleeping(false);
+  // Nothing here applies forces, so every body's force stays zero without Box2D clearing
+  // the forces of every body (spares included) after each step.
+  world.SetAutoClearForces(false);
   bodies.reserve(1024);
   colliders.reserve(4096);
   idle.reserve(4096);
