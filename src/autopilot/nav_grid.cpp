@@ -30,11 +30,17 @@ void NavGrid::AddCostDisc(Vec2 centre, float radius, float peak) {
   if (radius <= 0) return;
   const int x0 = FloorInt(centre.x - radius), x1 = FloorInt(centre.x + radius);
   const int y0 = FloorInt(centre.y - radius), y1 = FloorInt(centre.y + radius);
+  // A squared distance over this is surely not under the radius once its root is taken: the
+  // corners of the disc's box are passed over without the root.
+  const float outside = radius * radius * 1.0001f;
   for (int y = y0; y <= y1; y++)
     for (int x = x0; x <= x1; x++) {
       const int c = CellXY(x, y);
       if (c < 0) continue;
-      const float d = (Vec2(float(x) + 0.5f, float(y) + 0.5f) - centre).Length();  // the cell's centre
+      const Vec2 off = Vec2(float(x) + 0.5f, float(y) + 0.5f) - centre;  // from the cell's centre
+      const float squared = off.x * off.x + off.y * off.y;
+      if (squared > outside) continue;
+      const float d = std::sqrt(squared);
       if (d < radius) cost_[size_t(c)] += peak * (1 - d / radius);
     }
 }

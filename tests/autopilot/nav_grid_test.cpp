@@ -330,6 +330,29 @@ TEST(NavGrid, AClearBoxHoldsOnlyClearDiscs) {
   EXPECT_GT(shutBoxes, 200);
 }
 
+// A cost disc falls linearly from its peak at the centre to nothing at its radius, cell by
+// cell by the distance of the cell's centre, bit for bit as that formula gives it; discs
+// that hang over the board's edge cost only the cells on it.
+TEST(NavGrid, ACostDiscFallsLinearlyToItsRadius) {
+  NavGrid grid;
+  uint32_t seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 400; i++) {
+    grid.Reset();
+    const Vec2 centre(float(int(next() % 4600) - 2300) / 100, float(int(next() % 4600) - 2300) / 100);
+    const float radius = float(next() % 700) / 100, peak = float(1 + next() % 60);
+    grid.AddCostDisc(centre, radius, peak);
+    for (int cell = 0; cell < NavGrid::kCells; cell++) {
+      const float d = (NavGrid::Centre(cell) - centre).Length();
+      const float expected = radius > 0 && d < radius ? 0 + peak * (1 - d / radius) : 0;
+      ASSERT_EQ(Bits(grid.Cost(cell)), Bits(expected)) << "disc " << i << " cell " << cell;
+    }
+  }
+}
+
 TEST(NavGrid, TheStartIsTakenEvenWhenBlockedAndARouteIsCutToItsFirstCells) {
   NavGrid grid;
   grid.Reset();
