@@ -169,6 +169,9 @@ bool Parse(const std::string& text, Values& out, std::vector<std::string>& dropp
   return true;
 }
 
+// Room for the file's text, kept by the texts that carry it.
+constexpr size_t kTextRoom = 4096;
+
 // The file's text into `out` (which keeps its room). Plain keys and texts are written
 // straight in the library's layout; anything else goes through the library, whose
 // replacement of bytes that are not UTF-8 (a key name typed in by hand) by U+FFFD keeps
@@ -481,6 +484,10 @@ bool Prefs::Save() {
   if (s.path.empty() || !s.canSave || s.scratch) return false;
   if (s.savedValid && s.values == s.savedValues) return true;
   std::string& text = s.text;
+  // The two texts trade their storage at every write: both get room for a file of some
+  // size, so that a later save (a longer file) grows neither.
+  for (std::string* t : {&s.text, &s.lastGoodText})
+    if (t->capacity() < kTextRoom) t->reserve(kTextRoom);
   Serialise(s.values, text);
   if (text == s.lastGoodText) {
     CopyValues(s.savedValues, s.values);

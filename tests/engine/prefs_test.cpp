@@ -196,6 +196,23 @@ TEST_F(PrefsTest, ANewBestScoreIsSavedWithoutAllocating) {
   }
 }
 
+TEST_F(PrefsTest, TheSecondNewBestIsSavedWithoutAllocatingEvenWhenTheFileGrows) {
+  // The game's second game over with a new best: its text is longer than the first's (more
+  // digits), and the file's two texts have traded their storage once.
+  Restart();
+  Prefs::SetInt("HighScore", 40);
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::SetInt("HighScore", 40000000);
+  const uint64_t before = AllocationCount();
+  ASSERT_TRUE(Prefs::Save());
+  const uint64_t saving = AllocationCount() - before;
+  Restart();
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 40000000);
+  if (AllocationCountingEnabled()) {
+    EXPECT_EQ(saving, 0u) << "the save allocated";
+  }
+}
+
 struct DamagedCase {
   const char* name;
   const char* text;  // the main file
