@@ -650,6 +650,7 @@ Vec2 Autopilot::Steer(Vec2 me) {
       if (!SafeAt(me + dir * (kVehicleSpeed * t), t, open)) return false;
     return true;
   };
+  GatherNearShots(me);
   // A beginner notices shots late and badly.
   const float alert = 0.15f + 0.85f * skill * skill;
   Vec2 best;
@@ -660,7 +661,7 @@ Vec2 Autopilot::Steer(Vec2 me) {
     const Vec2 dir = k < 0 ? want : headings[size_t(k)];
     if (k < 0 && hold) continue;
     if (!safe(dir)) continue;
-    const float score = (hold ? -0.3f : Vec2::Dot(dir, want)) - ShotRisk(me, dir * kVehicleSpeed) * 6 * alert;
+    const float score = (hold ? -0.3f : Vec2::Dot(dir, want)) - ShotRisk(dir * kVehicleSpeed) * 6 * alert;
     if (score > bestScore) {
       bestScore = score;
       best = dir;
@@ -669,25 +670,33 @@ Vec2 Autopilot::Steer(Vec2 me) {
   }
   if (SafeAt(me, 0.2f, open)) {
     // Standing still: good when there is nothing to do, or when every way out is worse.
-    const float score = (hold ? 0.0f : -0.2f) - ShotRisk(me, Vec2()) * 6 * alert;
+    const float score = (hold ? 0.0f : -0.2f) - ShotRisk(Vec2()) * 6 * alert;
     if (!found || score > bestScore) return Vec2();
   }
   if (found) return best;
   return desired.Length() > 0.1f ? desired : want;
 }
 
-// How badly the shots in flight would hit a vehicle driving at `velocity` over the next
-// moment: for each shot, how far inside the hit distance the two come closest.
-float Autopilot::ShotRisk(Vec2 me, Vec2 velocity) const {
-  constexpr float kHorizon = 0.7f;
-  constexpr float kHit = kVehicleRadius + 0.35f;
-  float risk = 0;
+void Autopilot::GatherNearShots(Vec2 me) {
+  nearShotCount_ = 0;
   const float age = Time::time() - timeOfLook_;  // shots fly on between looks
   for (int i = 0; i < shotCount_; i++) {
     const Shot& s = shots_[size_t(i)];
     const Vec2 r = me - (s.at + s.velocity * age);
     if (r.Length() > 8) continue;
-    const Vec2 w = velocity - s.velocity;
+    nearShots_[size_t(nearShotCount_++)] = {r, s.velocity};
+  }
+}
+
+// How badly the shots in flight would hit a vehicle driving at `velocity` over the next
+// moment: for each shot, how far inside the hit distance the two come closest.
+float Autopilot::ShotRisk(Vec2 velocity) const {
+  constexpr float kHorizon = 0.7f;
+  constexpr float kHit = kVehicleRadius + 0.35f;
+  float risk = 0;
+  for (int i = 0; i < nearShotCount_; i++) {
+    const Vec2 r = nearShots_[size_t(i)].at;
+    const Vec2 w = velocity - nearShots_[size_t(i)].velocity;
     const float w2 = Vec2::Dot(w, w);
     float t = w2 > 1e-6f ? -Vec2::Dot(r, w) / w2 : 0;
     t = std::fmin(std::fmax(t, 0.0f), kHorizon);

@@ -103,7 +103,11 @@ class Autopilot : public Component {
   /// Whether the vehicle at `p` is clear of walls, pits, deadly reaches and cells about to be
   /// filled, `within` seconds from now; `open`: no blocked cell near, as the caller knows.
   bool SafeAt(Vec2 p, float within, bool open = false) const;
-  float ShotRisk(Vec2 me, Vec2 velocity) const;
+  /// The shots within 8 units of `me` and where each is from it now (`at`: the vehicle less
+  /// the shot), for ShotRisk: the same for every heading the steering weighs.
+  void GatherNearShots(Vec2 me);
+  /// How badly the near shots would hit a vehicle driving at `velocity` over the next moment.
+  float ShotRisk(Vec2 velocity) const;
   float WarningLeft() const;
   /// Whether any wall stands in the box of cells from the one holding `a` to the one holding `b`.
   bool WallsWithin(Vec2 a, Vec2 b) const;
@@ -112,6 +116,8 @@ class Autopilot : public Component {
   ColliderList seen_;
   std::array<Threat, 96> threats_;
   std::array<Shot, 64> shots_;
+  std::array<Shot, 64> nearShots_;
+  int nearShotCount_ = 0;
   std::array<Prize, 16> prizes_;
   int threatCount_ = 0, shotCount_ = 0, prizeCount_ = 0;
   // Of the threats, the deadly ones and the shields, by index in order: most of the plan's
