@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -85,7 +84,7 @@ Scene::Scene() {
   componentSlots_.reserve(4096);
   componentGen_.reserve(4096);
   updateOrder_.reserve(4096);
-  updateRuns_.reserve(4096);
+  updateRuns_.reserve(4096 / 64);
   routines_.reserve(256);
   scheduled_.reserve(256);
   pendingStart_.reserve(256);
@@ -389,25 +388,34 @@ void Scene::RegisterComponent(GameObject&, Component& c) {
   if (c.Type().updates) {
     c.updateIndex_ = int32_t(updateOrder_.size());
     updateOrder_.push_back(&c);
-    updateRuns_.push_back(0);  // neither started nor live yet
+    if (updateOrder_.size() > updateRuns_.size() * 64)
+      updateRuns_.push_back(0);  // its bit: neither started nor live yet
   }
 }
 
+void Scene::SetUpdateBit(size_t place, bool on) {
+  const uint64_t bit = uint64_t(1) << (place % 64);
+  if (on) updateRuns_[place / 64] |= bit;
+  else updateRuns_[place / 64] &= ~bit;
+}
+
 void Scene::CompactUpdateOrder() {
+  // Each kept place's bit moves down to its new place, which was read already.
   size_t kept = 0;
   for (size_t i = 0; i < updateOrder_.size(); i++)
     if (Component* c = updateOrder_[i]) {
       c->updateIndex_ = int32_t(kept);
-      updateRuns_[kept] = updateRuns_[i];
+      SetUpdateBit(kept, (updateRuns_[i / 64] >> (i % 64)) & 1);
       updateOrder_[kept++] = c;
     }
   updateOrder_.resize(kept);
-  updateRuns_.resize(kept);
+  updateRuns_.resize((kept + 63) / 64);
+  if (kept % 64 != 0) updateRuns_.back() &= (uint64_t(1) << (kept % 64)) - 1;  // no bits past the end
   updateOrderDirty_ = false;
 }
 
 void Scene::NoteUpdateState(const Component& c) {
-  if (c.updateIndex_ >= 0) updateRuns_[size_t(c.updateIndex_)] = c.started_ && c.live_;
+  if (c.updateIndex_ >= 0) SetUpdateBit(size_t(c.updateIndex_), c.started_ && c.live_);
 }
 
 // ---- Activation ---------------------------------------------------------------------
@@ -488,7 +496,7 @@ void Scene::DestroyComponentNow(Component& c) {
   freeComponents_.push_back(index);
   if (c.updateIndex_ >= 0) {
     updateOrder_[size_t(c.updateIndex_)] = nullptr;  // the list closes up once, at the end of the frame
-    updateRuns_[size_t(c.updateIndex_)] = 0;
+    SetUpdateBit(size_t(c.updateIndex_), false);
     c.updateIndex_ = -1;
     updateOrderDirty_ = true;
   }
@@ -643,26 +651,19 @@ void Scene::DropGoneFromStartList() {
 }
 
 void Scene::RunUpdatePhase() {
-  // The flags say which are started and live now (a handler may switch others on or off):
-  // the walk reads one byte for each of the many that wait (pooled, parked), not the
-  // component itself.
+  // The bits say which are started and live now (a handler may switch others on or off):
+  // the walk goes from one set bit to the next, past the many that wait (pooled, parked)
+  // without touching them, and reads the bits afresh after every update.
   const size_t n = updateOrder_.size();
   for (size_t i = 0; i < n;) {
-    if (std::endian::native == std::endian::little && i + 8 <= n) {
-      // Eight flags at once: past those that wait, to the first that runs. The flags are
-      // read afresh after every update.
-      uint64_t eight;
-      std::memcpy(&eight, updateRuns_.data() + i, sizeof eight);
-      if (eight == 0) {
-        i += 8;
-        continue;
-      }
-      i += size_t(std::countr_zero(eight)) / 8;
-      updateOrder_[i]->OnUpdate();
-      i++;
+    const uint64_t ahead = updateRuns_[i / 64] >> (i % 64);
+    if (ahead == 0) {
+      i = (i / 64 + 1) * 64;
       continue;
     }
-    if (updateRuns_[i]) updateOrder_[i]->OnUpdate();
+    i += size_t(std::countr_zero(ahead));
+    if (i >= n) break;  // places past the phase's start are newer: not started
+    updateOrder_[i]->OnUpdate();
     i++;
   }
 }

@@ -176,6 +176,7 @@ class Scene {
   void CompactUpdateOrder();
   /// Keeps the component's update flag in step with its started and live state.
   void NoteUpdateState(const Component& c);
+  void SetUpdateBit(size_t place, bool on);
   void DropGoneFromStartList();
   void DoLoad(const SceneDef& def);
   void QueueWarmUp(const Template* t, int copies);
@@ -199,7 +200,7 @@ class Scene {
   std::vector<uint32_t> componentGen_;
   std::vector<uint32_t> freeComponents_;
   std::vector<Component*> updateOrder_;  // components in order of creation
-  std::vector<uint8_t> updateRuns_;      // per place in updateOrder_: started and live (gets OnUpdate)
+  std::vector<uint64_t> updateRuns_;     // a bit per place in updateOrder_: started and live (gets OnUpdate)
   bool updateOrderDirty_ = false;
   std::vector<ComponentHandle> pendingStart_;
   // The start list begins with components that were not live at the last start phase

@@ -427,7 +427,8 @@ TEST_F(SceneTest, UpdatesFollowSwitchesMadeEarlierInTheSamePhaseAcrossLongRunsOf
   // Each frame's updates are decided one by one as the phase reaches them: a component
   // switched off by an earlier one's OnUpdate misses this frame's, one switched back on
   // gets it. Among them long runs of disabled components (pooled ones that wait), with
-  // single live ones at every position around them.
+  // live ones at every kind of position around them, before and after removals close up
+  // the list.
   class Order : public Component {
     LF_COMPONENT(Order)
    public:
@@ -440,21 +441,38 @@ TEST_F(SceneTest, UpdatesFollowSwitchesMadeEarlierInTheSamePhaseAcrossLongRunsOf
     Component* toggle = nullptr;
   };
   std::vector<Order*> all;
-  for (int i = 0; i < 40; i++) all.push_back(&scene().CreateObject("o").Add<Order>("u" + std::to_string(i)));
+  for (int i = 0; i < 150; i++) all.push_back(&scene().CreateObject("o").Add<Order>("u" + std::to_string(i)));
   Frame();  // all start
-  const std::vector<int> live = {0, 7, 8, 9, 17, 31, 32, 39};
-  for (int i = 0; i < 40; i++)
+  const std::vector<int> live = {0, 7, 8, 9, 17, 31, 32, 39, 63, 64, 65, 127, 128, 149};
+  for (int i = 0; i < 150; i++)
     if (std::find(live.begin(), live.end(), i) == live.end()) all[size_t(i)]->SetEnabled(false);
-  all[0]->toggle = all[9];   // switched off before its turn: no update this frame
-  all[8]->toggle = all[20];  // switched on before its turn: updated this frame
-  all[31]->toggle = all[5];  // switched on after its turn: first updated next frame
+  all[0]->toggle = all[9];     // switched off before its turn: no update this frame
+  all[8]->toggle = all[20];    // switched on before its turn: updated this frame
+  all[31]->toggle = all[5];    // switched on after its turn: first updated next frame
+  all[65]->toggle = all[126];  // on, in the next word's run of disabled ones
   log.clear();
   Frame();
-  EXPECT_EQ(log, (Log{"u0", "u7", "u8", "u17", "u20", "u31", "u32", "u39"}));
+  EXPECT_EQ(log, (Log{"u0", "u7", "u8", "u17", "u20", "u31", "u32", "u39", "u63", "u64", "u65", "u126", "u127", "u128",
+                      "u149"}));
   for (Order* o : all) o->toggle = nullptr;
   log.clear();
   Frame();
-  EXPECT_EQ(log, (Log{"u0", "u5", "u7", "u8", "u17", "u20", "u31", "u32", "u39"}));
+  const Log steady = {"u0",  "u5",  "u7",  "u8",  "u17",  "u20",  "u31",  "u32",
+                      "u39", "u63", "u64", "u65", "u126", "u127", "u128", "u149"};
+  EXPECT_EQ(log, steady);
+  // Removals close the list up at the end of the frame; the places move and their flags with them.
+  for (int i : {1, 2, 3, 63, 70, 100}) all[size_t(i)]->gameObject().Destroy();
+  Frame();
+  log.clear();
+  Frame();
+  Log afterRemoval = steady;
+  std::erase(afterRemoval, "u63");
+  EXPECT_EQ(log, afterRemoval);
+  all[40]->SetEnabled(true);  // a disabled one behind the moved places
+  log.clear();
+  Frame();
+  afterRemoval.insert(std::find(afterRemoval.begin(), afterRemoval.end(), "u64"), "u40");
+  EXPECT_EQ(log, afterRemoval);
 }
 
 TEST_F(SceneTest, ChildrenRemovedInOneFrameLeaveTheRestInOrder) {
