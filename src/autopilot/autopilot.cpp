@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "arena/game_board.h"
 #include "bosses/snake_boss.h"
@@ -95,6 +96,18 @@ bool HurtableKinds(const Kinds& k) {
   if (k.tank) return !k.tank->isDead;
   if (k.gnasty) return !k.gnasty->isDead;
   return true;
+}
+
+// What a target's reward is worth to the choice of target, log10(reward + 10) * 0.3: there
+// are only a handful of rewards, each worked out once.
+float PayOf(float reward) {
+  static std::array<std::pair<float, float>, 8> known{};
+  static int count = 0;
+  for (int i = 0; i < count; i++)
+    if (known[size_t(i)].first == reward) return known[size_t(i)].second;
+  const float pay = std::log10(reward + 10) * 0.3f;
+  if (count < int(known.size())) known[size_t(count++)] = {reward, pay};
+  return pay;
 }
 
 // The sixteen headings the steering weighs, a 22.5-degree turn apart, worked out once by the
@@ -324,7 +337,7 @@ void Autopilot::ChooseTarget(Vec2 me) {
         }
     }
     const float danger = (t.deadly ? 4.0f : t.danger > 10 ? 1.5f : 1.0f) * 8 / std::fmax(dist - t.reach, 1.0f);
-    const float pay = std::log10(t.reward + 10) * 0.3f;
+    const float pay = PayOf(t.reward);
     float score = danger + pay;
     if (!clear) score *= 0.05f;  // only when nothing else offers itself
     if (score > best) {
