@@ -163,11 +163,11 @@ void Input::BeginFrame() {
   // Navigation repeat from what was held through the last frame.
   const float dt = Time::fixedFrameTime();
   navRepeat_.reset();
-  const bool idle = DevicesIdle();
+  devicesIdle_ = DevicesIdle();
   for (int i = 0; i < 4; i++) {
     int action = UI(UIAction(i)).index;
     float& t = navHeldFor_[size_t(i)];
-    if (!(idle ? injectedPress_.test(size_t(action)) : RawHeld(action))) {
+    if (!(devicesIdle_ ? injectedPress_.test(size_t(action)) : RawHeld(action))) {
       t = 0;
       continue;
     }
@@ -187,6 +187,7 @@ void Input::BeginFrame() {
 }
 
 void Input::HandleEvent(const SDL_Event& e) {
+  devicesIdle_ = false;  // until the next frame looks again (false only costs the bindings' read)
   switch (e.type) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
@@ -482,7 +483,7 @@ void Input::MapAllLive(ActionFrame& frame) const {
   // bindings skipped while no device gives anything (the autopilot's and scripts' games).
   const std::vector<ActionInfo>& table = ActionTable();
   const int count = std::min(int(table.size()), kMaxActions);
-  const bool idle = DevicesIdle();
+  const bool idle = devicesIdle_;
   std::array<bool, kMaxActions> held{};
   std::array<bool, 2> firing{};
   for (int i = 0; i < count; i++) {

@@ -444,6 +444,8 @@ class Input {
   std::bitset<4> navRepeat_;
 
   const ActionFrame* playback_ = nullptr;
+  // DevicesIdle() as the frame's start found it; events clear it (the devices are read then).
+  bool devicesIdle_ = false;
   bool anyDown_ = false;
   bool focusLost_ = false, pendingFocusLost_ = false;
   Vec2 aimOrigin_;
