@@ -93,8 +93,12 @@ void LayerController::BecomeActive() {
   TraceLayer("layer_active", gameObject(), isBossLayer);
   StopRoutine("PrepareClearing");  // whatever it did not gather, the rebuild does
   const auto& children = gameObject().children();
-  for (size_t k = 0; k < children.size(); k++)
-    if (GameObject* item = children[k].Get()) item->SetActive(true);
+  {
+    // The layer's walls join one another as they wake: each picks its sprite once, after all.
+    WallTile::JoinBatch walls;
+    for (size_t k = 0; k < children.size(); k++)
+      if (GameObject* item = children[k].Get()) item->SetActive(true);
+  }
 
   GameBoard* board = GameBoard::instance;
   if (!board) return;

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -152,6 +154,57 @@ TEST_F(TileTest, SwitchedOffTilesLeaveTheWallAndRejoinWhenSwitchedOn) {
   layer.SetActive(true);
   EXPECT_EQ(MaskOf(a), kSouth);
   EXPECT_EQ(MaskOf(b), kNorth);
+}
+
+// A layer's walls wake in one go inside a join batch. Whatever the order, and with tiles
+// leaving or removed while it is open, every sprite must come out as joining one by one
+// gives it, for fewer picks.
+TEST_F(TileTest, AJoinBatchPicksTheSameSpritesAsJoiningOneByOneForFewerPicks) {
+  struct Step {
+    int tile;
+    enum { Wake, SwitchOff, Remove } what;
+  };
+  // A 4 x 3 block with a hole, a tail, and a tile standing apart; tiles 0 and 1 already stand.
+  const TileCell cells[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {2, 1}, {3, 1},
+                            {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {5, 4}, {9, 9}};
+  const std::vector<std::vector<Step>> orders = {
+      {{2, Step::Wake}, {3, Step::Wake}, {4, Step::Wake}, {5, Step::Wake}, {6, Step::Wake}, {7, Step::Wake},
+       {8, Step::Wake}, {9, Step::Wake}, {10, Step::Wake}, {11, Step::Wake}, {12, Step::Wake}, {13, Step::Wake}},
+      {{13, Step::Wake}, {9, Step::Wake}, {5, Step::Wake}, {1, Step::SwitchOff}, {10, Step::Wake},
+       {2, Step::Wake}, {6, Step::Wake}, {12, Step::Wake}, {11, Step::Wake}, {2, Step::SwitchOff}},
+      {{5, Step::Wake}, {4, Step::Wake}, {5, Step::Remove}, {8, Step::Wake}, {7, Step::Wake}, {0, Step::Remove},
+       {3, Step::Wake}, {6, Step::Wake}, {9, Step::Wake}, {6, Step::SwitchOff}, {10, Step::Wake}},
+  };
+  auto play = [&](const std::vector<Step>& order, bool batched, float offset) {
+    std::vector<WallTile*> tiles;
+    for (size_t i = 0; i < std::size(cells); i++) {
+      WallTile& t = Tile(float(cells[i].x) + offset, float(cells[i].y));
+      if (i > 1) t.gameObject().SetActive(false);
+      tiles.push_back(&t);
+    }
+    const int before = g_picks;
+    {
+      std::unique_ptr<WallTile::JoinBatch> batch;
+      if (batched) batch = std::make_unique<WallTile::JoinBatch>();
+      for (const Step& s : order) {
+        WallTile& t = *tiles[size_t(s.tile)];
+        if (s.what == Step::Wake) t.gameObject().SetActive(true);
+        if (s.what == Step::SwitchOff) t.gameObject().SetActive(false);
+        if (s.what == Step::Remove) t.RemoveTile();
+      }
+    }
+    std::vector<int> masks;
+    for (WallTile* t : tiles) masks.push_back(MaskOf(*t));
+    return std::make_pair(masks, g_picks - before);
+  };
+  for (size_t k = 0; k < orders.size(); k++) {
+    SCOPED_TRACE("order " + std::to_string(k));
+    const auto one = play(orders[k], false, 100.0f * float(2 * k));
+    const auto batch = play(orders[k], true, 100.0f * float(2 * k + 1));
+    EXPECT_EQ(batch.first, one.first);
+    EXPECT_LT(batch.second, one.second);
+    Frame();  // removed tiles go
+  }
 }
 
 TEST_F(TileTest, IsTileTellsWallTilesFromOtherObjects) {

@@ -115,6 +115,17 @@ TileGrid& GridOf(const Scene& scene) {
 
 WallTile::SpritePicker g_picker = nullptr;
 
+// The open join batches, and the tiles marked in them (kept, so a batch allocates nothing).
+int g_batches = 0;
+std::vector<Ref<WallTile>>& Marked() {
+  static std::vector<Ref<WallTile>> marked = [] {
+    std::vector<Ref<WallTile>> m;
+    m.reserve(2048);
+    return m;
+  }();
+  return marked;
+}
+
 int RoundToCell(float v) { return int(std::floor(v + 0.5f)); }
 
 // Neighbour offsets in bit order: N, NE, E, SE, S, SW, W, NW (north is +y).
@@ -165,18 +176,50 @@ void WallTile::RemoveTile() {
   gameObject().Destroy();
 }
 
+void WallTile::Mark() {
+  if (marked_) return;
+  marked_ = true;
+  Marked().emplace_back(this);
+}
+
+WallTile::JoinBatch::JoinBatch() { g_batches++; }
+
+WallTile::JoinBatch::~JoinBatch() {
+  if (--g_batches > 0) return;
+  // Each pick reads only the grid and writes only its own tile: the order does not matter.
+  std::vector<Ref<WallTile>>& marked = Marked();
+  for (const Ref<WallTile>& r : marked)
+    if (WallTile* t = r.Get(); t && t->marked_) {
+      t->marked_ = false;
+      t->UpdateSprite();
+    }
+  marked.clear();
+}
+
 void WallTile::Join() {
   if (registered_ || removed_) return;
   const Vec2 p = gameObject().position2();
   cell_ = {RoundToCell(p.x), RoundToCell(p.y)};
   GridOf(gameObject().scene()).Insert(cell_, this);
   registered_ = true;
+  if (g_batches > 0) {
+    // The same tiles as the picks below would touch, picked once the batch closes.
+    Mark();
+    const TileGrid& grid = GridOf(gameObject().scene());
+    for (const TileCell& d : kAround)
+      if (WallTile* t = grid.Find({cell_.x + d.x, cell_.y + d.y}); t && t != this) t->Mark();
+    return;
+  }
   UpdateSprite();
   UpdateNeighbours();
 }
 
 void WallTile::Leave() {
   if (!registered_) return;
+  if (marked_) {  // its last pick, from the grid it leaves, as without a batch
+    marked_ = false;
+    UpdateSprite();
+  }
   GridOf(gameObject().scene()).Erase(cell_, this);
   registered_ = false;
   UpdateNeighbours();

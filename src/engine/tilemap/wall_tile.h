@@ -73,6 +73,18 @@ class WallTile : public Component {
 
   static void RegisterMessages(MessageTable<WallTile>& m) { m.On("DestroyTile", &WallTile::RemoveTile); }
 
+  /// While one is open, a tile that joins marks itself and its registered neighbours, and
+  /// each marked tile re-picks once when the last batch closes, instead of at every join:
+  /// the sprites come out the same, for a fraction of the picks when a whole wall joins at
+  /// once (a layer waking). A marked tile that leaves first re-picks as it leaves.
+  class JoinBatch {
+   public:
+    JoinBatch();
+    ~JoinBatch();
+    JoinBatch(const JoinBatch&) = delete;
+    JoinBatch& operator=(const JoinBatch&) = delete;
+  };
+
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -80,11 +92,13 @@ class WallTile : public Component {
  private:
   void Join();
   void Leave();
+  void Mark();
 
   TileCell cell_;
   const Sprite* picked_ = nullptr;
   bool registered_ = false;
   bool removed_ = false;
+  bool marked_ = false;  // to re-pick when the open join batch closes
 };
 
 }  // namespace lf
