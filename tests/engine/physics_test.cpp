@@ -388,6 +388,52 @@ TEST_F(PhysicsTest, FastBodiesDoNotTunnelThroughOneUnitWalls) {
 
 // ---- Layers ----------------------------------------------------------------------------------
 
+// What a fast shot is swept against: solid shapes of static and kinematic bodies, and of
+// dynamic ones only for a bullet; the nearest of several; none on a layer it passes.
+TEST_F(PhysicsTest, AFastShotStopsAtTheFirstSolidItIsSweptAgainst) {
+  enum class Wall { Static, StaticBody, Kinematic, Dynamic };
+  struct Case {
+    const char* name;
+    Wall wall;
+    bool bullet;
+    bool otherLayer;
+    int hits;  // reports of "shot:hit:near"
+  };
+  const Case cases[] = {
+      {"static collider", Wall::Static, false, false, 1},
+      {"static body", Wall::StaticBody, false, false, 1},
+      {"kinematic body", Wall::Kinematic, false, false, 1},
+      {"dynamic body, bullet", Wall::Dynamic, true, false, 1},
+      {"dynamic body, not a bullet", Wall::Dynamic, false, false, 0},
+      {"a layer the shot passes", Wall::Static, true, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    PhysicsLayers::Set({"Default", "TransparentFX", "IgnoreRaycast", "Shot", "Glass"});
+    PhysicsLayers::SetCollides(3, 4, false);
+    // Two thin walls; without a sweep the shot (one unit per step) steps over both.
+    for (float x : {0.0f, 2.0f}) {
+      GameObject& w = Object(x == 0 ? "near" : "far", {x, 0});
+      if (k.otherLayer && x == 0) w.SetLayer(4);
+      if (k.wall == Wall::StaticBody) w.Add<Rigidbody>(RigidbodyDef{.type = BodyType::Static});
+      if (k.wall == Wall::Kinematic) w.Add<Rigidbody>(RigidbodyDef{.type = BodyType::Kinematic});
+      if (k.wall == Wall::Dynamic) w.Add<Rigidbody>(RigidbodyDef{.mass = 1000});
+      w.Add<BoxCollider>(BoxColliderDef{.size = {0.2f, 4}});
+    }
+    GameObject& shot = Object("shot", {-3.5f, 0});
+    shot.SetLayer(3);
+    shot.Add<Rigidbody>(RigidbodyDef{.velocity = {60, 0}, .bullet = k.bullet});
+    shot.Add<CircleCollider>(CircleColliderDef{.radius = 0.05f});
+    Frames(4);  // the shot reaches x 0.5 (past the near wall) in four unswept steps
+    EXPECT_EQ(Count("shot:hit:near"), k.hits);
+    EXPECT_EQ(Count("shot:hit:far"), 0);
+    if (k.hits > 0) {
+      EXPECT_LT(shot.position2().x, 0.0f);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, CollisionMatrixFiltersContactsFromTheNextStep) {
   PhysicsLayers::Set({"Default", "TransparentFX", "IgnoreRaycast", "", "", "", "", "", "Player", "Pickup"});
   ASSERT_EQ(PhysicsLayers::IndexOf("Pickup"), 9);

@@ -243,7 +243,22 @@ void PhysicsWorld::Impl::UpdateMass(Rigidbody& rb) {
   rb.minExtent_ = extent;
 }
 
+void PhysicsWorld::Impl::ListSweepTargets() {
+  sweepTargets.clear();
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (!b->IsEnabled()) continue;  // no proxies: not in the broadphase
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;  // a sweep passes sensors by
+      // A fixture's proxy starts with its box: the proxy, and its id, from the box's address.
+      const auto* proxy = reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(0));
+      sweepTargets.push_back({f, proxy->proxyId, b->GetType() == b2_dynamicBody});
+    }
+  }
+}
+
 void PhysicsWorld::Impl::SweepFastBodies(float dt) {
+  bool listed = false;
+  const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
   for (size_t i = awakeBodies.Next(0); i < bodies.size(); i = awakeBodies.Next(i + 1)) {
     Rigidbody* rb = bodies[i];
     b2Body* b = rb->body_;
@@ -267,7 +282,14 @@ void PhysicsWorld::Impl::SweepFastBodies(float dt) {
       b2AABB moved{box.lowerBound + d, box.upperBound + d};
       b2AABB swept;
       swept.Combine(box, moved);
-      world.QueryAABB(&q, swept);
+      if (!listed) {
+        ListSweepTargets();  // moving a swept body below keeps every proxy and its id
+        listed = true;
+      }
+      for (const SweepTarget& t : sweepTargets) {
+        if (t.dynamic && !q.againstDynamic) continue;  // as ReportFixture would
+        if (b2TestOverlap(broadPhase.GetFatAABB(t.proxy), swept)) q.ReportFixture(t.fixture);
+      }
     }
     if (q.best < 1) b->SetTransform(b->GetPosition() + q.best * d, b->GetAngle());
   }

@@ -35,6 +35,7 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
   pairs.reserve(2048);
   exits.reserve(64);
   walk.reserve(256);
+  sweepTargets.reserve(512);
   scene.AddObserver(this);
 }
 

@@ -430,6 +430,19 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
     }
   };
 
+  // The solid fixtures a sweep may meet, with their broadphase proxies, listed once per
+  // step at the first sweep. A sweep keeps the nearest hit, whatever order the fixtures
+  // come in, and tests each fixture whose fat box overlaps the swept box (the broadphase
+  // tree's own test of its leaves): the same fixtures a tree query would report, without
+  // the walk down a tree whose inner boxes span the arena's long walls.
+  struct SweepTarget {
+    b2Fixture* fixture;
+    int32 proxy;
+    bool dynamic;
+  };
+  RecycledVector<SweepTarget> sweepTargets;
+  void ListSweepTargets();
+
   void SweepFastBodies(float dt);
 
   void Sync(float dt);
