@@ -1,5 +1,6 @@
 #include "content/sound/synth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -54,14 +55,38 @@ float SoftClip(float x) {
 float ShortTermLoudnessDb(const std::vector<float>& s) {
   const std::size_t window = std::size_t(kRate * 0.05f);
   const std::size_t hop = window / 4;
+  // Windows every hop, up to the first that reaches the end. Four at a time, each summed on
+  // its own from its start in order (four chains the processor runs side by side): every
+  // window's sum is the one a window alone gives.
+  constexpr std::size_t kSide = 4;
   double best = 0.0;
-  for (std::size_t start = 0; start < s.size(); start += hop) {
-    const std::size_t end = start + window < s.size() ? start + window : s.size();
-    double sum = 0.0;
-    for (std::size_t i = start; i < end; ++i) sum += double(s[i]) * double(s[i]);
-    const double ms = sum / double(window);  // a short clip counts as padded with silence
-    if (ms > best) best = ms;
-    if (end == s.size()) break;
+  bool last = false;
+  for (std::size_t first = 0; first < s.size() && !last; first += kSide * hop) {
+    std::size_t start[kSide], end[kSide], count = 0;
+    for (std::size_t k = 0; k < kSide && !last; k++) {
+      start[k] = first + k * hop;
+      if (start[k] >= s.size()) break;
+      end[k] = start[k] + window < s.size() ? start[k] + window : s.size();
+      last = end[k] == s.size();
+      count++;
+    }
+    double sum[kSide] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t shared = window;
+    for (std::size_t k = 0; k < count; k++) shared = std::min(shared, end[k] - start[k]);
+    if (count == kSide) {
+      for (std::size_t j = 0; j < shared; ++j)
+        for (std::size_t k = 0; k < kSide; k++) {
+          const double x = double(s[start[k] + j]);
+          sum[k] += x * x;
+        }
+    } else {
+      shared = 0;
+    }
+    for (std::size_t k = 0; k < count; k++) {
+      for (std::size_t i = start[k] + shared; i < end[k]; ++i) sum[k] += double(s[i]) * double(s[i]);
+      const double ms = sum[k] / double(window);  // a short clip counts as padded with silence
+      if (ms > best) best = ms;
+    }
   }
   return best > 0.0 ? 3.01029995663981f * Log2Ratio(1.0f, float(best)) : -200.0f;
 }
