@@ -245,15 +245,19 @@ void PhysicsWorld::Impl::UpdateMass(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::ListSweepTargets() {
   sweepTargets.clear();
-  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
-    if (!b->IsEnabled()) continue;  // no proxies: not in the broadphase
+  auto list = [this](b2Body* b) {
+    if (!b->IsEnabled()) return;  // no proxies: not in the broadphase
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
       if (f->IsSensor()) continue;  // a sweep passes sensors by
       // A fixture's proxy starts with its box: the proxy, and its id, from the box's address.
       const auto* proxy = reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(0));
       sweepTargets.push_back({f, proxy->proxyId, b->GetType() == b2_dynamicBody});
     }
-  }
+  };
+  // Every body in the world: the ground and the awake bodies' (a sleeping one's is out).
+  list(ground);
+  for (size_t i = awakeBodies.Next(0); i < bodies.size(); i = awakeBodies.Next(i + 1))
+    if (b2Body* b = bodies[i]->body_) list(b);
 }
 
 void PhysicsWorld::Impl::SweepFastBodies(float dt) {
