@@ -89,6 +89,18 @@ Kinds KindsOf(const GameObject& o) {
   return k;
 }
 
+// Kinds with only the body looked for: the walk ends at the first Rigidbody.
+Kinds BodyOf(const GameObject& o) {
+  Kinds k;
+  const ComponentType* body = &Rigidbody::StaticType();
+  for (Component* c : o.components())
+    if (&c->Type() == body) {
+      k.body = static_cast<const Rigidbody*>(c);
+      break;
+    }
+  return k;
+}
+
 // Whether shooting can hurt the object with these components: see Autopilot::Hurtable.
 bool HurtableKinds(const Kinds& k) {
   if (k.snakeHead) return false;
@@ -224,10 +236,12 @@ void Autopilot::Look(Vec2 me) {
     if (player && &o == &player->gameObject()) continue;
     if (!o.activeInHierarchy()) continue;
     const Vec2 at = c->gameObject().TransformPoint(c->offset);
-    const Kinds kinds = KindsOf(o);
+    const bool creature = o.CompareTag(tags::kEnemy) || o.CompareTag(tags::kTurret);
+    // Of a shot only its body is asked about.
+    const Kinds kinds = !creature && o.layer() == enemyShotLayer ? BodyOf(o) : KindsOf(o);
     const Rigidbody* body = kinds.body;
     const Vec2 velocity = body ? body->velocity() : Vec2();
-    if (o.CompareTag(tags::kEnemy) || o.CompareTag(tags::kTurret)) {
+    if (creature) {
       // One entry per creature, however many colliders it has (Gnasty's body and reach).
       Threat* t = nullptr;
       for (int i = 0; i < threatCount_ && !t; i++)
