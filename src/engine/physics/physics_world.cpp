@@ -235,7 +235,12 @@ void PhysicsWorld::Impl::CompactPairs() {
 
 // ---- PhysicsWorld -------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) { current_ = this; }
+namespace {
+void WarmBox2DOnce();
+}  // namespace
+
+// Box2D's memory is warmed before the first world is made (see WarmBox2DOnce).
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_((WarmBox2DOnce(), std::make_unique<Impl>(scene))) { current_ = this; }
 
 PhysicsWorld::~PhysicsWorld() {
   impl_.reset();
@@ -405,4 +410,70 @@ void b2Free_Default(void* mem) {
   Box2DBlock* block = static_cast<Box2DBlock*>(mem) - 1;
   lf::detail::FreeRecycled(block, block->size);
 }
+
+namespace lf {
+namespace {
+
+// What the worlds of long autopilot games needed at most (seeds 1-7 at the weakest skill
+// with many game overs, seeds 1-6 at the normal skill, 900-1200 s each), and what the
+// warm-up below makes, with a margin:
+//  - trees of 512 nodes, three at once (the world's broad phase and the composites' two
+//    query trees), while other users of the recycling may hold blocks of the same classes:
+//    eight trees of 512 nodes, four of which go on to 2048;
+//  - 13 of the block allocator's 16-KiB chunks (bodies, fixtures, contacts): 32;
+//  - a move buffer of 256 proxies: 1024; a pair buffer of 913 pairs: 3079.
+constexpr int kWarmTrees = 8;               // the broad phase's own and seven more
+constexpr int kWarmBigTrees = 4;            // the broad phase's and three more grow on
+constexpr int kWarmTreeProxies = 1024;      // 2047 nodes: a big tree grows to 2048
+constexpr int kWarmSmallTreeProxies = 256;  // 511 nodes: the others stop at 512
+constexpr int kWarmChunks = 32;
+constexpr int kWarmBlockSize = 640;  // Box2D's largest block size: 25 blocks to a chunk
+constexpr int kWarmBlocksPerChunk = 16 * 1024 / kWarmBlockSize;
+constexpr int kWarmPairProxies = 65;  // all overlapping: 2080 pairs, the buffer grows to 3079
+
+struct NoPairs {
+  void AddPair(void*, void*) {}
+};
+
+// Each game makes a fresh Box2D world, and a world's memory grows in steps as a game needs
+// more than the last one: its broad phase's tree doubles, its block allocator takes
+// another chunk, its move and pair buffers grow. Their blocks come from the recycling
+// and go back to it when the world goes, so only a game that needs more than every earlier
+// one reaches the heap, in play. This makes those blocks once, before the first world, by
+// growing Box2D's own allocator, broad phase and trees (the same requests a world makes,
+// so the same classes of the recycling) past what long games need, and letting them go.
+// No world takes part, so no game sees any of it. The trees grow side by side, so every
+// size a tree passes through is left once for each tree that reached it.
+void WarmBox2DOnce() {
+  static bool warmed = false;
+  if (warmed) return;
+  warmed = true;
+  {
+    b2BlockAllocator blocks;
+    for (int i = 0; i < kWarmChunks * kWarmBlocksPerChunk; i++) (void)blocks.Allocate(kWarmBlockSize);
+  }  // the chunks go back at once (a block allocator frees its chunks whole)
+  b2BroadPhase broad;
+  b2DynamicTree trees[kWarmTrees - 1];
+  for (int i = 0; i < kWarmTreeProxies; i++) {
+    // Apart from one another but the first kWarmPairProxies, which all overlap.
+    const float x = i < kWarmPairProxies ? 0.0f : float(i) * 10.0f;
+    b2AABB box;
+    box.lowerBound.Set(x, 0.0f);
+    box.upperBound.Set(x + 1.0f, 1.0f);
+    (void)broad.CreateProxy(box, nullptr);
+    for (int t = 0; t < kWarmTrees - 1; t++)
+      if (t + 1 < kWarmBigTrees || i < kWarmSmallTreeProxies) (void)trees[t].CreateProxy(box, nullptr);
+  }
+  NoPairs none;
+  broad.UpdatePairs(&none);
+}
+
+}  // namespace
+}  // namespace lf
+#else
+namespace lf {
+namespace {
+void WarmBox2DOnce() {}
+}  // namespace
+}  // namespace lf
 #endif

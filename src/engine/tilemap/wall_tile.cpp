@@ -28,6 +28,13 @@ namespace {
 /// A cell may hold more than one tile for a moment (a retiring wall and a new one).
 class TileGrid {
  public:
+  // Long games' walls needed a table of at most 512 slots; both tables start with room
+  // for four times that, so a game with more walls than any before does not grow them.
+  static constexpr size_t kRoom = 2048;
+  TileGrid() {
+    slots_.reserve(kRoom);
+    spare_.reserve(kRoom);
+  }
   void Insert(TileCell c, WallTile* t) {
     if ((used_ + 1) * 2 > slots_.size()) Rehash();
     const uint64_t k = Key(c);
