@@ -32,18 +32,21 @@ std::deque<Template> g_sounds;
 }  // namespace
 
 int PoolPrefill(std::string_view name) {
-  // The most copies of each a long autopilot game needed (six seeded 20-minute runs),
-  // with room to spare; the warning tiles are one per cell of the 40 x 40 grid.
+  // The most copies of each long autopilot games needed (six seeded 20-minute runs, and
+  // seven 15-minute runs at the weakest skill with many game overs: 340 splats, 53
+  // mouthers, 49 enemy shots, 47 machine-gun shots at once), with room to spare; the
+  // warning tiles are one per cell of the 40 x 40 grid. A copy beyond these is made in
+  // play, from the heap the first time a game needs more than any before.
   static constexpr std::pair<std::string_view, int> kHighWater[] = {{"TileSpawnEffect", 1600},
                                                                     {"TileDeathParticle", 320},
-                                                                    {"Splatter", 300},
+                                                                    {"Splatter", 420},
                                                                     {"BloodParticles", 60},
                                                                     {"BloodSplat", 60},
                                                                     {"ShotHit", 80},
-                                                                    {"EnemyBullet", 48},
+                                                                    {"EnemyBullet", 64},
                                                                     {"FlameBullet", 80},
                                                                     {"Bullet", 32},
-                                                                    {"MachineGunBullet", 32},
+                                                                    {"MachineGunBullet", 64},
                                                                     {"PenetratorBullet", 16},
                                                                     {"Rocket", 10},
                                                                     {"RocketBoom", 8},
@@ -51,20 +54,22 @@ int PoolPrefill(std::string_view name) {
                                                                     {"Biforcate", 12},
                                                                     {"Biforcation", 12},
                                                                     {"FlockMember", 60},
-                                                                    {"Mouther", 45},
-                                                                    {"EnemyFodder", 28},
-                                                                    {"DoomGuy", 6},
+                                                                    {"Mouther", 72},
+                                                                    {"EnemyFodder", 40},
+                                                                    {"DoomGuy", 12},
                                                                     {"SpawnLarge", 6},
-                                                                    {"Swarm", 2},
+                                                                    {"Swarm", 10},
                                                                     {"SmallExplosion", 2},
-                                                                    {"LaserHit", 2},
-                                                                    {"LaserShot", 2},
+                                                                    {"LaserHit", 6},
+                                                                    {"LaserShot", 8},
                                                                     {"GnastyVomit", 2},
                                                                     {"BossTrident", 2},
                                                                     {"BossDeath1", 2},
                                                                     {"BossDeath2", 2},
                                                                     {"Death", 2},
-                                                                    {"RoomChangeWarning", 2}};
+                                                                    {"RoomChangeWarning", 2},
+                                                                    {"LaserObject", 4},
+                                                                    {"SplatterWithoutParticles", 8}};
   for (const auto& [n, count] : kHighWater)
     if (n == name) return count;
   return 0;
