@@ -130,29 +130,6 @@ void KeyInputs(const Collider& c, KeyFrame frame, const GameObject& o, const Gam
 }
 }  // namespace
 
-bool PhysicsWorld::Impl::Settled(const Collider& c) const {
-  // The tests SyncCollider makes, in the cases where it does nothing.
-  const b2Fixture* f = c.fixture_;
-  if (!f || c.cycled_ || !c.keyKnown_ || c.looseIndex_ >= 0 || c.shape() == Collider::Shape::Composite) return false;
-  const GameObject& o = c.gameObject();
-  if (c.attachEpoch_ != attachEpoch || o.parentHandle() != c.attachParent_) return false;
-  if (c.merged_ || c.queryOnly || !c.started() || !c.isActiveAndEnabled() || o.markedForRemoval()) return false;
-  if (!f->GetBody()->IsEnabled()) return false;
-  uint32_t inputs[8];
-  if (const Rigidbody* rb = c.body_) {
-    if (c.ownBody_ || rb->cycled_ || f->GetBody() != rb->body_) return false;
-    const GameObject& bo = rb->gameObject();
-    const bool child = &bo != &o;
-    KeyInputs(c, child ? KeyFrame::ChildOfBody : KeyFrame::OwnBody, o, child ? &bo : nullptr, inputs);
-  } else {
-    if (!c.ownBody_) return false;
-    KeyInputs(c, KeyFrame::World, o, nullptr, inputs);
-  }
-  if (std::memcmp(inputs, c.keyInputs_, sizeof(inputs)) != 0) return false;
-  return f->IsSensor() == c.isTrigger && f->GetFriction() == c.friction && f->GetRestitution() == c.bounciness &&
-         o.layer() == c.layer_;
-}
-
 void PhysicsWorld::Impl::SyncCollider(Collider& c) {
   if (c.shape() == Collider::Shape::Composite) return;
   GameObject& o = c.gameObject();
@@ -337,7 +314,6 @@ void PhysicsWorld::Impl::Sync(float dt) {
   }
   for (size_t i = walkedColliders.Next(0); i < colliders.size(); i = walkedColliders.Next(i + 1)) {
     Collider& c = *colliders[i];
-    if (Settled(c)) continue;
     SyncCollider(c);
     if (c.merged_) {  // out of the world now, and for good
       c.body_ = nullptr;

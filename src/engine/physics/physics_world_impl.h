@@ -397,10 +397,6 @@ struct PhysicsWorld::Impl final : Scene::Observer, b2ContactListener, b2ContactF
 
   void SyncCollider(Collider& c);
 
-  /// Whether SyncCollider would leave `c` as it is: in the world on the body it has, its
-  /// shape's inputs and its fixture's settings unchanged. Most walked colliders (walls).
-  bool Settled(const Collider& c) const;
-
   void UpdateMass(Rigidbody& rb);
 
   // Box2D's own continuous collision is off (see the constructor). A body that moves
