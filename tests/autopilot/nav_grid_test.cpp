@@ -12,6 +12,21 @@
 namespace lf {
 namespace {
 
+// A fixed stream of pseudo-random numbers (24 bits each): the same boards on every machine.
+struct Stream {
+  uint32_t seed;
+  uint32_t operator()() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  }
+  /// A point of the square from -half to half hundredths of a unit on each axis.
+  Vec2 Point(int half) {
+    const float x = float(int((*this)() % uint32_t(2 * half)) - half) / 100;
+    const float y = float(int((*this)() % uint32_t(2 * half)) - half) / 100;
+    return Vec2(x, y);
+  }
+};
+
 TEST(NavGrid, CellsCoverTheBoardFromItsLowerLeftCorner) {
   struct Case {
     Vec2 p;
@@ -187,11 +202,7 @@ uint32_t Bits(float f) {
 TEST(NavGrid, SearchGivesExactlyTheReferenceRoutesOnManyBoards) {
   NavGrid grid;
   ReferenceSearch reference;
-  uint32_t seed = 2024;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
+  Stream next{2024};
   std::vector<float> deadline(NavGrid::kCells);
   std::vector<int16_t> route(NavGrid::kCells), expected(NavGrid::kCells);
   static constexpr float kCosts[] = {0, 0, 0, 0.5f, 1, 1.5f, 3, 4, 40};
@@ -273,15 +284,11 @@ TEST(NavGrid, SearchGivesExactlyTheReferenceRoutesOnManyBoards) {
 TEST(NavGrid, ClearDiscAgreesWithALookAtEveryNearCell) {
   NavGrid grid;
   grid.Reset();
-  uint32_t seed = 777;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
+  Stream next{777};
   for (int i = 0; i < 300; i++) grid.Block(int(next() % NavGrid::kCells));
   int blockedSeen = 0;
   for (int i = 0; i < 20000; i++) {
-    const Vec2 p(float(int(next() % 5400) - 2700) / 100, float(int(next() % 5400) - 2700) / 100);
+    const Vec2 p = next.Point(2700);
     const float radius = float(next() % 160) / 100;
     bool clear = true;
     // The cells of the disc's box (a cell just outside it touches at most at the edge).
@@ -304,15 +311,11 @@ TEST(NavGrid, ClearDiscAgreesWithALookAtEveryNearCell) {
 TEST(NavGrid, AClearBoxHoldsOnlyClearDiscs) {
   NavGrid grid;
   grid.Reset();
-  uint32_t seed = 99;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
+  Stream next{99};
   for (int i = 0; i < 120; i++) grid.Block(int(next() % NavGrid::kCells));
   int clearBoxes = 0, shutBoxes = 0;
   for (int i = 0; i < 4000; i++) {
-    const Vec2 me(float(int(next() % 4400) - 2200) / 100, float(int(next() % 4400) - 2200) / 100);
+    const Vec2 me = next.Point(2200);
     const bool clear = grid.ClearBox(me, 2.26f);
     bool anyBlocked = false;
     for (int y = int(std::floor(me.y - 2.26f)); y <= int(std::floor(me.y + 2.26f)); y++)
@@ -335,14 +338,10 @@ TEST(NavGrid, AClearBoxHoldsOnlyClearDiscs) {
 // that hang over the board's edge cost only the cells on it.
 TEST(NavGrid, ACostDiscFallsLinearlyToItsRadius) {
   NavGrid grid;
-  uint32_t seed = 4242;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
+  Stream next{4242};
   for (int i = 0; i < 400; i++) {
     grid.Reset();
-    const Vec2 centre(float(int(next() % 4600) - 2300) / 100, float(int(next() % 4600) - 2300) / 100);
+    const Vec2 centre = next.Point(2300);
     const float radius = float(next() % 700) / 100, peak = float(1 + next() % 60);
     grid.AddCostDisc(centre, radius, peak);
     for (int cell = 0; cell < NavGrid::kCells; cell++) {
@@ -372,11 +371,8 @@ TEST(NavGrid, TheStartIsTakenEvenWhenBlockedAndARouteIsCutToItsFirstCells) {
 TEST(NavGrid, EnclosureCountsTheDirectionsShutWithinItsReach) {
   NavGrid grid;
   grid.Reset();
-  uint32_t seed = 12345;
-  for (int i = 0; i < 90; i++) {
-    seed = seed * 1664525u + 1013904223u;
-    grid.Block(int(seed >> 8) % NavGrid::kCells);
-  }
+  Stream next{12345};
+  for (int i = 0; i < 90; i++) grid.Block(int(next() % NavGrid::kCells));
   std::vector<uint8_t> shut(NavGrid::kCells);
   grid.Enclosure(shut.data());
   static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
