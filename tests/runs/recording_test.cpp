@@ -90,6 +90,11 @@ class RecordingTest : public ::testing::Test {
     Prefs::Reset();
     fs::remove_all(dir);
   }
+  /// A game begun and played for 200 frames (left to the caller).
+  void Play() {
+    Runs::BeginGame();
+    for (int i = 0; i < 200; i++) engine->Frame(1 / 60.f);
+  }
   std::vector<fs::path> RunFiles() const {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -166,13 +171,9 @@ TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocating) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
   }
-  auto play = [this] {
-    Runs::BeginGame();
-    for (int i = 0; i < 200; i++) engine->Frame(1 / 60.f);
-  };
-  play();
+  Play();
   Runs::GameLeft();
-  play();
+  Play();
   const uint64_t before = AllocationCount();
   Runs::GameLeft();
   const uint64_t saving = AllocationCount() - before;
@@ -199,16 +200,12 @@ TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocating) {
 // ring's kept strings, whichever the ring hands back).
 TEST_F(RecordingTest, GameOversWhileTheTableFillsUpAllocateNothingAfterTheFirst) {
   Files::SetBackgroundCommits(true);
-  auto play = [this] {
-    Runs::BeginGame();
-    for (int i = 0; i < 200; i++) engine->Frame(1 / 60.f);
-  };
-  play();
+  Play();
   Runs::GameLeft();
   Files::FinishWrites();
   std::vector<uint64_t> saving;
   for (int game = 2; game <= 6; game++) {
-    play();
+    Play();
     const uint64_t before = AllocationCount();
     Runs::GameLeft();
     saving.push_back(AllocationCount() - before);
