@@ -71,6 +71,28 @@ class PhysicsTest : public ::testing::Test {
   void Frames(int n, float dt = kDt) {
     for (int i = 0; i < n; i++) engine_->Frame(dt);
   }
+  // A trigger tile on every unit cell of the square from -half to half.
+  void AddFloor(int half) {
+    for (int x = -half; x < half; x++)
+      for (int y = -half; y < half; y++) {
+        GameObject& floor = scene().CreateObject("floor");
+        floor.SetPosition(Vec2{x + 0.5f, y + 0.5f});
+        floor.Add<BoxCollider>(BoxColliderDef{.isTrigger = true});
+      }
+  }
+  // Small balls in rows of `perRow` round the middle, each driving off at its own angle,
+  // with components `Extra` too.
+  template <class... Extra>
+  void AddBalls(int count, int perRow) {
+    const int rows = (count + perRow - 1) / perRow;
+    for (int i = 0; i < count; i++) {
+      GameObject& b = scene().CreateObject("ball");
+      b.SetPosition(Vec2{float(i % perRow - perRow / 2), float(i / perRow - rows / 2)});
+      b.Add<Rigidbody>(RigidbodyDef{.velocity = Vec2{1, 0}.Rotated(float(i) * 37) * 3});
+      b.Add<CircleCollider>(CircleColliderDef{.radius = 0.2f});
+      (b.Add<Extra>(), ...);
+    }
+  }
   int Count(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
 
   GameObject& Object(const std::string& name, Vec2 pos, GameObject* parent = nullptr) {
@@ -1049,19 +1071,8 @@ TEST_F(PhysicsTest, StepsAndQueriesAllocateNothingOnceWarm) {
     wall.SetPosition(Vec2{float(i) - 10, i % 2 ? 6.0f : -6.0f});
     wall.Add<BoxCollider>();
   }
-  for (int x = -5; x < 5; x++)
-    for (int y = -5; y < 5; y++) {
-      GameObject& floor = scene().CreateObject("floor");
-      floor.SetPosition(Vec2{x + 0.5f, y + 0.5f});
-      floor.Add<BoxCollider>(BoxColliderDef{.isTrigger = true});
-    }
-  for (int i = 0; i < 40; i++) {
-    GameObject& b = scene().CreateObject("ball");
-    b.SetPosition(Vec2{float(i % 8) - 4, float(i / 8) - 2});
-    b.Add<Rigidbody>(RigidbodyDef{.velocity = Vec2{1, 0}.Rotated(float(i) * 37) * 3});
-    b.Add<CircleCollider>(CircleColliderDef{.radius = 0.2f});
-    b.Add<Bouncer>();
-  }
+  AddFloor(5);
+  AddBalls<Bouncer>(40, 8);
   Frames(300);
   ColliderList out;
   out.reserve(512);
@@ -1085,18 +1096,8 @@ TEST_F(PhysicsTest, AFreshWorldTakesTheLastOnesMemory) {
   auto game = [this] {
     scene().Clear();
     engine_->ResetPhysics();
-    for (int x = -12; x < 12; x++)
-      for (int y = -12; y < 12; y++) {
-        GameObject& floor = scene().CreateObject("floor");
-        floor.SetPosition(Vec2{x + 0.5f, y + 0.5f});
-        floor.Add<BoxCollider>(BoxColliderDef{.isTrigger = true});
-      }
-    for (int i = 0; i < 60; i++) {
-      GameObject& b = scene().CreateObject("ball");
-      b.SetPosition(Vec2{float(i % 10) - 5, float(i / 10) - 3});
-      b.Add<Rigidbody>(RigidbodyDef{.velocity = Vec2{1, 0}.Rotated(float(i) * 37) * 3});
-      b.Add<CircleCollider>(CircleColliderDef{.radius = 0.2f});
-    }
+    AddFloor(12);
+    AddBalls(60, 10);
     Frames(120);
     return physics().triggerPairCount();
   };
