@@ -559,6 +559,8 @@ std::vector<AudioClip> Interleave(std::vector<AudioClip> (&parts)[kParts]) {
 // What MakeInBackground set going; taken (and waited for) by the first All() and Music().
 struct Background {
   bool started = false;
+  // Made already, where first asked for: no thread makes them again for nobody.
+  bool effectsTaken = false, musicTaken = false;
   std::future<std::vector<AudioClip>> effects[kParts];
   std::future<AudioClip> music;
 };
@@ -571,6 +573,7 @@ Background& Made() {
 std::vector<AudioClip> TakeEffects() {
 #ifndef __EMSCRIPTEN__
   Background& b = Made();
+  b.effectsTaken = true;
   if (b.started && b.effects[kParts - 1].valid()) {
     std::vector<AudioClip> parts[kParts];
     for (std::size_t k = 0; k < kParts; k++) parts[k] = b.effects[k].get();
@@ -583,6 +586,7 @@ std::vector<AudioClip> TakeEffects() {
 AudioClip TakeMusic() {
 #ifndef __EMSCRIPTEN__
   Background& b = Made();
+  b.musicTaken = true;
   if (b.started && b.music.valid()) return b.music.get();
 #endif
   return detail::MakeMusic();
@@ -606,8 +610,9 @@ void MakeInBackground() {
   if (b.started) return;
   b.started = true;
   try {
-    b.music = std::async(std::launch::async, detail::MakeMusic);
-    for (std::size_t k = 0; k < kParts; k++) b.effects[k] = std::async(std::launch::async, MakeEffectPart, k);
+    if (!b.musicTaken) b.music = std::async(std::launch::async, detail::MakeMusic);
+    if (!b.effectsTaken)
+      for (std::size_t k = 0; k < kParts; k++) b.effects[k] = std::async(std::launch::async, MakeEffectPart, k);
   } catch (const std::system_error&) {
     // No threads to be had: whatever did not start is made where it is first asked for.
     for (auto& f : b.effects) f = {};
