@@ -53,14 +53,18 @@ json ListToJson(const std::vector<ScoreEntry>& list) {
 
 // Entries made with room for their texts, for tables that are still filling up: taken by
 // the games that make a table longer, so that after the first game over none allocates.
-ScoreEntry TakeSpare() {
-  constexpr size_t kRoom = 64;
+// Enough for the best table and two days' challenge tables to fill up (a session that
+// plays the daily challenge across midnight) before more are made.
+constexpr size_t kSpares = 3 * ScoreTable::kKept;
+
+std::vector<ScoreEntry>& Spares() {
   static thread_local std::vector<ScoreEntry> spares;
-  if (spares.empty()) {
-    spares.resize(ScoreTable::kKept);
-    for (ScoreEntry& e : spares)
-      for (std::string* text : {&e.date, &e.weapon, &e.cause, &e.replay}) text->reserve(kRoom);
-  }
+  return spares;
+}
+
+ScoreEntry TakeSpare() {
+  std::vector<ScoreEntry>& spares = Spares();
+  if (spares.empty()) ScoreTable::MakeRoomForNewEntries();
   ScoreEntry e = std::move(spares.back());
   spares.pop_back();
   return e;
@@ -84,6 +88,17 @@ int Place(std::vector<ScoreEntry>& list, const ScoreEntry& entry) {
 }
 
 }  // namespace
+
+void ScoreTable::MakeRoomForNewEntries() {
+  constexpr size_t kRoom = 64;
+  std::vector<ScoreEntry>& spares = Spares();
+  const size_t had = spares.size();
+  if (had >= kSpares) return;
+  spares.resize(kSpares);
+  for (size_t i = had; i < kSpares; i++)
+    for (std::string* text : {&spares[i].date, &spares[i].weapon, &spares[i].cause, &spares[i].replay})
+      text->reserve(kRoom);
+}
 
 std::string ScoreTable::PathIn(const std::string& folder) {
   std::string dir = folder;

@@ -46,6 +46,10 @@ class ScoreTable {
   /// challenge). Returns its rank, 1 for the best, or 0 if it did not make the ten; a game
   /// that ties an older one ranks below it. The daily rank goes to `dailyRank`.
   int Insert(const ScoreEntry& entry, std::string_view dailyDate = {}, int* dailyRank = nullptr);
+  /// Makes the room for entries that tables still filling up take (the best table and two
+  /// days' challenge tables), so that no game over but the one that does this allocates.
+  /// The first game over that lengthens a table does it when the room has run out.
+  static void MakeRoomForNewEntries();
   /// The replay files that some entry refers to.
   std::vector<std::string> Replays() const;
   /// Whether some entry refers to the replay file `replay`.

@@ -199,6 +199,7 @@ TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocating) {
 // entry takes room made at the first, and every file name fits the writers' and the
 // ring's kept strings, whichever the ring hands back).
 TEST_F(RecordingTest, GameOversWhileTheTableFillsUpAllocateNothingAfterTheFirst) {
+  ScoreTable::MakeRoomForNewEntries();  // as a first game over left it, whatever ran before
   Files::SetBackgroundCommits(true);
   Play();
   Runs::GameLeft();
@@ -213,6 +214,33 @@ TEST_F(RecordingTest, GameOversWhileTheTableFillsUpAllocateNothingAfterTheFirst)
   }
   Files::SetBackgroundCommits(false);
   EXPECT_EQ(ScoreTable::Load(Runs::TablePath()).best.size(), 6u);
+  if (AllocationCountingEnabled()) {
+    for (size_t i = 0; i < saving.size(); i++) EXPECT_EQ(saving[i], 0u) << "game over " << i + 2;
+  }
+}
+
+// The daily challenge fills its day's table beside the best one: each game over takes room
+// for two entries, and from the second game over on none allocates either.
+TEST_F(RecordingTest, DailyGameOversFillingBothTablesAllocateNothingAfterTheFirst) {
+  ScoreTable::MakeRoomForNewEntries();  // as a first game over left it, whatever ran before
+  Runs::Setup setup;
+  setup.folder = dir.string();
+  setup.seed = 9;
+  setup.daily = "2026-12-25";
+  Runs::Configure(setup);
+  Play();
+  Runs::GameLeft();
+  std::vector<uint64_t> saving;
+  for (int game = 2; game <= 8; game++) {
+    Play();
+    const uint64_t before = AllocationCount();
+    Runs::GameLeft();
+    saving.push_back(AllocationCount() - before);
+  }
+  const ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  EXPECT_EQ(table.best.size(), 8u);
+  ASSERT_EQ(table.daily.count("2026-12-25"), 1u);
+  EXPECT_EQ(table.daily.at("2026-12-25").size(), 8u);
   if (AllocationCountingEnabled()) {
     for (size_t i = 0; i < saving.size(); i++) EXPECT_EQ(saving[i], 0u) << "game over " << i + 2;
   }
