@@ -71,6 +71,13 @@ class PhysicsTest : public ::testing::Test {
   void Frames(int n, float dt = kDt) {
     for (int i = 0; i < n; i++) engine_->Frame(dt);
   }
+  // A unit cell of `composite`'s shape with its lower left corner at `at`.
+  GameObject& AddCompositeCell(GameObject& composite, const char* name, Vec2 at) {
+    GameObject& cell = scene().CreateObject(name, &composite);
+    cell.SetPosition(at);
+    cell.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+    return cell;
+  }
   // A trigger tile on every unit cell of the square from -half to half.
   void AddFloor(int half) {
     for (int x = -half; x < half; x++)
@@ -689,9 +696,7 @@ TEST_F(PhysicsTest, AStagedRebuildAnswersAsAWalkedOneAndARemovedCompositeLeavesN
   Frames(1);
   GameObject& other = Object("other", {0, 0});
   auto& second = other.Add<CompositeCollider>();
-  GameObject& cell = scene().CreateObject("cell", &other);
-  cell.SetPosition(Vec2{20, 20});
-  cell.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+  AddCompositeCell(other, "cell", Vec2{20, 20});
   Frames(1);
   while (!second.PrepareStep(4)) {
   }
@@ -709,9 +714,7 @@ TEST_F(PhysicsTest, ACompositeQueryLeavingOutASubtreeFindsTheRestInTheSameOrder)
   auto& composite = container.Add<CompositeCollider>();
   container.SetLayer(kIgnoreRaycastLayer);
   for (int i = 0; i < 4; i++) {
-    GameObject& tile = scene().CreateObject("tile", &container);
-    tile.SetPosition(Vec2{float(i), 0});
-    tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+    AddCompositeCell(container, "tile", Vec2{float(i), 0});
   }
   // Already stepped: in the world, found through Box2D.
   GameObject& stepped = Object("stepped", {2.5f, 0.5f});
@@ -721,9 +724,7 @@ TEST_F(PhysicsTest, ACompositeQueryLeavingOutASubtreeFindsTheRestInTheSameOrder)
   // A second composite over one of the cells: its boxes share the query tree.
   GameObject& pit = Object("pit", {0, 0});
   auto& pitShape = pit.Add<CompositeCollider>();
-  GameObject& pitCell = scene().CreateObject("pit cell", &pit);
-  pitCell.SetPosition(Vec2{1, 0});
-  pitCell.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
+  AddCompositeCell(pit, "pit cell", Vec2{1, 0});
   Frames(2);
   composite.Rebuild();
   pitShape.Rebuild();
@@ -781,10 +782,7 @@ TEST_F(PhysicsTest, MergedBoxesLeaveTheStepAndTheRestKeepsTheirPlaces) {
   container.SetLayer(kIgnoreRaycastLayer);
   std::vector<GameObject*> tiles;
   for (int i = 0; i < 5; i++) {
-    GameObject& tile = scene().CreateObject("tile", &container);
-    tile.SetPosition(Vec2{9999, 9999});
-    tile.Add<BoxCollider>(BoxColliderDef{.size = {1, 1}, .offset = {0.5f, 0.5f}, .usedByComposite = true});
-    tiles.push_back(&tile);
+    tiles.push_back(&AddCompositeCell(container, "tile", Vec2{9999, 9999}));
   }
   GameObject& area = Area("area", {50, 50});  // last in the list
   Frames(2);

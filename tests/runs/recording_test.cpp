@@ -95,6 +95,13 @@ class RecordingTest : public ::testing::Test {
     Runs::BeginGame();
     for (int i = 0; i < 200; i++) engine->Frame(1 / 60.f);
   }
+  /// A game played and left: what its game over allocated.
+  uint64_t AllocationsOfAGameOver() {
+    Play();
+    const uint64_t before = AllocationCount();
+    Runs::GameLeft();
+    return AllocationCount() - before;
+  }
   std::vector<fs::path> RunFiles() const {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -206,10 +213,7 @@ TEST_F(RecordingTest, GameOversWhileTheTableFillsUpAllocateNothingAfterTheFirst)
   Files::FinishWrites();
   std::vector<uint64_t> saving;
   for (int game = 2; game <= 6; game++) {
-    Play();
-    const uint64_t before = AllocationCount();
-    Runs::GameLeft();
-    saving.push_back(AllocationCount() - before);
+    saving.push_back(AllocationsOfAGameOver());
     Files::FinishWrites();
   }
   Files::SetBackgroundCommits(false);
@@ -232,10 +236,7 @@ TEST_F(RecordingTest, DailyGameOversFillingBothTablesAllocateNothingAfterTheFirs
   Runs::GameLeft();
   std::vector<uint64_t> saving;
   for (int game = 2; game <= 8; game++) {
-    Play();
-    const uint64_t before = AllocationCount();
-    Runs::GameLeft();
-    saving.push_back(AllocationCount() - before);
+    saving.push_back(AllocationsOfAGameOver());
   }
   const ScoreTable table = ScoreTable::Load(Runs::TablePath());
   EXPECT_EQ(table.best.size(), 8u);
