@@ -28,6 +28,7 @@
 #include "runs/daily.h"
 #include "runs/packing.h"
 #include "runs/replay_bar.h"
+#include "runs/spool.h"
 #include "runs/run_watcher.h"
 #include "runs/score_table.h"
 
@@ -96,141 +97,6 @@ void Copy(char* to, size_t size, std::string_view s) {
   std::memcpy(to, s.data(), n);
   to[n] = '\0';
 }
-
-constexpr uint64_t kNameHashStart = 1469598103934665603ull;
-constexpr uint64_t kNameHashPrime = 1099511628211ull;
-
-// The input of the game being recorded, packed as the game reads it and written out to
-// a file a block at a time, so that a game of any length (the autopilot plays for hours)
-// holds no more than the packer's model and a block in memory. The run file is made from
-// it when the game ends: the file's head, the packed stream copied over, the CRC. The
-// file is removed from its folder as soon as it is open, so a crash leaves nothing behind
-// and two games sharing a data folder never meet in it.
-class Spool {
- public:
-  static constexpr size_t kBlock = 64 * 1024;
-
-  void Configure(const std::string& runsFolder) {
-    Close();
-    folder_ = runsFolder;
-    path_ = runsFolder + "/.recording-" + std::to_string(long(::getpid()));
-    buffer_.resize(kBlock);
-    head_.reserve(1024);
-    packer_.out().reserve(2 * kBlock);
-    lost_.reserve(256);
-  }
-
-  // A new recording; the name hash starts from the game's seed and first frame.
-  void Begin(uint64_t seed, uint64_t frame) {
-    Close();
-    packer_.Restart();
-    lost_.clear();
-    written_ = 0;
-    hash_ = kNameHashStart;
-    auto mix = [this](uint64_t v) {
-      for (int i = 0; i < 8; i++) hash_ = (hash_ ^ ((v >> (8 * i)) & 0xff)) * kNameHashPrime;
-    };
-    mix(seed);
-    mix(frame);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd_ < 0 && errno == ENOENT) {
-      std::error_code ec;
-      std::filesystem::create_directories(folder_, ec);
-      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    }
-    if (fd_ < 0) return Lose(std::string("cannot write ") + path_ + ": " + std::strerror(errno));
-    ::unlink(path_.c_str());
-  }
-
-  // The bytes of the frame just recorded, the `frames`-th of the game.
-  void Put(const std::vector<uint8_t>& bytes, uint32_t frames) {
-    if (fd_ < 0) return;
-    if (frames > ReplayFile::kMaxFrames || packer_.bytesIn() + bytes.size() > ReplayFile::kMaxStream)
-      return Lose("the game is longer than a replay holds (a day of play)");
-    for (uint8_t b : bytes) {
-      packer_.Put(b);
-      hash_ = (hash_ ^ b) * kNameHashPrime;
-    }
-    if (packer_.out().size() >= kBlock) WriteOut();
-  }
-
-  uint64_t nameHash() const { return hash_; }
-
-  // Ends the recording and writes the run file at `path` for `run` (its head: no actions).
-  // False with `error` set when the recording was lost or the file could not be written.
-  bool Save(const std::string& path, const ReplayFile& run, std::string& error) {
-    if (fd_ < 0) {
-      error = lost_.empty() ? std::string("nothing was recorded") : lost_;
-      return false;
-    }
-    packer_.Finish();
-    if (!WriteOut()) {
-      error = lost_;
-      return false;
-    }
-    std::string& head = head_;
-    run.EncodeHead(uint32_t(packer_.bytesIn()), uint32_t(written_), head);
-    uint32_t crc = Crc32(head.data(), head.size());
-    Files::AtomicWriter& file = writer_;
-    bool ok = file.Open(path) && file.Write(head);
-    for (uint64_t at = 0; ok && at < written_;) {
-      ssize_t n = ::pread(fd_, buffer_.data(), size_t(std::min<uint64_t>(kBlock, written_ - at)), off_t(at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = std::string("could not read the recording back: ") + (n < 0 ? std::strerror(errno) : "cut short");
-        Close();
-        return false;
-      }
-      crc = Crc32(buffer_.data(), size_t(n), crc);
-      ok = file.Write(std::string_view(buffer_.data(), size_t(n)));
-      at += uint64_t(n);
-    }
-    const char tail[4] = {char(crc), char(crc >> 8), char(crc >> 16), char(crc >> 24)};
-    ok = ok && file.Write(std::string_view(tail, 4)) && file.Commit();
-    if (!ok) error = file.error();
-    Close();
-    return ok;
-  }
-
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  // The recording cannot go on: said once, and the game's run is saved without a replay.
-  void Lose(std::string why) {
-    Close();
-    lost_ = std::move(why);
-    LF_ERROR("the run cannot be recorded: %s", lost_.c_str());
-  }
-
-  bool WriteOut() {
-    std::string& out = packer_.out();
-    size_t done = 0;
-    while (done < out.size()) {
-      ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        Lose(std::string("could not write the recording: ") + std::strerror(errno));
-        return false;
-      }
-      done += size_t(n);
-    }
-    written_ += done;
-    out.clear();
-    return true;
-  }
-
-  std::string folder_, path_, lost_;
-  std::string head_;            // the run file's head, made at each save in kept room
-  Files::AtomicWriter writer_;  // the run file's writer, whose names keep their room
-  std::vector<char> buffer_;
-  Packer packer_;
-  int fd_ = -1;
-  uint64_t written_ = 0;  // packed bytes in the file
-  uint64_t hash_ = kNameHashStart;
-};
 
 struct State {
   Runs::Setup setup;
