@@ -9,6 +9,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/widgets.h"
 
 namespace lf {
 
@@ -218,44 +219,6 @@ void BindingsScreen::OnUpdate() {
 }
 
 // ---- Building ------------------------------------------------------------------------
-
-namespace {
-
-GameObject& Child(GameObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-  GameObject& o = parent.scene().CreateObject(name, &parent);
-  o.Add<UIRect>().Anchor(anchor, pivot, pos, size);
-  return o;
-}
-
-UIText& Label(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size,
-              TextAlign align, int scale = 1, Color color = UIStyle::current().text) {
-  GameObject& o = Child(parent, name, anchor, pivot, pos, size);
-  UIText& t = o.Add<UIText>();
-  t.SetText(text);
-  t.align = align;
-  t.scale = scale;
-  t.color = color;
-  return t;
-}
-
-UIButton& Button(GameObject& parent, const char* name, std::string_view text, Vec2 anchor, Vec2 pivot, Vec2 pos,
-                 Vec2 size, UIText** labelOut = nullptr) {
-  GameObject& o = Child(parent, name, anchor, pivot, pos, size);
-  // A white image tinted by the style's state colours, framed while it has the focus.
-  o.Add<UIImage>().color = Color(1, 1, 1, 1);
-  UIButton& b = o.Add<UIButton>();
-  UIStyle::current().Apply(b);
-  GameObject& l = parent.scene().CreateObject("Label", &o);
-  l.Add<UIRect>().Stretch(2);
-  UIText& t = l.Add<UIText>();
-  t.SetText(text);
-  t.color = UIStyle::current().text;
-  if (labelOut) *labelOut = &t;
-  return b;
-}
-
-}  // namespace
-
 void BindingsScreen::BuildBindingsScreen(GameObject& root) {
   root.Add<UICanvas>().sortOrder = 100;  // over the HUD and the pause menu
   BindingsScreen& screen = root.Add<BindingsScreen>();
@@ -276,22 +239,22 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
   // A window of 620 x 340 canvas pixels fits the narrowest canvas (640 wide) and a phone
   // held sideways (360 tall).
   const Vec2 centre{0.5f, 0.5f}, topLeft{0, 0};
-  GameObject& window = Child(panel, "BindingsWindow", centre, centre, {0, 0}, {620, 340});
+  GameObject& window = widgets::Element(panel, "BindingsWindow", centre, centre, {0, 0}, {620, 340});
   window.Add<UIImage>().color = UIStyle::current().window;
 
-  Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 12}, {600, 24}, TextAlign::Center, 2);
+  widgets::Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 12}, {600, 24}, TextAlign::Center, 2);
   // Columns: the action, the keyboard+mouse pair of cells, the controller pair, reset.
   constexpr float kCellW = 100, kKeyboardX = 146, kControllerX = 358, kResetX = 568, kRowY = 70;
   const Color header = UIStyle::current().dimText;
-  Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {kKeyboardX, 38}, {2 * kCellW + 4, 14},
-        TextAlign::Center, 1, header);
-  Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {kControllerX, 38}, {2 * kCellW + 4, 14},
-        TextAlign::Center, 1, header);
+  widgets::Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {kKeyboardX, 38}, {2 * kCellW + 4, 14},
+                 TextAlign::Center, 1, header);
+  widgets::Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {kControllerX, 38}, {2 * kCellW + 4, 14},
+                 TextAlign::Center, 1, header);
   for (int d = 0; d < kDeviceCount; d++)
     for (int slot = 0; slot < kBindingSlots; slot++) {
       float x = (d == 0 ? kKeyboardX : kControllerX) + float(slot) * (kCellW + 4);
-      Label(window, slot == 0 ? "HeaderPrimary" : "HeaderAlternate", slot == 0 ? "MAIN" : "OTHER", topLeft, topLeft,
-            {x, 53}, {kCellW, 12}, TextAlign::Center, 1, header);
+      widgets::Label(window, slot == 0 ? "HeaderPrimary" : "HeaderAlternate", slot == 0 ? "MAIN" : "OTHER", topLeft,
+                     topLeft, {x, 53}, {kCellW, 12}, TextAlign::Center, 1, header);
     }
 
   static const char* const kPrefix[kDeviceCount][kBindingSlots] = {{"BindKeyboard_", "BindKeyboardAlt_"},
@@ -305,13 +268,13 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
     float y = kRowY + float(row) * 30;
     // Names built in place: a rebuilt scene makes its buttons without a new string.
     char name[64];
-    Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {12, y}, {132, 26}, TextAlign::Left);
+    widgets::Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {12, y}, {132, 26}, TextAlign::Left);
     for (int d = 0; d < kDeviceCount; d++)
       for (int slot = 0; slot < kBindingSlots; slot++) {
         UIText* text = nullptr;
         float x = (d == 0 ? kKeyboardX : kControllerX) + float(slot) * (kCellW + 4);
         std::snprintf(name, sizeof name, "%s%s", kPrefix[d][slot], info.name.c_str());
-        UIButton& cell = Button(window, name, "", topLeft, topLeft, {x, y}, {kCellW, 26}, &text);
+        UIButton& cell = widgets::Button(window, name, "", topLeft, topLeft, {x, y}, {kCellW, 26}, &text);
         auto device = InputDevice(d);
         // Small captures, so the callback fits inside its std::function.
         auto row8 = int8_t(row), slot8 = int8_t(slot);
@@ -327,24 +290,25 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
         screen.cellTexts[size_t(row)][Column(device, slot)] = text;
       }
     std::snprintf(name, sizeof name, "BindReset_%s", info.name.c_str());
-    UIButton& reset = Button(window, name, "Reset", topLeft, topLeft, {kResetX, y}, {44, 26});
+    UIButton& reset = widgets::Button(window, name, "Reset", topLeft, topLeft, {kResetX, y}, {44, 26});
     reset.onClick = with([row](BindingsScreen& s) { s.ResetRow(row); });
     // What the button does, said where the player is looking once it has the focus.
     reset.onSelect = with([row](BindingsScreen& s) { s.ExplainReset(row); });
     screen.resetButtons[size_t(row)] = &reset;
   }
 
-  Label(window, "BindingsMouseNote", "The mouse always aims; Fire shoots where the turret points.", {0.5f, 1},
-        {0.5f, 1}, {0, -68}, {600, 12}, TextAlign::Center, 1, header);
+  widgets::Label(window, "BindingsMouseNote", "The mouse always aims; Fire shoots where the turret points.", {0.5f, 1},
+                 {0.5f, 1}, {0, -68}, {600, 12}, TextAlign::Center, 1, header);
 
-  GameObject& promptObject = Child(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -48}, {600, 16});
+  GameObject& promptObject = widgets::Element(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -48}, {600, 16});
   UIText& promptText = promptObject.Add<UIText>();
   promptText.color = UIStyle::current().promptText;
   screen.prompt = &promptText;
 
-  UIButton& resetAll = Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -10}, {140, 28});
+  UIButton& resetAll =
+      widgets::Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -10}, {140, 28});
   resetAll.onClick = with([](BindingsScreen& s) { s.ResetAll(); });
-  UIButton& back = Button(window, "BindingsBackButton", "BACK", {1, 1}, {1, 1}, {-16, -10}, {140, 28});
+  UIButton& back = widgets::Button(window, "BindingsBackButton", "BACK", {1, 1}, {1, 1}, {-16, -10}, {140, 28});
   back.onClick = with([](BindingsScreen& s) { s.Back(); });
 
   panel.SetActive(false);
