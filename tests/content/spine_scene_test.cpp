@@ -78,6 +78,32 @@ TEST_F(SpineSceneTest, EveryNameThePoolsAreAskedForResolves) {
   Frame(2);
 }
 
+// The most copies the game's pools make: what long games were seen to need, with room to
+// spare. A limit lower than a long game needs would play another game (a spawner waiting for
+// a copy); one far higher would let a broken layer fill the scene.
+TEST_F(SpineSceneTest, ThePoolsMakeAtMostTheCopiesLongGamesNeedWithRoomToSpare) {
+  Build();
+  const std::pair<const char*, size_t> objects[] = {
+      {"TileSpawnEffect", 1600}, {"TileDeathParticle", 1024},
+      {"Splatter", 640},         {"ShotHit", 128},
+      {"BloodParticles", 128},   {"Mouther", 128},
+      {"EnemyBullet", 128},      {"MachineGunBullet", 256},
+      {"FlameBullet", 256},      {"SmallExplosion", 64},
+      {"LaserHit", 64},
+  };
+  for (const auto& [name, most] : objects) EXPECT_EQ(ObjectPool::current->CopyLimit(name), most) << name;
+  const std::pair<const char*, size_t> sounds[] = {{"Impact", 128}, {"BloodSplat", 128}, {"Explosion", 64}};
+  const SoundPool& soundPool = *SoundPool::current;
+  for (const auto& [name, most] : sounds) {
+    size_t limit = 0;
+    for (size_t i = 0; i < soundPool.objectPrefabs.size(); i++)
+      if (soundPool.objectPrefabs[i] && soundPool.objectPrefabs[i]->name == name)
+        limit = i < soundPool.maxCopies.size() && soundPool.maxCopies[i] ? soundPool.maxCopies[i]
+                                                                         : soundPool.defaultMaxCopies;
+    EXPECT_EQ(limit, most) << name;
+  }
+}
+
 TEST_F(SpineSceneTest, DrivingRightForTwoSecondsCoversTenUnitsFiringAtTheBasicCadence) {
   Build();
   Vec2 start = PlayerAt();

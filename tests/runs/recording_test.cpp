@@ -154,6 +154,33 @@ TEST_F(RecordingTest, ALongGameRecordsWithoutAllocatingAndReadsBackFrameForFrame
   EXPECT_TRUE(decoder.atEnd());
 }
 
+// Every game of a session plays on its own seed: the launch seed for the first, then the
+// next of a fixed sequence from it at each restart, recorded in the game's run; a session
+// launched again with the same seed plays the same seeds.
+TEST_F(RecordingTest, EachGameOfASessionPlaysOnTheNextSeedOfTheSequence) {
+  static constexpr uint64_t kSeeds[] = {9, 0xaeaf52febe706064, 0xe58df79ac22c328e};
+  auto session = [this] {
+    std::vector<uint64_t> seeds;
+    for (size_t i = 0; i < std::size(kSeeds); i++) {
+      Play();
+      seeds.push_back(Runs::gameSeed());
+      Runs::GameLeft();
+      std::string error;
+      auto run = Runs::Load((dir / Runs::lastSaved()).string(), error);
+      EXPECT_TRUE(run && run->seed == seeds.back()) << error;
+    }
+    return seeds;
+  };
+  std::vector<uint64_t> first = session();
+  for (size_t i = 0; i < std::size(kSeeds); i++)
+    EXPECT_EQ(first[i], kSeeds[i]) << "game " << i << std::hex << " 0x" << first[i];
+  Runs::Setup setup;
+  setup.folder = dir.string();
+  setup.seed = 9;
+  Runs::Configure(setup);
+  EXPECT_EQ(session(), first);
+}
+
 // A game over writes the run, puts it in the score table and drops the oldest runs. After
 // the first, the next one allocates nothing of its own: the table is kept in memory while
 // the file reads back as written, the runs folder is listed once, and every name and text

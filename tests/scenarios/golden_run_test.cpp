@@ -12,20 +12,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/trace_hash.h"
 
 namespace lf {
 namespace {
 
 constexpr uint64_t kGoldenTraceHash = 0xc74ed604ac0f8fe4ull;
-
-uint64_t Fnv(const std::string& s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 std::string RunOnce(const std::filesystem::path& dir, int index) {
   std::filesystem::path script = dir / "drive.txt";
@@ -62,8 +54,8 @@ TEST(GoldenRun, SameSeedAndInputGiveTheSameTrace) {
   EXPECT_NE(first.find("\"event\":\"pause\""), std::string::npos);
   EXPECT_EQ(first, second);
   if (kGoldenTraceHash != 0) {
-    EXPECT_EQ(Fnv(first), kGoldenTraceHash)
-        << "behaviour changed; if meant, renew the hash: 0x" << std::hex << Fnv(first);
+    EXPECT_EQ(testing::TraceHash(first), kGoldenTraceHash)
+        << "behaviour changed; if meant, renew the hash: 0x" << std::hex << testing::TraceHash(first);
   }
   std::filesystem::remove_all(dir);
 }
