@@ -131,6 +131,13 @@ struct Reader {
     ReadFloat(t, "moveSpeed", p.moveSpeed, false, 0, kMaxMoveSpeed);
     ReadBool(t, "useLifeTime", p.useLifeTime);
     ReadFloat(t, "lifeTime", p.lifeTime, false, 0, 60);
+    // Only a penetrator's and a rocket's hits are as strong as their data says; a bullet,
+    // a beam and a flame deal what the game's rules give them, so a damage there would be
+    // a number that changes nothing.
+    const bool readsDamage = p.kind == ProjectileData::Kind::Penetrator || p.kind == ProjectileData::Kind::Rocket;
+    if (const toml::node* n = t.get("damage"); n && ok && !readsDamage)
+      Fail(*n, "\"damage\" does nothing on a " + kind +
+                   " projectile (only Penetrator and Rocket projectiles deal their data's damage): remove it");
     ReadInt(t, "damage", p.damage, 1, 1000);
     ReadFloat(t, "explosionRadius", p.explosionRadius, false, 0, 50);
     ReadFloat(t, "radius", p.radius, false, 0.01, 5);

@@ -87,6 +87,29 @@ TEST(GunData, FaultsNameTheFileAndLine) {
   EXPECT_TRUE(ParseWeaponData(gun + bullet, "w.toml", error)) << error;
 }
 
+// A damage is honoured by the kinds whose hits use it, and refused at its line by the others,
+// which deal what the rules give them: there it would be a number that changes nothing.
+TEST(GunData, DamageIsRefusedWhereTheProjectileKindDoesNotUseIt) {
+  const std::pair<const char*, bool> kinds[] = {
+      {"Bullet", false}, {"Laser", false}, {"Fireball", false}, {"Penetrator", true}, {"Rocket", true}};
+  for (const auto& [kind, reads] : kinds) {
+    const std::string text =
+        "[[gun]]\ngunType = \"BasicGun\"\nnormalSprite = \"a\"\nupgradedSprite = \"b\"\n"
+        "timeBetweenShots = 0.2\nmaxSpread = 1\nprojectileName = \"Shot\"\nsoundName = \"S\"\n"
+        "[projectile.Shot]\nkind = \"" +
+        std::string(kind) + "\"\nmoveSpeed = 10\ndamage = 1000\n";
+    std::string error;
+    auto data = ParseWeaponData(text, "weapons.toml", error);
+    if (reads) {
+      ASSERT_TRUE(data) << kind << ": " << error;
+      EXPECT_EQ(data->FindProjectile("Shot")->damage, 1000) << kind;
+    } else {
+      EXPECT_FALSE(data) << kind;
+      EXPECT_EQ(error.rfind("weapons.toml:12: \"damage\" does nothing on a " + std::string(kind), 0), 0u) << error;
+    }
+  }
+}
+
 // toml++ 3.3 reaches an "unreachable" path on some malformed UTF-8 (in debug builds an
 // abort): every such text is refused before it, at the line of the bad byte.
 TEST(GunData, TextThatIsNotUtf8IsRefusedAtItsLine) {
@@ -148,7 +171,7 @@ TEST(GunData, NumbersOutsideTheirRangeAreRefusedAtTheirLine) {
     std::string gun =
         "[[gun]]\ngunType = \"BasicGun\"\nnormalSprite = \"a\"\nupgradedSprite = \"b\"\n"
         "timeBetweenShots = 0.2\nmaxSpread = 1\nprojectileName = \"Bullet\"\nsoundName = \"S\"\n"
-        "[projectile.Bullet]\nkind = \"Bullet\"\nmoveSpeed = 10\nradius = 0.2\ndamage = 1\nlifeTime = 1\n"
+        "[projectile.Bullet]\nkind = \"Penetrator\"\nmoveSpeed = 10\nradius = 0.2\ndamage = 1\nlifeTime = 1\n"
         "explosionRadius = 1\nwidth = 0.1\nspriteSize = 0.5\n";
     std::string line = std::string(key) + " = ";
     size_t at = gun.find(line);
