@@ -8,7 +8,7 @@
 #include "content/sound/sounds.h"
 #include "content/ui_kit.h"
 #include "core/types.h"
-#include "effects/sheet_animation.h"
+#include "effects/animated_tile.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
 #include "engine/render/sprite.h"
@@ -102,7 +102,7 @@ void AddSprites(Scene& scene, float& heightOut) {
       sr.frame = i;
       sr.SetSortingLayer(sorting::kActors);
       if (animated && sprite->frames.size() > 1) {
-        o.Add<SheetAnimation>().framesPerSecond = sheet.fps > 0 ? sheet.fps : 6;
+        o.Add<AnimatedTile>().framesPerSecond = sheet.fps > 0 ? sheet.fps : 6;
       }
       left += fw + 0.15f;
     }

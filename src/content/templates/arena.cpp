@@ -6,7 +6,7 @@
 #include "arena/level_text_controller.h"
 #include "content/templates/kit.h"
 #include "core/types.h"
-#include "effects/sheet_animation.h"
+#include "effects/animated_tile.h"
 #include "effects/small_effects.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
@@ -26,8 +26,8 @@ namespace lf::content {
 namespace {
 
 // Cycles an animated sheet's frames in step with every other copy.
-SheetAnimation& Animate(GameObject& o, float fps) {
-  SheetAnimation& a = o.Add<SheetAnimation>();
+AnimatedTile& Animate(GameObject& o, float fps) {
+  AnimatedTile& a = o.Add<AnimatedTile>();
   a.framesPerSecond = fps;
   return a;
 }
@@ -72,7 +72,7 @@ void BuildWarningTile(GameObject& o) {
   o.SetLayer(kIgnoreRaycastLayer);
   AddSprite(o, "TileSpawnEffect", sorting::kBottomLayer, -32768);
   // With reduced flashing the hatching stays lit at its middle brightness.
-  SheetAnimation& pulse = Animate(o, 10);
+  AnimatedTile& pulse = Animate(o, 10);
   pulse.reducedFramesPerSecond = 0;
   pulse.steadyFrame = 2;
   BoxColliderDef def;

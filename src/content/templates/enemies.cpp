@@ -7,7 +7,7 @@
 #include "content/templates/kit.h"
 #include "core/messages.h"
 #include "core/types.h"
-#include "effects/sheet_animation.h"
+#include "effects/animated_tile.h"
 #include "effects/shot_look.h"
 #include "effects/small_effects.h"
 #include "enemies/enemy_bullet.h"
@@ -53,7 +53,7 @@ void BuildFodder(GameObject& o) {
   shape.radius = 0.3f;
   o.Add<CircleCollider>(shape);
   AddSprite(o, "Fodder", sorting::kActors, 0);
-  o.Add<SheetAnimation>().framesPerSecond = 8;
+  o.Add<AnimatedTile>().framesPerSecond = 8;
   o.Add<EnemyFodderController>();
 }
 
@@ -88,7 +88,7 @@ void BuildFireball(GameObject& o) {
   Rigidbody& rb = ShotBody(o, 0.22f);
   SpriteRenderer& sr = AddSprite(o, "Fireball", sorting::kShots, 1, true);
   sr.size = Vec2(0.7f, 0.7f);
-  o.Add<SheetAnimation>().framesPerSecond = 12;
+  o.Add<AnimatedTile>().framesPerSecond = 12;
   FireballBullet& f = o.Add<FireballBullet>();
   f.moveSpeed = 6;
   f.lifeTime = 2.5f;
@@ -254,7 +254,7 @@ GameObject& SpawnerBody(GameObject& root) {
   GameObject& art = root.scene().CreateObject("SpawnerArt", &root);
   art.SetLocalPosition(Vec2(0.5f, 0.5f));
   AddSprite(art, "Spawner", sorting::kGround, 5).size = Vec2(1.4f, 1.4f);
-  art.Add<SheetAnimation>().framesPerSecond = 8;
+  art.Add<AnimatedTile>().framesPerSecond = 8;
   GameObject& point = root.scene().CreateObject("SpawnPoint", &root);
   point.SetLocalPosition(Vec2(0.5f, 0.5f));
   return root;

@@ -8,7 +8,7 @@
 #include "content/templates/effects.h"
 #include "content/templates/kit.h"
 #include "core/types.h"
-#include "effects/sheet_animation.h"
+#include "effects/animated_tile.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
@@ -98,7 +98,7 @@ void BuildGrinder(GameObject& o) {
   area.isTrigger = true;
   o.Add<CircleCollider>(area);
   g.sr = &AddSprite(o, "Grinder", sorting::kActors, 20);
-  o.Add<SheetAnimation>().framesPerSecond = 16;
+  o.Add<AnimatedTile>().framesPerSecond = 16;
   AudioSource& a = o.Add<AudioSource>();
   a.clip = sound::Find("GrinderLoop");
   a.loop = true;
@@ -127,7 +127,7 @@ void BuildShield(GameObject& o) {
   o.SetLayer(LayerIndex(layers::kPlayerArea));
   SpriteRenderer& sr = AddSprite(o, "Shield", sorting::kEffects, 5);
   sr.additive = true;
-  o.Add<SheetAnimation>().framesPerSecond = 10;
+  o.Add<AnimatedTile>().framesPerSecond = 10;
   o.Add<ShieldController>();
 }
 

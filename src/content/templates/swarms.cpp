@@ -7,7 +7,7 @@
 #include "content/templates/kit.h"
 #include "core/messages.h"
 #include "core/types.h"
-#include "effects/sheet_animation.h"
+#include "effects/animated_tile.h"
 #include "enemies/boid_flock.h"
 #include "enemies/gnasty.h"
 #include "enemies/mouther.h"
@@ -39,7 +39,7 @@ void BuildMouther(GameObject& o) {
   shape.radius = 0.3f;
   o.Add<CircleCollider>(shape);
   AddActorSprite(o, "Mouther", 2);
-  o.Add<SheetAnimation>().framesPerSecond = 10;
+  o.Add<AnimatedTile>().framesPerSecond = 10;
   o.Add<Mouther>();
 }
 

@@ -1,4 +1,4 @@
-#include "effects/sheet_animation.h"
+#include "effects/animated_tile.h"
 
 #include <cmath>
 
@@ -11,17 +11,13 @@
 
 namespace lf {
 
-int SheetAnimation::FrameAt(float time, float framesPerSecond, int frameCount) {
-  return SpriteRenderer::FrameAt(time, framesPerSecond, frameCount);
-}
-
-void SheetAnimation::OnStart() {
+void AnimatedTile::OnStart() {
   if (!sr) sr = gameObject().Get<SpriteRenderer>();
   OnEnable();
 }
 
 // Nothing to do per frame: the renderer cycles the sheet by game time as it draws it.
-void SheetAnimation::OnEnable() {
+void AnimatedTile::OnEnable() {
   SpriteRenderer* r = sr.Get();
   if (!r || !started()) return;
   if (ComfortOptions::reducedFlashing && reducedFramesPerSecond >= 0) {
@@ -32,7 +28,7 @@ void SheetAnimation::OnEnable() {
   r->framesPerSecond = framesPerSecond;
 }
 
-void SheetAnimation::OnDisable() {
+void AnimatedTile::OnDisable() {
   if (SpriteRenderer* r = sr.Get()) {
     r->frame = r->shownFrame();
     r->framesPerSecond = 0;
