@@ -128,6 +128,13 @@ nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSecond
                    {"recorded_score", replay->summary.score},
                    {"finished", Runs::replayOver()},
                    {"same", Runs::replayOver() && Runs::replaySame()}};
+    if (Runs::replayOver()) {
+      // What this playing came to, measured here (a server ranks this, not the file's claim).
+      const RunSummary& got = Runs::replayPlayed();
+      r["replay"]["played"] = {{"score", got.score},   {"frames", got.frames}, {"seconds", Short(got.seconds)},
+                               {"layers", got.layers}, {"kills", got.kills},   {"weapon", got.weapon},
+                               {"cause", got.cause},   {"died", got.died}};
+    }
   }
   r["seed"] = Runs::gameSeed();
   if (!Runs::gameDaily().empty()) r["daily"] = Runs::gameDaily();
@@ -339,7 +346,11 @@ int RunApp(int argc, char** argv) {
     g_outputsLost = !written;
   };
   engine.Run(opt.seconds, finish);
-  return g_outputsLost ? 1 : 0;
+  if (g_outputsLost) return 1;
+  // A playback that came to its end otherwise than recorded: a damaged or edited run, or a
+  // game that no longer plays the same.
+  if (replay && Runs::replayOver() && !Runs::replaySame()) return kExitReplayDiffers;
+  return 0;
 }
 
 }  // namespace lf

@@ -36,6 +36,7 @@ const char* UsageText() {
          "  --fullscreen          start in fullscreen\n"
          "  --write-icons DIR     write the game's icons (icon-SIZE.png) into DIR and stop\n"
          "  --replay FILE         play a recorded run back (runs/ in the data folder)\n"
+         "                        (exit status 4: it did not come out as recorded)\n"
          "  --daily [YYYY-MM-DD]  the daily challenge of that UTC day (today by default)\n";
 }
 

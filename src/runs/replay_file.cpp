@@ -143,6 +143,8 @@ void ReplayFile::EncodeHead(uint32_t rawSize, uint32_t packedSize, std::string& 
   w.U64(BitCast<uint64_t>(clock.timeSum)), w.U64(BitCast<uint64_t>(clock.unscaledSum));
   w.I32(levelsBetweenBosses);
   w.Text(give);
+  w.U8(autopilot);
+  w.F32(botSkill);
   w.Text(daily);
   w.Text(playedAt);
   w.U8(hadBest);
@@ -175,7 +177,7 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
     return std::nullopt;
   }
   uint16_t format = uint16_t(uint8_t(bytes[6]) | uint8_t(bytes[7]) << 8);
-  if (format != kFormat) {
+  if (format < kOldestFormat || format > kFormat) {
     error = "a replay of another file format (" + std::to_string(format) + "; this game reads " +
             std::to_string(kFormat) + ")";
     return std::nullopt;
@@ -207,6 +209,11 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
   r.clock.unscaledSum = BitCast<double>(unscaledSum);
   in.I32(r.levelsBetweenBosses);
   in.Text(r.give);
+  r.format = format;
+  if (format >= 3) {
+    in.Bool(r.autopilot);
+    in.F32(r.botSkill);
+  }
   in.Text(r.daily);
   in.Text(r.playedAt);
   in.Bool(r.hadBest);

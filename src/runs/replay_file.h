@@ -31,7 +31,9 @@ struct RunSummary {
 };
 
 struct ReplayFile {
-  static constexpr uint16_t kFormat = 2;  // 2: the clock's double sums
+  static constexpr uint16_t kFormat = 3;  // 2: the clock's double sums; 3: who drove
+  /// The oldest format still read: its files do not say who drove (autopilot reads false).
+  static constexpr uint16_t kOldestFormat = 2;
   /// The most a file holds: a day of frames at 60 a second, and the input stream's bytes
   /// (far beyond any game; small enough to refuse nonsense sizes before allocating).
   static constexpr uint32_t kMaxFrames = 60u * 60u * 60u * 24u;
@@ -42,11 +44,15 @@ struct ReplayFile {
   float frameTime = 1.0f / 60.0f;
   Time::State clock;  ///< the clock when the game scene was built
   int levelsBetweenBosses = -1;
-  std::string give;      ///< the --give weapon, if any
-  std::string daily;     ///< "YYYY-MM-DD" for a daily challenge, else ""
-  std::string playedAt;  ///< UTC, "YYYY-MM-DD HH:MM"
-  bool hadBest = false;  ///< a best score was stored when the game started
-  int best = 0;          ///< and its value
+  std::string give;  ///< the --give weapon, if any
+  /// The game's autopilot drove (--bot), at this skill (0 to 1): a run for show, not a player's.
+  bool autopilot = false;
+  float botSkill = 0;
+  uint16_t format = kFormat;  ///< the format the file was read from
+  std::string daily;          ///< "YYYY-MM-DD" for a daily challenge, else ""
+  std::string playedAt;       ///< UTC, "YYYY-MM-DD HH:MM"
+  bool hadBest = false;       ///< a best score was stored when the game started
+  int best = 0;               ///< and its value
   /// The settings that change what a game shows or does (screen shake, reduced flashing,
   /// ...), as they were: kind 0 unset, 1 int, 2 float.
   struct Setting {

@@ -122,6 +122,7 @@ struct State {
   ActionFrame frame, neutral;
   uint32_t played = 0;
   bool over = false, same = false;
+  RunSummary playedGame;  // what the playback came to, once it is over
   // What a replay changed, put back when it ends.
   LaunchOptions launch;
   std::vector<ReplayFile::Setting> watcherSettings;
@@ -339,6 +340,15 @@ void EndPlayback() {
     const Tally& t = s.tally;
     s.same = s.played == want.frames && t.score == want.score && t.kills == want.kills && t.layers == want.layers &&
              t.died == want.died;
+    RunSummary& got = s.playedGame;
+    got.score = t.score;
+    got.frames = s.played;
+    got.seconds = (t.deathTime >= 0 ? t.deathTime : Time::time()) - s.playing->clock.time;
+    got.layers = t.layers;
+    got.kills = t.kills;
+    got.weapon = t.weapon;
+    got.cause = t.died ? t.cause : "";
+    got.died = t.died;
     Trace::Event("replay_end", {{"frames", uint64_t(s.played)}, {"same", s.same}});
     if (!s.same)
       LF_WARN("the replay came out differently: score %d (recorded %d), kills %d (%d), layers %d (%d)", t.score,
@@ -448,6 +458,8 @@ void Runs::BeginGame() {
   const LaunchOptions& launch = LaunchOptions::current();
   h.levelsBetweenBosses = launch.levelsBetweenBosses;
   h.give = launch.give;
+  h.autopilot = launch.bot;
+  h.botSkill = launch.bot ? launch.botSkill : 0;
   h.daily = s.daily;
   UtcDateTime(std::time(nullptr), playedAt);
   h.playedAt = std::move(playedAt);
@@ -575,6 +587,7 @@ uint32_t Runs::playedFrames() { return S().played; }
 const ReplayFile* Runs::replay() { return S().playing.get(); }
 bool Runs::replayOver() { return S().over; }
 bool Runs::replaySame() { return S().same; }
+const RunSummary& Runs::replayPlayed() { return S().playedGame; }
 bool Runs::leaveWhenDone() { return S().leaveWhenDone; }
 uint64_t Runs::gameSeed() { return S().gameSeed; }
 const std::string& Runs::gameDaily() { return S().gameDaily; }

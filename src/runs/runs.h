@@ -63,6 +63,8 @@ class Runs {
   static bool replayOver();
   /// Whether the finished replay came out as recorded.
   static bool replaySame();
+  /// What the finished replay's own playing came to (its score, time, kills, ...).
+  static const RunSummary& replayPlayed();
   /// Leave the replay when it is over (run from the command line).
   static bool leaveWhenDone();
   /// The seed and daily date of the game in progress.

@@ -14,6 +14,7 @@
 #include "app/input_script.h"
 #include "app/options.h"
 #include "core/launch_options.h"
+#include "runs/replay_file.h"
 
 namespace lf {
 namespace {
@@ -156,6 +157,58 @@ TEST_F(RunTest, ASpawnerOfATemplateThePoolDoesNotHoldStopsTheGameAtLoad) {
   EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--data", (dir / "data").string(), "--prefs",
                      (dir / "prefs").string()}),
             1);
+}
+
+}  // namespace
+}  // namespace lf
+
+namespace lf {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path OnlyRun(const std::filesystem::path& prefs) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(prefs))
+    if (e.path().extension() == ".lfr") return e.path();
+  return {};
+}
+
+// A playback that does not come out as recorded ends with its own status, so that a script
+// (or a server playing strangers' runs) need not read the report to know; the untouched run
+// plays to 0. The autopilot's game says in its file who drove.
+TEST_F(RunTest, AnEditedRunPlaysBackToItsOwnStatusAndTheAutopilotsRunSaysWhoDrove) {
+  const std::filesystem::path prefs = dir / "prefs";
+  ASSERT_EQ(RunGame({"--headless", "--scene", "Main", "--bot", "--bot-skill", "0.5", "--seed", "4", "--seconds", "20",
+                     "--prefs", prefs.string()}),
+            0);
+  LaunchOptions::current() = LaunchOptions{};
+  const std::filesystem::path run = OnlyRun(prefs);
+  ASSERT_FALSE(run.empty());
+  const std::string bytes = ReadAll(run);
+  std::string error;
+  auto file = ReplayFile::Decode(bytes, error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_TRUE(file->autopilot);
+  EXPECT_EQ(file->botSkill, 0.5f);
+
+  const std::string report = (dir / "report.json").string();
+  EXPECT_EQ(RunGame({"--headless", "--replay", run.string(), "--report", report}), 0);
+  const nlohmann::json played = nlohmann::json::parse(ReadAll(report), nullptr, false);
+  ASSERT_TRUE(played.contains("replay")) << "no report";
+  EXPECT_EQ(played["replay"]["played"]["score"], file->summary.score);
+  EXPECT_EQ(played["replay"]["played"]["kills"], file->summary.kills);
+
+  // The score raised by one and the checksum made again: a sound file of another game.
+  file->summary.score += 1;
+  const std::filesystem::path edited = dir / "edited.lfr";
+  std::ofstream(edited, std::ios::binary) << file->Encode();
+  EXPECT_EQ(RunGame({"--headless", "--replay", edited.string(), "--report", report}), kExitReplayDiffers);
+  const nlohmann::json differed = nlohmann::json::parse(ReadAll(report), nullptr, false);
+  EXPECT_EQ(differed["replay"]["same"], false);
+  EXPECT_EQ(differed["replay"]["played"]["score"], file->summary.score - 1);
 }
 
 }  // namespace

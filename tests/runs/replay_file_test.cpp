@@ -74,6 +74,8 @@ ReplayFile Sample() {
   r.clock.frame = 2430;
   r.levelsBetweenBosses = 2;
   r.give = "Laser";
+  r.autopilot = true;
+  r.botSkill = 0.25f;
   r.daily = "2026-01-05";
   r.playedAt = "2026-01-05 13:37";
   r.hadBest = true;
@@ -100,6 +102,8 @@ TEST(ReplayFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(back->clock.frame, r.clock.frame);
   EXPECT_EQ(back->levelsBetweenBosses, 2);
   EXPECT_EQ(back->give, "Laser");
+  EXPECT_TRUE(back->autopilot);
+  EXPECT_EQ(back->botSkill, 0.25f);
   EXPECT_EQ(back->daily, "2026-01-05");
   EXPECT_EQ(back->playedAt, r.playedAt);
   EXPECT_TRUE(back->hadBest);
