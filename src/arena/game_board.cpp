@@ -23,24 +23,33 @@ GameBoard* GameBoard::instance = nullptr;
 
 namespace {
 
-// The names of the layers in the order they became active, for the whole run. Fixed-size
-// entries so that recording one allocates nothing (names are at most 24 characters).
+// The names of the layers in the order they became active in this game: a board starts
+// it again. Fixed-size entries in room made once, so recording one never allocates; past
+// the room (over twelve hours of one game) the count goes on and the names stop.
 struct ActivatedName {
   char text[32];
 };
-std::vector<ActivatedName>& ActivationHistory() {
-  static std::vector<ActivatedName> history = [] {
-    std::vector<ActivatedName> h;
-    h.reserve(1024);
+constexpr size_t kHistoryRoom = 1024;
+struct ActivationHistory {
+  std::vector<ActivatedName> names;
+  size_t count = 0;
+};
+ActivationHistory& History() {
+  static ActivationHistory history = [] {
+    ActivationHistory h;
+    h.names.reserve(kHistoryRoom);
     return h;
   }();
   return history;
 }
 
 void RecordActivation(std::string_view name) {
+  ActivationHistory& h = History();
+  h.count++;
+  if (h.names.size() >= kHistoryRoom) return;
   ActivatedName n{};
   std::memcpy(n.text, name.data(), std::min(name.size(), sizeof n.text - 1));
-  ActivationHistory().push_back(n);
+  h.names.push_back(n);
 }
 
 constexpr int kTilesPerFrame = 25;
@@ -50,13 +59,16 @@ constexpr int kEntriesPerFrame = 5;
 
 std::vector<std::string> GameBoard::ActivatedLayerNames() {
   std::vector<std::string> names;
-  for (const ActivatedName& n : ActivationHistory()) names.emplace_back(n.text);
+  for (const ActivatedName& n : History().names) names.emplace_back(n.text);
   return names;
 }
 
-size_t GameBoard::ActivatedLayerCount() { return ActivationHistory().size(); }
+size_t GameBoard::ActivatedLayerCount() { return History().count; }
 
-void GameBoard::ClearActivatedLayerNames() { ActivationHistory().clear(); }
+void GameBoard::ClearActivatedLayerNames() {
+  History().names.clear();
+  History().count = 0;
+}
 
 float GameBoard::PercentageToNextLevel() const { return Clamp01((Time::time() - timeOfLevelStart) / timeToKeepLayer); }
 
@@ -90,6 +102,7 @@ void GameBoard::FillFloorGrid(GameObject& o) {
 
 void GameBoard::OnCreate() {
   instance = this;
+  ClearActivatedLayerNames();  // a new game: its own layers only
   warningTiles.reserve(size_t(width) * size_t(height));
   lastLevelName.reserve(32);
   const int requested = LaunchOptions::current().levelsBetweenBosses;

@@ -78,8 +78,8 @@ class GameBoard : public Component {
   void HideTileAtPosition(int x, int y);
   void ShowTileAtPosition(int x, int y);
 
-  /// Names of the layers in the order they became active during this run (every board
-  /// of the run, for the report).
+  /// Names of the layers in the order they became active in the latest game (a board
+  /// starts the list again; for the report and the game-over overlay).
   static std::vector<std::string> ActivatedLayerNames();
   /// How many layers have come down so far (the game-over overlay's count; makes no list).
   static size_t ActivatedLayerCount();

@@ -336,6 +336,19 @@ Autopilot::Decision Autopilot::Decide(Vec2 me) {
   return d;
 }
 
+namespace {
+void ReleaseSticks() {
+  if (Input* in = Input::current()) {
+    in->InjectStick(0, Vec2());
+    in->InjectStick(1, Vec2());
+  }
+}
+}  // namespace
+
+void Autopilot::OnDisable() { ReleaseSticks(); }
+
+void Autopilot::OnDestroy() { ReleaseSticks(); }
+
 void Autopilot::OnUpdate() {
   Input* in = Input::current();
   if (!in) return;

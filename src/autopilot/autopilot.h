@@ -71,6 +71,10 @@ class Autopilot : public Component {
 
   void OnCreate() override;
   void OnUpdate() override;
+  /// Lets go of both sticks: nothing the autopilot held outlives it (a demo game ending
+  /// must not leave the next player's vehicle driving and firing).
+  void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   // What a look found, kept as plain numbers until the next look.

@@ -68,7 +68,12 @@ void GameOverController::GameOver() {
         std::snprintf(runText_ + n, sizeof runText_ - size_t(n), "   %s", daily.c_str());
     t->SetText(runText_);
   }
-  Trace::Event("game_over", {{"score", finalScore}, {"best", bestScore}, {"new_best", newBest}});
+  Trace::Event("game_over", {{"score", finalScore},
+                             {"best", bestScore},
+                             {"new_best", newBest},
+                             {"seconds", timeSurvived},
+                             {"layers", layers},
+                             {"kills", kills}});
   StartRoutine("StartEndGame", StartEndGame());
 }
 

@@ -94,26 +94,31 @@ void Input::BeginFrame() {
   mouseDown_ = 0;
   pointerPressed_ = pointerReleased_ = pointerMoved_ = false;
   anyDown_ = false;
+  focusGained_ = false;
   focusLost_ = pendingFocusLost_;
   pendingFocusLost_ = false;
 
   // Injected input queued before this frame acts in it, for exactly one frame.
+  const bool altHeld = keysHeld_.test(SDL_SCANCODE_LALT) || keysHeld_.test(SDL_SCANCODE_RALT);
+  for (int k = 0; k < kKeys; k++)
+    if (pendingKeys_.test(size_t(k)) && IsWindowToggleKey(k, altHeld)) pendingKeys_.reset(size_t(k));
   injectedKeys_ = pendingKeys_;
   keysDown_ |= pendingKeys_;
-  if (pendingKeys_.any()) {
-    anyDown_ = true;
-    for (int k = 0; k < kKeys; k++)
-      if (pendingKeys_.test(size_t(k))) OfferCapture(Key(SDL_Scancode(k)));
-  }
+  for (int k = 0; k < kKeys; k++)
+    if (pendingKeys_.test(size_t(k))) {
+      if (!IsShortcutModifier(k)) anyDown_ = true;
+      OfferCapture(Key(SDL_Scancode(k)));
+    }
   pendingKeys_.reset();
   // Injected holds and releases act like the events of real keys and buttons.
   if (pendingKeyHold_.any() || pendingKeyRelease_.any()) {
     for (int k = 0; k < kKeys; k++) {
       if (pendingKeyRelease_.test(size_t(k))) keysHeld_.reset(size_t(k));
       if (!pendingKeyHold_.test(size_t(k)) || keysHeld_.test(size_t(k))) continue;
+      if (IsWindowToggleKey(k, altHeld)) continue;
       keysHeld_.set(size_t(k));
       keysDown_.set(size_t(k));
-      anyDown_ = true;
+      if (!IsShortcutModifier(k)) anyDown_ = true;
       OfferCapture(Key(SDL_Scancode(k)));
     }
     pendingKeyHold_.reset();
@@ -131,6 +136,7 @@ void Input::BeginFrame() {
       uint8_t mask = uint8_t(1u << bit);
       if ((pendingMouseRelease_ & mask) && (mouseHeld_ & mask)) {
         mouseHeld_ &= uint8_t(~mask);
+        mouseTakenByUI_ &= uint8_t(~mask);
         if (bit == 0) pointerHeld_ = false, pointerReleased_ = true;
       }
       if (!(pendingMouseHold_ & mask) || (mouseHeld_ & mask)) continue;
@@ -138,6 +144,7 @@ void Input::BeginFrame() {
       mouseDown_ |= mask;
       anyDown_ = true;
       if (bit == 0) pointerHeld_ = true, pointerPressed_ = true;
+      if (uiHitTest_ && uiHitTest_(WindowToCanvas(pointer_))) mouseTakenByUI_ |= mask;
       OfferCapture({InputSource::Kind::MouseButton, 1, int16_t(bit + 1)});
     }
     pendingMouseHold_ = pendingMouseRelease_ = 0;
@@ -191,11 +198,12 @@ void Input::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
+      if (IsWindowToggleKey(int(e.key.keysym.scancode), (e.key.keysym.mod & KMOD_ALT) != 0)) break;
       if (int(e.key.keysym.scancode) < kKeys) {
         keysHeld_.set(size_t(e.key.keysym.scancode));
         keysDown_.set(size_t(e.key.keysym.scancode));
       }
-      anyDown_ = true;
+      if (!IsShortcutModifier(int(e.key.keysym.scancode))) anyDown_ = true;
       lastInput_ = InputKind::KeyboardMouse;
       OfferCapture(Key(e.key.keysym.scancode));
       break;
@@ -217,13 +225,20 @@ void Input::HandleEvent(const SDL_Event& e) {
       mouseSeen_ = true;
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         mouseHeld_ |= uint8_t(1u << bit);
+        if (focusGained_) {
+          // The click that brought the window to the front: held, but no press of the game's.
+          mouseTakenByUI_ |= uint8_t(1u << bit);
+          break;
+        }
         mouseDown_ |= uint8_t(1u << bit);
         anyDown_ = true;
         lastInput_ = InputKind::KeyboardMouse;
         if (bit == 0) pointerHeld_ = true, pointerPressed_ = true;
+        if (uiHitTest_ && uiHitTest_(WindowToCanvas(pointer_))) mouseTakenByUI_ |= uint8_t(1u << bit);
         OfferCapture({InputSource::Kind::MouseButton, 1, int16_t(e.button.button)});
       } else {
         mouseHeld_ &= uint8_t(~(1u << bit));
+        mouseTakenByUI_ &= uint8_t(~(1u << bit));
         if (bit == 0) pointerHeld_ = false, pointerReleased_ = true;
       }
       break;
@@ -273,9 +288,10 @@ void Input::HandleEvent(const SDL_Event& e) {
         focusLost_ = true;
         // Keys released while another window has the focus never report their release.
         keysHeld_.reset();
-        mouseHeld_ = 0;
+        mouseHeld_ = mouseTakenByUI_ = 0;
         pointerHeld_ = false;
       }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusGained_ = true;
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         window_ = Vec2(float(e.window.data1), float(e.window.data2));
       break;
@@ -307,6 +323,16 @@ Vec2 Input::WindowToCanvas(Vec2 window) const {
 Vec2 Input::pointerCanvasPosition() const { return playback_ ? playback_->pointer : WindowToCanvas(pointer_); }
 
 // Under playback these answer what the recorded game read.
+bool Input::IsWindowToggleKey(int scancode, bool altHeld) {
+  return scancode == SDL_SCANCODE_F11 ||
+         (altHeld && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER));
+}
+
+bool Input::IsShortcutModifier(int scancode) {
+  return scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_LGUI ||
+         scancode == SDL_SCANCODE_RGUI;
+}
+
 bool Input::AnyKeyOrButtonDown() const {
   return playback_ ? (playback_->flags & ActionFrame::kAnyDown) != 0 : anyDown_;
 }
@@ -353,7 +379,8 @@ bool Input::SourceHeld(const InputSource& s) const {
   switch (s.kind) {
     case InputSource::Kind::Key:
       return s.code >= 0 && s.code < kKeys && (keysHeld_.test(size_t(s.code)) || injectedKeys_.test(size_t(s.code)));
-    case InputSource::Kind::MouseButton: return s.code >= 1 && s.code <= 8 && (mouseHeld_ & (1u << (s.code - 1)));
+    case InputSource::Kind::MouseButton:
+      return s.code >= 1 && s.code <= 8 && (mouseHeld_ & ~mouseTakenByUI_ & (1u << (s.code - 1)));
     case InputSource::Kind::PadButton: return s.code >= 0 && s.code < kPadButtons && padHeld_.test(size_t(s.code));
     case InputSource::Kind::PadAxis: return SourceValue(s, false) > 0;
     default: return false;
@@ -363,7 +390,8 @@ bool Input::SourceHeld(const InputSource& s) const {
 bool Input::SourceDown(const InputSource& s) const {
   switch (s.kind) {
     case InputSource::Kind::Key: return s.code >= 0 && s.code < kKeys && keysDown_.test(size_t(s.code));
-    case InputSource::Kind::MouseButton: return s.code >= 1 && s.code <= 8 && (mouseDown_ & (1u << (s.code - 1)));
+    case InputSource::Kind::MouseButton:
+      return s.code >= 1 && s.code <= 8 && (mouseDown_ & ~mouseTakenByUI_ & (1u << (s.code - 1)));
     case InputSource::Kind::PadButton:
       return s.code >= 0 && s.code < kPadButtons && padHeld_.test(size_t(s.code)) && !padPrevHeld_.test(size_t(s.code));
     case InputSource::Kind::PadAxis: {

@@ -190,8 +190,15 @@ class Input {
   bool GetButton(ActionId a, int player = 0) const;
   bool GetButtonDown(ActionId a, int player = 0) const;
   /// Any key, mouse button, touch or controller button went down this frame (or anything
-  /// was injected for this frame).
+  /// was injected for this frame). The window's own keys (F11, Alt+Enter, the Alt and
+  /// system keys that start the desktop's shortcuts) and the click that gives the window
+  /// the focus are not the game's and never count.
   bool AnyKeyOrButtonDown() const;
+  /// F11, or Return with Alt held: the window's fullscreen toggle, never a key of the game.
+  static bool IsWindowToggleKey(int scancode, bool altHeld);
+  /// Alt and the system keys: they start the desktop's shortcuts (Alt+Tab), so alone they
+  /// are no "any key"; they stay readable as keys.
+  static bool IsShortcutModifier(int scancode);
   /// The window lost the focus during this frame (the game pauses itself).
   bool focusLostThisFrame() const;
   /// The window loses the focus in the next frame (headless scripts, tests).
@@ -404,6 +411,10 @@ class Input {
   std::bitset<kKeys> keysHeld_, keysDown_, injectedKeys_, pendingKeys_;
   // Mouse.
   uint8_t mouseHeld_ = 0, mouseDown_ = 0;  // bit (button - 1)
+  // Buttons whose press went to the UI (it began over a button or slider): the game's
+  // bindings do not see them until they are let go, so a click on UI never fires a shot.
+  uint8_t mouseTakenByUI_ = 0;
+  bool focusGained_ = false;  // the window took the focus in this frame's events
   bool mouseSeen_ = false;
   // Pointer for the UI (mouse or a UI finger).
   Vec2 pointer_;
