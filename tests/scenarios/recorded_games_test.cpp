@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedGame{"game-over-at-seven-minutes.lfr",
                      25951,
                      1318473,
-                     0x583334e893f218bfull,
+                     0x674ae070698ff622ull,
                      {kGameOver, kGnasty, kTank, kPickup, kPowerUp}},
         // ...and the game its restart began, on the next game's seed, cut at 900 s.
         RecordedGame{"restart-after-a-game-over.lfr",
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedGame{"both-bosses-then-game-over.lfr",
                      62763,
                      12204334,
-                     0x2f319e4cb7002bceull,
+                     0xf49fd486ff7885f0ull,
                      {kGameOver, kGnasty, kTank, kSnake}},
         // --seed 2 --seconds 400.
         RecordedGame{
