@@ -335,15 +335,16 @@ int RunApp(int argc, char** argv) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     FrameStats stats = engine.Stats();
     Runs::AppClosing();
-    if (!opt.screenshot.empty() && !engine.renderer().SaveScreenshot(opt.screenshot))
-      LF_ERROR("could not save the screenshot %s", opt.screenshot.c_str());
+    std::string why;
+    bool shot = opt.screenshot.empty() || engine.renderer().SaveScreenshot(opt.screenshot, &why);
+    if (!shot) LF_ERROR("could not save the screenshot: %s", why.c_str());
     Prefs::Save();
     Files::SetBackgroundCommits(false);  // everything saved is on the disk before the end
     Trace::Flush();
     bool written = WriteReport(opt.report, engine, stats, wall);
     Trace::Open(nullptr);
     if (!CloseOutput(traceOut, opt.trace)) written = false;
-    g_outputsLost = !written;
+    g_outputsLost = !written || !shot;
   };
   engine.Run(opt.seconds, finish);
   if (g_outputsLost) return 1;

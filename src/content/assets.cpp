@@ -18,11 +18,12 @@ const Sprite* PickWallTile(uint8_t mask) { return g_wallTiles[mask]; }
 
 // A drawn replacement keeps the generated sheet's frame count; frames split its width evenly.
 bool UseDrawnSheet(const art::Sheet& sheet) {
-  std::string path = Files::dataDir() + "/art/" + sheet.name + ".png";
-  if (!Files::ReadFile(path)) return false;
-  std::optional<Image> image = LoadPng(path);
+  std::string path = Files::dataDir() + "/art/" + sheet.name + ".png", why;
+  std::optional<Image> image = LoadPng(path, &why);
   if (!image) {
-    LF_WARN("art: %s could not be read; using the generated %s", path.c_str(), sheet.name.c_str());
+    bool missing = false;
+    Files::Read(path, FileKind::Image, nullptr, &missing);
+    if (!missing) LF_WARN("art: %s; using the generated %s", why.c_str(), sheet.name.c_str());
     return false;
   }
   std::vector<SpriteFrame> frames = sheet.frames;

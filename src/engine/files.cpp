@@ -1,12 +1,14 @@
 #include "engine/files.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +22,149 @@
 
 #include "engine/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace lf {
+
+// ---- The calls that differ from one system to another -------------------------------------
+// Only these few functions call the system; each has one form per system.
+namespace sys {
+namespace {
+
+enum class Opened { Ok, Missing, Refused };
+
+// The file at `path` into `out`, if it is a regular file of at most `cap` bytes. Opened
+// without waiting (a pipe with no writer would block for ever) and judged by what was
+// opened, not by its name, so nothing can be swapped in between.
+Opened ReadRegular(const std::string& path, size_t cap, std::string& out, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return errno == ENOENT ? Opened::Missing : Opened::Refused;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return Opened::Refused;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+    ::close(fd);
+    return Opened::Refused;
+  }
+  if (uint64_t(st.st_size) > cap) {
+    why = std::to_string(uint64_t(st.st_size)) + " bytes, more than the " + std::to_string(cap) + " it may hold";
+    ::close(fd);
+    return Opened::Refused;
+  }
+  out.clear();
+  out.reserve(size_t(st.st_size));
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      ::close(fd);
+      return Opened::Refused;
+    }
+    if (n == 0) break;
+    if (out.size() + size_t(n) > cap) {  // it grew while being read
+      why = "more than the " + std::to_string(cap) + " bytes it may hold";
+      ::close(fd);
+      return Opened::Refused;
+    }
+    out.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return Opened::Ok;
+}
+
+// A new file for writing only; -1 (errno set) if anything, a link included, has the name.
+int CreateNew(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Appends all of `bytes`. False with errno set.
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Flushes the file to the disk and closes it. False with errno set if either failed.
+bool FlushAndClose(int fd) {
+  int synced = ::fsync(fd), lost = errno;
+  int closed = ::close(fd);
+  if (synced != 0) errno = lost;
+  return synced == 0 && closed == 0;
+}
+
+void Close(int fd) { ::close(fd); }
+
+// Makes the folder (and its parents) if it is not there yet.
+void MakeFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+}
+void Remove(const std::string& path) { ::unlink(path.c_str()); }
+
+// `from` takes the place of `to` in one step (whatever was at `to` is gone). False with errno set.
+bool Replace(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+// The folder of `path` to the disk: a rename lives there, and a power cut could undo it.
+void SyncFolderOf(const std::string& path) {
+  char folder[4096] = ".";
+  if (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash + 1 < sizeof folder) {
+    std::memcpy(folder, path.data(), slash + 1);
+    folder[slash + 1] = 0;
+  }
+  if (int dfd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// After a file is replaced: the platform's own storage catches up, where it has one. A
+// browser keeps the game's folder in memory and stores it in IndexedDB only when synced
+// (the page batches the calls); the desktop's disk already has it.
+void PlatformSync(const std::string& path) {
+  (void)path;
+#ifdef __EMSCRIPTEN__
+  // JavaScript, not C++: the formatter would split its operators.
+  // clang-format off
+  EM_ASM({
+    if (typeof Module.layerfallSyncPrefs === 'function') Module.layerfallSyncPrefs();
+  });
+  // clang-format on
+#endif
+}
+
+long ProcessId() { return long(::getpid()); }
+
+// Whether the process `pid` still runs (a browser runs one game: never another).
+bool ProcessAlive(long pid) {
+#ifdef __EMSCRIPTEN__
+  return pid == ProcessId();
+#else
+  return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#endif
+}
+
+}  // namespace
+}  // namespace sys
 
 namespace {
 std::string& DataDir() {
@@ -36,17 +180,7 @@ void Files::SetDataDir(std::string dir) {
 const std::string& Files::dataDir() { return DataDir(); }
 
 std::optional<std::string> Files::ReadFile(const std::string& path, std::string* error) {
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) {
-    if (error) *error = std::string("cannot open ") + path + ": " + SDL_GetError();
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[16384];
-  size_t n;
-  while ((n = SDL_RWread(rw, buffer, 1, sizeof buffer)) > 0) text.append(buffer, n);
-  SDL_RWclose(rw);
-  return text;
+  return Read(path, FileKind::Data, error);
 }
 
 bool Files::WriteAtomic(const std::string& path, std::string_view bytes, std::string* error) {
@@ -67,27 +201,18 @@ constexpr size_t kNameRoom = 256;
 // The end of an atomic write: the temporary file synced and closed, renamed over the real
 // name, and the folder synced (the rename lives there: a power cut could undo it).
 bool Finish(int fd, const std::string& tmp, const std::string& path, std::string& error) {
-  int synced = ::fsync(fd), lost = errno;
-  int closed = ::close(fd);
-  if (synced != 0 || closed != 0) {
-    error = "could not flush " + tmp + ": " + std::strerror(synced != 0 ? lost : errno);
-    ::unlink(tmp.c_str());
+  if (!sys::FlushAndClose(fd)) {
+    error = "could not flush " + tmp + ": " + std::strerror(errno);
+    sys::Remove(tmp);
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (!sys::Replace(tmp, path)) {
     error = "could not replace " + path + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
+    sys::Remove(tmp);
     return false;
   }
-  char folder[4096] = ".";
-  if (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash + 1 < sizeof folder) {
-    std::memcpy(folder, path.data(), slash + 1);
-    folder[slash + 1] = 0;
-  }
-  if (int dfd = ::open(folder, O_RDONLY | O_DIRECTORY); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  sys::SyncFolderOf(path);
+  sys::PlatformSync(path);
   return true;
 }
 
@@ -206,8 +331,8 @@ bool Files::AtomicWriter::Fail(const char* what, const std::string& file) {
 
 void Files::AtomicWriter::Abandon() {
   if (fd_ < 0) return;
-  ::close(fd_);
-  ::unlink(tmp_.c_str());
+  sys::Close(fd_);
+  sys::Remove(tmp_);
   fd_ = -1;
 }
 
@@ -221,29 +346,25 @@ bool Files::AtomicWriter::Open(const std::string& path) {
   path_.assign(path);  // into the room the names had
   if (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash > 0) {
     tmp_.assign(path, 0, slash);
-    struct stat folder {};
-    if (::stat(tmp_.c_str(), &folder) != 0) {
-      std::error_code ec;
-      std::filesystem::create_directories(tmp_, ec);
-    }
+    sys::MakeFolder(tmp_);
   }
-  tmp_.assign(path).append(".tmp");
-  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // A name of this process's own, counted up: another game's write, or a leftover of a
+  // game killed with this number, never shares it; whatever has the name is left alone.
+  static std::atomic<uint32_t> count{0};
+  for (int attempt = 0; attempt < 16; attempt++) {
+    char tail[48];
+    std::snprintf(tail, sizeof tail, ".%ld-%u.tmp", sys::ProcessId(), unsigned(count.fetch_add(1)));
+    tmp_.assign(path).append(tail);
+    fd_ = sys::CreateNew(tmp_);
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
   if (fd_ < 0) return Fail("cannot write", tmp_);
   return true;
 }
 
 bool Files::AtomicWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail("could not write", tmp_);
-    }
-    done += size_t(n);
-  }
+  if (!sys::WriteAll(fd_, bytes.data(), bytes.size())) return Fail("could not write", tmp_);
   return true;
 }
 
@@ -272,8 +393,54 @@ bool Files::AtomicWriter::Commit() {
   return Finish(fd, tmp_, path_, error_);
 }
 
+size_t Files::MaxBytes(FileKind kind) {
+  switch (kind) {
+    case FileKind::Data: return size_t(4) << 20;
+    case FileKind::Run: return size_t(32) << 20;  // a day of play packs into far less
+    case FileKind::Table: return size_t(1) << 20;
+    case FileKind::Prefs: return size_t(1) << 20;
+    case FileKind::Image: return size_t(16) << 20;
+  }
+  return 0;
+}
+
+bool Files::ReadInto(const std::string& path, FileKind kind, std::string& out, std::string* error, bool* missing) {
+  std::string why;
+  sys::Opened got = sys::ReadRegular(path, MaxBytes(kind), out, why);
+  if (missing) *missing = got == sys::Opened::Missing;
+  if (got == sys::Opened::Ok) return true;
+  out.clear();
+  if (error) *error = (got == sys::Opened::Missing ? "cannot open " : "cannot read ") + path + ": " + why;
+  return false;
+}
+
+std::optional<std::string> Files::Read(const std::string& path, FileKind kind, std::string* error, bool* missing) {
+  std::string text;
+  if (!ReadInto(path, kind, text, error, missing)) return std::nullopt;
+  return text;
+}
+
 std::optional<std::string> Files::ReadData(std::string_view relative, std::string* error) {
-  return ReadFile(DataDir() + "/" + std::string(relative), error);
+  return Read(DataDir() + "/" + std::string(relative), FileKind::Data, error);
+}
+
+void Files::RemoveLeftovers(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0) continue;
+    if (entry.is_directory(ec)) continue;
+    // "<name>.<process>-<count>.tmp": left while its game runs. Any other ".tmp" is an
+    // older game's fixed name, which no game writes any more.
+    std::string_view stem(name.data(), name.size() - kEnd.size());
+    size_t dash = stem.find_last_of('-'), dot = stem.find_last_of('.');
+    if (dot != std::string_view::npos && dash != std::string_view::npos && dot < dash) {
+      long pid = std::strtol(std::string(stem.substr(dot + 1, dash - dot - 1)).c_str(), nullptr, 10);
+      if (sys::ProcessAlive(pid)) continue;
+    }
+    sys::Remove(entry.path().string());
+  }
 }
 
 std::vector<std::string> Files::ListData(std::string_view folder, std::string_view ending) {
@@ -283,7 +450,9 @@ std::vector<std::string> Files::ListData(std::string_view folder, std::string_vi
   if (std::filesystem::is_directory(dir, ec)) {
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
       std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && name.size() >= ending.size() &&
+      // A name that leads nowhere (a link to itself, a missing target) is no data file.
+      std::error_code bad;
+      if (entry.is_regular_file(bad) && name.size() >= ending.size() &&
           name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
         names.push_back(name);
     }

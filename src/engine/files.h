@@ -1,6 +1,12 @@
 #pragma once
-// Game data is read through SDL's file abstraction, so the same code reads from a
-// folder, an Android package or a browser's virtual file system.
+// Every file the game reads or writes goes through here. A read takes only a regular file
+// (never a device, a pipe or a folder) and no more bytes than its kind of file may hold,
+// so a crafted name or a swapped file costs a clear message, not a hang or the memory. A
+// write goes to a temporary file of its own (a name no other game or write uses, created
+// new, never through a link someone left there), flushed, then renamed over the real name.
+// The calls that differ from one system to another live in files.cpp, in a few small
+// functions; nothing else in the game calls them.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,17 +14,40 @@
 
 namespace lf {
 
+/// What a file is to the game, and so the most it may hold.
+enum class FileKind {
+  Data,   ///< a file of the data folder (layers, tables, input script): a few hundred KB at most
+  Run,    ///< a recorded game
+  Table,  ///< the score table
+  Prefs,  ///< the preferences
+  Image,  ///< a drawn sheet (a PNG), whose pixel size is checked again before it is decoded
+};
+
 class Files {
  public:
+  /// The most bytes a file of `kind` may hold.
+  static size_t MaxBytes(FileKind kind);
+  /// The whole file at `path` if it is a regular file of at most MaxBytes(kind), or nothing
+  /// with `error` saying why ("<path>: not a regular file", "... is N bytes, more than a
+  /// run file holds"). `missing`, if given, tells a file that does not exist from the rest.
+  static std::optional<std::string> Read(const std::string& path, FileKind kind, std::string* error = nullptr,
+                                         bool* missing = nullptr);
+  /// Read into `out`, which keeps its room (nothing is allocated when it has enough).
+  static bool ReadInto(const std::string& path, FileKind kind, std::string& out, std::string* error = nullptr,
+                       bool* missing = nullptr);
   /// The folder that game data (layers, weapons, ...) is read from.
   static void SetDataDir(std::string dir);
   static const std::string& dataDir();
   /// The whole file at `relative` below the data folder, or nothing (with `error` set).
   static std::optional<std::string> ReadData(std::string_view relative, std::string* error = nullptr);
-  /// Any file by path, through the same layer.
+  /// A data-sized file by path (Read with FileKind::Data).
   static std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
-  /// Writes `bytes` to `path` atomically (a temporary file beside it, flushed and synced,
-  /// then renamed over it), creating the folder if needed: a crash leaves the old file or
+  /// Removes the temporary files that games killed in the middle of a write left in
+  /// `folder` (a game still running keeps its own).
+  static void RemoveLeftovers(const std::string& folder);
+  /// Writes `bytes` to `path` atomically (a new temporary file beside it, flushed and
+  /// synced, then renamed over it; then the platform's storage is synced, where it has one
+  /// of its own, as a browser does), creating the folder if needed: a crash leaves the old file or
   /// the new one, never half of one. False with `error` set if it could not.
   static bool WriteAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
   /// WriteAtomic for a file too big to hold at once, written a piece at a time.
@@ -35,7 +64,9 @@ class Files {
   static std::vector<std::string> ListData(std::string_view folder, std::string_view ending);
 };
 
-/// Open makes the temporary file beside `path` (and the folder if needed), Write appends,
+/// Open makes the temporary file beside `path` (and the folder if needed): named
+/// "<path>.<process>-<count>.tmp" and created new, so that two games, or two writes, never
+/// share one, and a link of that name is never followed. Write appends,
 /// Commit flushes, syncs and renames it over `path`. A writer given up before Commit, or
 /// after a failure, removes its temporary file; the old file, if any, stays as it was.
 class Files::AtomicWriter {

@@ -19,10 +19,6 @@
 #include "engine/json_text.h"
 #include "engine/log.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 namespace lf {
 
 namespace {
@@ -58,27 +54,12 @@ Store& S() {
 enum class ReadResult { Ok, Missing, Unreadable };
 
 ReadResult ReadWhole(const std::string& path, std::string& text, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
-    why = std::strerror(errno);
-    return ReadResult::Unreadable;
-  }
-  text.clear();
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);  // a folder by that name reads as EISDIR here
-      ::close(fd);
-      return ReadResult::Unreadable;
-    }
-    if (n == 0) break;
-    text.append(buffer, size_t(n));
-  }
-  ::close(fd);
-  return ReadResult::Ok;
+  bool missing = false;
+  std::string error;
+  if (Files::ReadInto(path, FileKind::Prefs, text, &error, &missing)) return ReadResult::Ok;
+  if (missing) return ReadResult::Missing;
+  why = error;  // a folder, a device or a file far too big by that name
+  return ReadResult::Unreadable;
 }
 
 // Writes `text` to `path` atomically: a crash or power loss leaves either the old file
@@ -286,18 +267,6 @@ std::string DefaultDir(std::string& why) {
   return dir;
 }
 
-// In a browser the file lives in a folder the page mounts on IndexedDB; a save reaches
-// the browser's storage only when the folder is synced.
-void SyncToBrowserStorage() {
-#ifdef __EMSCRIPTEN__
-  // JavaScript, not C++: the formatter would split its operators.
-  // clang-format off
-  EM_ASM({
-    if (typeof Module.layerfallSyncPrefs === 'function') Module.layerfallSyncPrefs();
-  });
-  // clang-format on
-#endif
-}
 }  // namespace
 
 void Prefs::Open(const std::string& dir) {
@@ -323,6 +292,7 @@ void Prefs::Open(const std::string& dir) {
     return;
   }
   s.canSave = true;
+  Files::RemoveLeftovers(folder);
   std::string text;
   switch (ReadWhole(s.path, text, why)) {
     case ReadResult::Missing:
@@ -511,7 +481,6 @@ bool Prefs::Save() {
   std::swap(s.lastGoodText, text);
   CopyValues(s.savedValues, s.values);
   s.savedValid = true;
-  SyncToBrowserStorage();
   return true;
 }
 

@@ -192,21 +192,7 @@ void TallyEvent(const char* event, std::initializer_list<TraceField> fields) {
 }
 
 // The file at `path` into `text` (which keeps its room). False if it cannot be read.
-bool ReadBack(const std::string& path, std::string& text) {
-  text.clear();
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return n == 0;
-    }
-    text.append(buffer, size_t(n));
-  }
-}
+bool ReadBack(const std::string& path, std::string& text) { return Files::ReadInto(path, FileKind::Table, text); }
 
 // The table as it is on disk. Read and parsed only when the file is not what this game
 // last wrote (the first game over, or another game sharing the data folder wrote since).
@@ -384,6 +370,7 @@ void Runs::Configure(const Setup& setup) {
   s.runsListed = false;
   s.runs.clear();
   s.spool.Configure(s.runsFolder);
+  if (!s.setup.folder.empty()) Files::RemoveLeftovers(s.runsFolder);
   s.tally.layerFrames.reserve(256);
   Trace::SetWatcher(&TallyEvent);
 }
@@ -596,7 +583,7 @@ int Runs::lastDailyRank() { return S().lastDailyRank; }
 const std::string& Runs::lastSaved() { return S().lastSaved; }
 
 std::optional<ReplayFile> Runs::Load(const std::string& path, std::string& error, float frameTime) {
-  auto bytes = Files::ReadFile(path, &error);
+  auto bytes = Files::Read(path, FileKind::Run, &error);
   if (!bytes) return std::nullopt;
   auto replay = ReplayFile::Decode(*bytes, error);
   if (!replay) {

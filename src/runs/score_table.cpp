@@ -108,13 +108,16 @@ std::string ScoreTable::PathIn(const std::string& folder) {
 
 ScoreTable ScoreTable::Load(const std::string& path) {
   ScoreTable t;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return t;  // no games yet
-  std::stringstream text;
-  text << in.rdbuf();
+  bool missing = false;
   std::string why;
+  std::optional<std::string> text = Files::Read(path, FileKind::Table, &why, &missing);
+  if (missing) return t;  // no games yet
+  if (!text) {
+    LF_WARN("scores: %s; playing with an empty table", why.c_str());
+    return t;
+  }
   try {
-    json j = json::parse(text.str());
+    json j = json::parse(*text);
     t.best = ListFromJson(j.at("best"));
     for (const auto& [day, list] : j.at("daily").items()) t.daily[day] = ListFromJson(list);
     return t;

@@ -34,11 +34,15 @@ void Spool::Begin(uint64_t seed, uint64_t frame) {
   };
   mix(seed);
   mix(frame);
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  // Made new (never through a link of that name: a leftover of this process number is
+  // removed first) and unlinked at once: the recording lives only as long as the game.
+  constexpr int kNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  ::unlink(path_.c_str());
+  fd_ = ::open(path_.c_str(), kNew, 0600);
   if (fd_ < 0 && errno == ENOENT) {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    fd_ = ::open(path_.c_str(), kNew, 0600);
   }
   if (fd_ < 0) return Lose(std::string("cannot write ") + path_ + ": " + std::strerror(errno));
   ::unlink(path_.c_str());

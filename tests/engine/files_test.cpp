@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -51,8 +54,24 @@ TEST_P(FilesTest, WritesLandInOrderAndWholeOnceFinished) {
   Files::FinishWrites();
   EXPECT_EQ(ReadText(dir / "best.json"), "{\"HighScore\":40}");
   EXPECT_EQ(ReadText(dir / "sub" / "scores.json").size(), 40000u);
-  EXPECT_FALSE(fs::exists(dir / "best.json.tmp"));
-  EXPECT_FALSE(fs::exists(dir / "sub" / "scores.json.tmp"));
+  for (const fs::path& folder : {dir, dir / "sub"})
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path() << " was left behind";
+}
+
+TEST_P(FilesTest, AWriteNeverGoesThroughALinkLeftWhereItsTemporaryFilesLive) {
+  // Links named as any temporary file the write could choose, old fixed name included:
+  // the write makes a new file of its own, and the linked file keeps its bytes.
+  std::ofstream(dir / "victim") << "keep";
+  fs::create_symlink(dir / "victim", dir / "scores.json.tmp");
+  for (int n = 0; n < 8; n++)
+    fs::create_symlink(dir / "victim",
+                       dir / ("scores.json." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp"));
+  ASSERT_TRUE(Files::WriteAtomic((dir / "scores.json").string(), "table"));
+  Files::FinishWrites();
+  EXPECT_EQ(ReadText(dir / "victim"), "keep");
+  EXPECT_EQ(ReadText(dir / "scores.json"), "table");
+  EXPECT_FALSE(fs::is_symlink(dir / "scores.json"));
 }
 
 TEST_P(FilesTest, AWriteThatCannotReplaceItsFileLeavesItAndNoTemporaryFile) {
@@ -66,8 +85,75 @@ TEST_P(FilesTest, AWriteThatCannotReplaceItsFileLeavesItAndNoTemporaryFile) {
   EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
 }
 
+TEST_P(FilesTest, LeftoversOfKilledGamesAreRemovedAndARunningGamesKept) {
+  // A process number that no process has (past the kernel's largest), and this one.
+  const std::string dead = "scores.json.2147483646-3.tmp", mine = "prefs.json." + std::to_string(::getpid()) + "-9.tmp";
+  for (const std::string& name : {dead, mine, std::string("run-1.lfr.tmp"), std::string("prefs.json")})
+    std::ofstream(dir / name) << "x";
+  Files::RemoveLeftovers(dir.string());
+  EXPECT_FALSE(fs::exists(dir / dead));
+  EXPECT_FALSE(fs::exists(dir / "run-1.lfr.tmp"));
+  EXPECT_TRUE(fs::exists(dir / mine));
+  EXPECT_TRUE(fs::exists(dir / "prefs.json"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Commits, FilesTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "InTheBackground" : "Waiting"; });
+
+class FileReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / "lf_files_read";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(FileReadTest, OnlyARegularFileWithinItsKindsSizeIsRead) {
+  // Each refused at once, with its path and why; nothing hangs (a pipe with no writer)
+  // or reads without end (a device).
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_directories(dir / "folder");
+  fs::create_symlink("loop2", dir / "loop1");
+  fs::create_symlink("loop1", dir / "loop2");
+  { std::ofstream(dir / "big.lfr") << std::string(Files::MaxBytes(FileKind::Run) + 1, 'x'); }
+  { std::ofstream(dir / "big.json") << std::string(Files::MaxBytes(FileKind::Table) + 1, 'x'); }
+  struct Case {
+    fs::path path;
+    FileKind kind;
+    const char* why;
+  } cases[] = {
+      {"/dev/zero", FileKind::Run, "not a regular file"}, {dir / "pipe", FileKind::Data, "not a regular file"},
+      {dir / "folder", FileKind::Run, "a folder"},        {dir / "loop1", FileKind::Data, "cannot read"},
+      {dir / "big.lfr", FileKind::Run, "more than the"},  {dir / "big.json", FileKind::Table, "more than the"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    bool missing = true;
+    EXPECT_FALSE(Files::Read(c.path.string(), c.kind, &error, &missing)) << c.path;
+    EXPECT_FALSE(missing) << c.path;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+  }
+  // The same bytes as a run file fit: each kind its own size.
+  EXPECT_TRUE(Files::Read((dir / "big.json").string(), FileKind::Run));
+  bool missing = false;
+  EXPECT_FALSE(Files::Read((dir / "none").string(), FileKind::Data, nullptr, &missing));
+  EXPECT_TRUE(missing);
+}
+
+TEST_F(FileReadTest, ADataFolderListingPassesOverNamesThatLeadNowhere) {
+  Files::SetDataDir(dir.string());
+  fs::create_directories(dir / "layers");
+  std::ofstream(dir / "layers" / "a.txt") << "x";
+  fs::create_symlink("loop2.txt", dir / "layers" / "loop1.txt");
+  fs::create_symlink("loop1.txt", dir / "layers" / "loop2.txt");
+  fs::create_symlink("gone.txt", dir / "layers" / "dangling.txt");
+  EXPECT_EQ(Files::ListData("layers", ".txt"), std::vector<std::string>{"a.txt"});
+  Files::SetDataDir("data");
+}
 
 }  // namespace
 }  // namespace lf

@@ -273,12 +273,15 @@ Image Renderer::ReadFrame() {
   return image;
 }
 
-bool Renderer::SaveScreenshot(const std::string& path) {
-  if (!ready()) return false;
+bool Renderer::SaveScreenshot(const std::string& path, std::string* error) {
+  if (!ready()) {
+    if (error) *error = "nothing is drawn";
+    return false;
+  }
   // A presented window's back buffer is undefined, so draw the last frame's list again.
   if (sdl_->window || !drawnOnce_) Render();
   Image frame = ReadFrame();
-  return SavePng(frame, path);
+  return SavePng(frame, path, error);
 }
 
 }  // namespace lf

@@ -66,7 +66,7 @@ class Renderer {
   /// placement.
   void AfterLogicFrame(Scene& scene);
   /// Writes the last drawn frame as an 8-bit RGBA PNG. False if it cannot.
-  bool SaveScreenshot(const std::string& path);
+  bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
   /// The last drawn frame's pixels (empty when nothing can be read back).
   Image ReadFrame();
 
