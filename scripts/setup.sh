@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev
   libbox2d-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   python3
   clang-format clang-tidy
   clang libclang-rt-14-dev

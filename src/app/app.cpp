@@ -16,6 +16,7 @@
 #include "app/input_script.h"
 #include "app/options.h"
 #include "arena/layer_file.h"
+#include "boards/boards.h"
 #include "content/art/app_icon.h"
 #include "content/game_content.h"
 #include "content/sound/sounds.h"
@@ -103,6 +104,22 @@ double Short(float v) {
 // are not this run's.
 int g_errorsBeforeRun = 0;
 
+// The world boards: on or off, the player, what waits to be sent, and the last run's fate.
+nlohmann::json WorldReport() {
+  nlohmann::json w = {{"on", Boards::on()}, {"player", Boards::hasPlayer()}, {"queued", Boards::queued()}};
+  if (!Boards::on()) return w;
+  w["name"] = Boards::name();
+  const Boards::LastRun& last = Boards::lastRun();
+  static constexpr const char* kStates[] = {"none", "queued", "sending", "sent", "ranked", "offline", "rejected"};
+  if (!last.run.empty()) {
+    w["last"] = {{"run", last.run}, {"status", kStates[int(last.state)]}};
+    if (last.state == Boards::Sending::Ranked)
+      w["last"].update({{"score", last.score}, {"daily_rank", last.daily}, {"all_time_rank", last.allTime}});
+    if (!last.reason.empty()) w["last"]["reason"] = last.reason;
+  }
+  return w;
+}
+
 nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSeconds) {
   const MemoryStats memory = ReadMemoryStats();  // before the report's own allocations
   nlohmann::json r;
@@ -136,10 +153,28 @@ nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSecond
                                {"cause", got.cause},   {"died", got.died}};
     }
   }
+  r["world"] = WorldReport();
   r["seed"] = Runs::gameSeed();
   if (!Runs::gameDaily().empty()) r["daily"] = Runs::gameDaily();
   if (!Runs::lastSaved().empty()) r["run_saved"] = Runs::lastSaved();
   return r;
+}
+
+// The world boards' service: data/online.toml's default, --server for this run; the web
+// build asks its own origin.
+bool ConfigureBoards(const AppOptions& opt, const std::string& folder, std::string& error) {
+  Boards::Setup setup;
+  setup.folder = folder;
+  if (auto text = Files::ReadData("online.toml")) {
+    if (!Boards::ReadSettings(*text, setup.settings, error)) return false;
+  }
+#ifdef __EMSCRIPTEN__
+  setup.settings.server.clear();  // the page's own origin
+#endif
+  setup.server = opt.server;
+  setup.playerName = opt.playerName;
+  Boards::Configure(setup);
+  return true;
 }
 
 bool WriteReport(const std::string& path, Engine& engine, const FrameStats& stats, double wallSeconds) {
@@ -254,6 +289,10 @@ int RunApp(int argc, char** argv) {
   if (!opt.layer.empty()) runs.save = false;  // not a game of the layer set: no runs, no scores
   Runs::Configure(runs);
   if (replay) Runs::Watch(*replay, true);
+  if (!ConfigureBoards(opt, runs.folder, error)) {
+    std::fprintf(stderr, "layerfall: %s\n", error.c_str());
+    return 1;
+  }
 
   FILE* traceOut = OpenOutput(opt.trace);
   if (!opt.trace.empty() && !traceOut) return 1;
@@ -290,7 +329,10 @@ int RunApp(int argc, char** argv) {
 
   // The replay's scene load happens at the recorded clock, as the original's did.
   if (replay) ApplyReplayClock(*replay);
-  engine.SetAfterInput([&engine] { Runs::AfterInput(engine.input()); });
+  engine.SetAfterInput([&engine] {
+    Runs::AfterInput(engine.input());
+    Boards::Update();
+  });
 
   const auto& scenes = Scene::sceneList();
   std::string first = opt.scene.empty() ? (scenes.empty() ? "" : scenes[0].name) : opt.scene;
@@ -340,6 +382,7 @@ int RunApp(int argc, char** argv) {
     if (!shot) LF_ERROR("could not save the screenshot: %s", why.c_str());
     Prefs::Save();
     Files::SetBackgroundCommits(false);  // everything saved is on the disk before the end
+    Boards::Finish(10);                  // the run just ended goes to the world boards if it can
     Trace::Flush();
     bool written = WriteReport(opt.report, engine, stats, wall);
     Trace::Open(nullptr);

@@ -37,7 +37,10 @@ const char* UsageText() {
          "  --write-icons DIR     write the game's icons (icon-SIZE.png) into DIR and stop\n"
          "  --replay FILE         play a recorded run back (runs/ in the data folder)\n"
          "                        (exit status 4: it did not come out as recorded)\n"
-         "  --daily [YYYY-MM-DD]  the daily challenge of that UTC day (today by default)\n";
+         "  --daily [YYYY-MM-DD]  the daily challenge of that UTC day (today by default)\n"
+         "  --server URL          the world boards' service (http://host:port); turns the boards on\n"
+         "                        for this run, and runs waiting to be sent are sent too\n"
+         "  --player-name NAME    the name to make a world-boards player with, where none is stored\n";
 }
 
 namespace {
@@ -153,6 +156,16 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
       if (!v) return std::nullopt;
       if (v->empty()) return bad(*v);
       o.layer = *v;
+    } else if (a == "--server") {
+      auto v = value("a URL");
+      if (!v) return std::nullopt;
+      if (!(v->starts_with("http://") || v->starts_with("https://")) || v->size() < 9 || v->size() > 512)
+        return bad(*v);
+      o.server = *v;
+    } else if (a == "--player-name") {
+      auto v = value("a name");
+      if (!v) return std::nullopt;
+      o.playerName = *v;
     } else if (a == "--window") {
       auto v = value("WIDTHxHEIGHT");
       if (!v) return std::nullopt;

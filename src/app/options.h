@@ -29,7 +29,9 @@ struct AppOptions {
   std::string iconsDir;  // --write-icons: write the game's icons there and stop
   std::string replay;    // a recorded run to play back
   bool daily = false;
-  std::string dailyDate;  // "YYYY-MM-DD"; empty: today (UTC)
+  std::string dailyDate;   // "YYYY-MM-DD"; empty: today (UTC)
+  std::string server;      // --server: the world boards' service, on for this run
+  std::string playerName;  // --player-name: the name of a world-boards player to make
 };
 
 /// Parses argv; on a bad command line returns nothing and sets `error`.

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "boards/boards.h"
 #include "core/launch_options.h"
 #include "core/version.h"
 #include "engine/engine.h"
@@ -242,7 +243,7 @@ void Prune(const ScoreTable& table, const char* saved) {
   size_t keep = size_t(Runs::kKeptRuns);
   for (size_t i = keep; i < s.runs.size(); i++) {
     const char* name = s.runs[i].name;
-    if (table.Refers(name)) {
+    if (table.Refers(name) || Boards::Keeps(name)) {
       s.runs[keep++] = s.runs[i];
       continue;
     }
@@ -295,6 +296,7 @@ void SaveRun() {
   } else {
     s.lastSaved = relative;
     Trace::Event("run_saved", {{"path", std::string_view(relative)}, {"frames", uint64_t(r.summary.frames)}});
+    Boards::RunSaved(name);
   }
 
   ScoreEntry& e = s.entry;
@@ -585,7 +587,12 @@ const std::string& Runs::lastSaved() { return S().lastSaved; }
 std::optional<ReplayFile> Runs::Load(const std::string& path, std::string& error, float frameTime) {
   auto bytes = Files::Read(path, FileKind::Run, &error);
   if (!bytes) return std::nullopt;
-  auto replay = ReplayFile::Decode(*bytes, error);
+  return Judge(*bytes, path, error, frameTime);
+}
+
+std::optional<ReplayFile> Runs::Judge(std::string_view bytes, const std::string& path, std::string& error,
+                                      float frameTime) {
+  auto replay = ReplayFile::Decode(bytes, error);
   if (!replay) {
     error = path + ": " + error;
     return std::nullopt;

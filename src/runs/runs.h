@@ -78,6 +78,9 @@ class Runs {
   /// A replay file read and judged: a damaged one, another version's or one recorded at
   /// another frame time is refused with a message saying so.
   static std::optional<ReplayFile> Load(const std::string& path, std::string& error, float frameTime = 0);
+  /// The same for a file's bytes already read (a run downloaded); `path` names it in messages.
+  static std::optional<ReplayFile> Judge(std::string_view bytes, const std::string& path, std::string& error,
+                                         float frameTime = 0);
   /// Where the last saved game stands, for the game-over overlay ("3RD OF YOUR BEST TEN");
   /// "" when it did not make the table. A view of a buffer of its own, good until the next call.
   static std::string_view StandingText();
