@@ -65,7 +65,7 @@ function(layerfall_web_executable target)
     -sINITIAL_MEMORY=67108864
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
     -sEXPORTED_FUNCTIONS=_main,_layerfall_state
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,callMain
     -sFETCH=1)  # the world boards' requests
   if(LAYERFALL_WEB_TARGET STREQUAL "node")
     # Real files for --data, --prefs, --trace and --report; compiled before main starts.

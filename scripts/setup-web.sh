@@ -8,7 +8,7 @@ set -euo pipefail
 SUDO=
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 
-packages=(emscripten dpkg-dev cmake ninja-build)
+packages=(emscripten dpkg-dev cmake ninja-build brotli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

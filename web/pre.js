@@ -1,23 +1,44 @@
-// Runs inside the game's module before main: the preferences folder lives in the
-// browser's IndexedDB, loaded before the game starts and saved after every save.
+// Runs inside the game's module before main. The game's own folder (preferences, the
+// score table, saved runs) lives in the browser's IndexedDB: loaded before the game starts,
+// and copied back after every save the game makes.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var dir = '/libsdl/Layerfall';
   FS.mkdirTree(dir);
   FS.mount(IDBFS, {}, dir);
-  addRunDependency('layerfall-prefs');
+  addRunDependency('layerfall-storage');
   FS.syncfs(true, function (err) {
-    if (err) console.warn('preferences: could not load the stored ones: ' + err);
-    removeRunDependency('layerfall-prefs');
+    if (err) console.error('storage: could not load what this browser kept of the game: ' + err);
+    removeRunDependency('layerfall-storage');
   });
-  var saving = false, again = false;
-  Module['layerfallSyncPrefs'] = function () {
-    if (saving) { again = true; return; }
-    saving = true;
+
+  // One copy at a time; saves made while one runs are carried by the next, which starts as
+  // soon as it ends. `layerfallStored()` gives a promise that is kept once everything saved
+  // so far is in IndexedDB, and broken if the browser refused it.
+  var running = false, again = false, current = [], following = [];
+  function copy() {
+    running = true;
+    current = following;
+    following = [];
     FS.syncfs(false, function (err) {
-      saving = false;
-      if (err) console.warn('preferences: could not store them: ' + err);
-      if (again) { again = false; Module['layerfallSyncPrefs'](); }
+      running = false;
+      if (err) console.error('storage: the browser did not keep the saved files: ' + err);
+      current.forEach(function (w) { if (err) w.fail(err); else w.done(); });
+      current = [];
+      if (again) {
+        again = false;
+        copy();
+      }
+    });
+  }
+  Module['layerfallStore'] = function () {
+    if (running) again = true;
+    else copy();
+  };
+  Module['layerfallStored'] = function () {
+    return new Promise(function (done, fail) {
+      if (!running) return done();
+      (again ? following : current).push({ done: done, fail: fail });
     });
   };
 });

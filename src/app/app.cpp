@@ -37,6 +37,7 @@
 #include "runs/daily.h"
 #include "runs/replay_file.h"
 #include "runs/runs.h"
+#include "runs/score_table.h"
 
 #ifndef LAYERFALL_DATA_DIR
 #define LAYERFALL_DATA_DIR "data"
@@ -120,6 +121,25 @@ nlohmann::json WorldReport() {
   return w;
 }
 
+// The score table and the runs kept beside it, as they are stored now.
+nlohmann::json TableFigures() {
+  nlohmann::json figures = {{"entries", 0}, {"daily_days", 0}, {"runs", 0}};
+  const std::string path = Runs::TablePath();
+  if (path.empty()) return figures;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    ScoreTable table = ScoreTable::Load(path);
+    figures["entries"] = table.best.size();
+    figures["daily_days"] = table.daily.size();
+  }
+  int runs = 0;
+  for (auto it = std::filesystem::directory_iterator(Runs::RunsFolder(), ec); !ec && it != std::filesystem::end(it);
+       it.increment(ec))
+    if (it->path().extension() == ".lfr") runs++;
+  figures["runs"] = runs;
+  return figures;
+}
+
 nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSeconds) {
   const MemoryStats memory = ReadMemoryStats();  // before the report's own allocations
   nlohmann::json r;
@@ -154,6 +174,17 @@ nlohmann::json Report(Engine& engine, const FrameStats& stats, double wallSecond
     }
   }
   r["world"] = WorldReport();
+  // The smallest button or slider shown, in CSS pixels on a page (window pixels elsewhere):
+  // canvas pixels times the UI scale are output pixels, which a high-density screen packs
+  // several to a window (CSS) pixel.
+  {
+    Vec2 output = engine.renderer().outputSize();
+    Vec2 window = Input::current() ? Input::current()->windowSize() : output;
+    float perOutput = output.x > 0 && window.x > 0 ? window.x / output.x : 1.0f;
+    float side = EventSystem::SmallestTargetSide() * float(engine.renderer().uiScale()) * perOutput;
+    r["ui"]["smallest_target_css_px"] = Short(side);
+  }
+  r["table"] = TableFigures();
   r["seed"] = Runs::gameSeed();
   if (!Runs::gameDaily().empty()) r["daily"] = Runs::gameDaily();
   if (!Runs::lastSaved().empty()) r["run_saved"] = Runs::lastSaved();
@@ -194,6 +225,25 @@ int WriteIcons(const std::string& dir) {
       std::fprintf(stderr, "layerfall: cannot write %s\n", path.c_str());
       return 1;
     }
+  }
+  // For launchers that cut icons to their own shape (a circle, a squircle): the whole square
+  // in the page's background colour, the icon inside the middle circle four fifths across
+  // that every shape keeps.
+  constexpr int kSide = 512, kInner = 288;  // the inner square's corners touch that circle
+  Image maskable(kSide, kSide, Rgba8{11, 13, 20, 255});
+  Image icon = art::AppIcon(kInner);
+  const int at = (kSide - kInner) / 2;
+  for (int y = 0; y < kInner; y++)
+    for (int x = 0; x < kInner; x++) {
+      const Rgba8 c = icon.At(x, y);
+      Rgba8& d = maskable.At(at + x, at + y);
+      auto mix = [&c](uint8_t to, uint8_t from) { return uint8_t((from * c.a + to * (255 - c.a) + 127) / 255); };
+      d = {mix(d.r, c.r), mix(d.g, c.g), mix(d.b, c.b), 255};
+    }
+  std::string path = dir + "/icon-maskable-512.png";
+  if (!SavePng(maskable, path)) {
+    std::fprintf(stderr, "layerfall: cannot write %s\n", path.c_str());
+    return 1;
   }
   return 0;
 }

@@ -34,7 +34,7 @@ const char* UsageText() {
          "                        MachineGun, Flamer\n"
          "  --window WxH          window size (160x120 to 16384x16384)\n"
          "  --fullscreen          start in fullscreen\n"
-         "  --write-icons DIR     write the game's icons (icon-SIZE.png) into DIR and stop\n"
+         "  --write-icons DIR     write the game's icons (icon-SIZE.png, icon-maskable-512.png) into DIR and stop\n"
          "  --replay FILE         play a recorded run back (runs/ in the data folder)\n"
          "                        (exit status 4: it did not come out as recorded)\n"
          "  --daily [YYYY-MM-DD]  the daily challenge of that UTC day (today by default)\n"

@@ -138,15 +138,17 @@ void SyncFolderOf(const std::string& path) {
 }
 
 // After a file is replaced: the platform's own storage catches up, where it has one. A
-// browser keeps the game's folder in memory and stores it in IndexedDB only when synced
-// (the page batches the calls); the desktop's disk already has it.
+// browser keeps the game's folder in memory and stores it in IndexedDB only when synced:
+// the page copies it (one copy at a time, a save during one carried by the next) and keeps
+// a promise, Module.layerfallStored(), for when all saved so far is there. The desktop's
+// disk already has it.
 void PlatformSync(const std::string& path) {
   (void)path;
 #ifdef __EMSCRIPTEN__
   // JavaScript, not C++: the formatter would split its operators.
   // clang-format off
   EM_ASM({
-    if (typeof Module.layerfallSyncPrefs === 'function') Module.layerfallSyncPrefs();
+    if (typeof Module.layerfallStore === 'function') Module.layerfallStore();
   });
   // clang-format on
 #endif

@@ -1,6 +1,9 @@
 #include "engine/platform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <string_view>
@@ -39,5 +42,29 @@ std::string ExecutableDir() {
 }
 
 uint64_t ClockSeed() { return SDL_GetPerformanceCounter(); }
+
+bool PageFullscreen() {
+#ifdef __EMSCRIPTEN__
+  // clang-format off
+  return EM_ASM_INT({
+    return typeof Module.layerfallFullscreen === 'function' && Module.layerfallFullscreen() ? 1 : 0;
+  }) != 0;
+  // clang-format on
+#else
+  return false;
+#endif
+}
+
+void SetPageFullscreen(bool on) {
+#ifdef __EMSCRIPTEN__
+  // clang-format off
+  EM_ASM({
+    if (typeof Module.layerfallSetFullscreen === 'function') Module.layerfallSetFullscreen($0 !== 0);
+  }, on ? 1 : 0);
+  // clang-format on
+#else
+  (void)on;
+#endif
+}
 
 }  // namespace lf::platform

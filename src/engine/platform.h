@@ -17,4 +17,10 @@ std::string ExecutableDir();
 /// A fast-running hardware counter, for seeding a run nobody asked to repeat.
 uint64_t ClockSeed();
 
+/// In a browser full-screen belongs to the page (the Fullscreen API over the whole page, the
+/// canvas following its size), not to SDL's canvas: whether the page is full-screen now, and
+/// asking it to be or not. Only called in a browser; elsewhere false and nothing.
+bool PageFullscreen();
+void SetPageFullscreen(bool on);
+
 }  // namespace lf::platform

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer_backend.h"
 
@@ -90,7 +91,13 @@ bool Renderer::Init(const Options& options) {
       }
     }
 #endif
+#ifdef __EMSCRIPTEN__
+    // WebGL's renderer wants an OpenGL window: one made for it from the start is not made again
+    // (which would send the game a focus loss, and pause it, at its first frame).
+    flags |= SDL_WINDOW_OPENGL;
+#else  // a page goes full-screen through the page (SetFullscreen), once it may
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#endif
     b.window = SDL_CreateWindow("Layerfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                 options.height, flags);
     if (!b.window) {
@@ -100,6 +107,21 @@ bool Renderer::Init(const Options& options) {
     }
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!software) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+#ifdef __EMSCRIPTEN__
+    if (!b.renderer) {
+      // Without WebGL the page's pixels come from a window surface the size of the canvas in
+      // CSS pixels: a canvas of device pixels would show it in its top-left corner only. The
+      // canvas gets CSS-pixel size instead, which the browser stretches over the page.
+      SDL_DestroyWindow(b.window);
+      b.window = SDL_CreateWindow("Layerfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags & ~Uint32(SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL));
+      if (!b.window) {
+        LF_ERROR("cannot open a window: %s", SDL_GetError());
+        Shutdown();
+        return false;
+      }
+    }
+#endif
     if (!b.renderer) {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's own pixels, not a GL texture
       b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
@@ -177,6 +199,9 @@ void Renderer::SetPointerShape(PointerShape shape) {
 }
 
 bool Renderer::fullscreen() const {
+#ifdef __EMSCRIPTEN__
+  if (sdl_->window) return platform::PageFullscreen();
+#endif
   if (sdl_->window) return (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
   return options_.fullscreen;
 }
@@ -184,6 +209,9 @@ bool Renderer::fullscreen() const {
 void Renderer::SetFullscreen(bool on) {
   options_.fullscreen = on;
   if (!sdl_->window) return;
+#ifdef __EMSCRIPTEN__
+  platform::SetPageFullscreen(on);  // the page's size change comes back as a resize
+#else
   bool was = fullscreen();
   if (on && !was) SDL_GetWindowSize(sdl_->window, &windowedW_, &windowedH_);
   if (SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
@@ -192,6 +220,7 @@ void Renderer::SetFullscreen(bool on) {
   // would stay that of the whole screen.
   if (!on && was && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(sdl_->window, windowedW_, windowedH_);
   UpdateOutputSize();
+#endif
 }
 
 void Renderer::SetVsync(bool on) {

@@ -438,6 +438,16 @@ bool EventSystem::HitTest(Vec2 p) {
   return false;
 }
 
+float EventSystem::SmallestTargetSide() {
+  float smallest = 0;
+  for (const UISelectable* s : Selectables()) {
+    if (!s->Usable() || s->groupAlpha_ <= 0.5f) continue;
+    float side = std::min(s->rect_.size.x, s->rect_.size.y);
+    if (side > 0 && (smallest == 0 || side < smallest)) smallest = side;
+  }
+  return smallest;
+}
+
 void EventSystem::Cancel() {
   for (GameObject* o = selected() ? &selected()->gameObject() : nullptr; o; o = o->parent())
     if (auto* g = o->Get<UICanvasGroup>())

@@ -317,6 +317,9 @@ class EventSystem : public Component {
   static bool PressButtonByName(std::string_view objectName);
   /// Whether a usable selectable lies under a canvas point (touch: UI, not a stick).
   static bool HitTest(Vec2 canvasPoint);
+  /// The shorter side, in canvas pixels, of the smallest button or slider shown (usable, in
+  /// groups more than half opaque) as of the last layout; 0 when none is.
+  static float SmallestTargetSide();
 
  private:
   void LayoutAll();
