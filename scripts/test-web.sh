@@ -11,4 +11,4 @@ if ! command -v chromium >/dev/null; then
 fi
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-node --test
+node --test --test-concurrency=1
