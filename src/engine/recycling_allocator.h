@@ -32,8 +32,14 @@ struct RecycledAllocator {
   RecycledAllocator() = default;
   template <class U>
   RecycledAllocator(const RecycledAllocator<U>&) noexcept {}
-  T* allocate(size_t n) { return static_cast<T*>(detail::AllocateRecycled(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) noexcept { detail::FreeRecycled(p, n * sizeof(T)); }
+  // sizeof(T) is the element's size, a pointer's for a list of pointers (which the
+  // sizeof check takes for a mistake).
+  T* allocate(size_t n) {
+    return static_cast<T*>(detail::AllocateRecycled(n * sizeof(T)));  // NOLINT(bugprone-sizeof-expression)
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    detail::FreeRecycled(p, n * sizeof(T));  // NOLINT(bugprone-sizeof-expression)
+  }
   template <class U>
   bool operator==(const RecycledAllocator<U>&) const noexcept {
     return true;

@@ -70,7 +70,7 @@ class BindingsScreen : public Component {
   ObjectHandle panel;
   /// Cells by row and column; the column is Column(device, slot).
   static constexpr int kColumns = kDeviceCount * kBindingSlots;
-  static constexpr size_t Column(InputDevice d, int slot) { return size_t(int(d) * kBindingSlots + slot); }
+  static constexpr size_t Column(InputDevice d, int slot) { return size_t(d) * size_t(kBindingSlots) + size_t(slot); }
   std::array<std::array<Ref<UIButton>, kColumns>, kRows> cells;
   std::array<std::array<Ref<UIText>, kColumns>, kRows> cellTexts;
   std::array<Ref<UIButton>, kRows> resetButtons;
