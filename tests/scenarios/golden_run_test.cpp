@@ -3,6 +3,7 @@
 // that any change of behaviour shows up here. When a change is meant, look at the new
 // trace and renew kGoldenTraceHash.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 namespace lf {
 namespace {
 
+constexpr uint64_t kGoldenSessionHash = 0x8abfa5c4f843866bull;
 constexpr uint64_t kGoldenTraceHash = 0xc74ed604ac0f8fe4ull;
 
 std::string RunOnce(const std::filesystem::path& dir, int index) {
@@ -58,6 +60,44 @@ TEST(GoldenRun, SameSeedAndInputGiveTheSameTrace) {
         << "behaviour changed; if meant, renew the hash: 0x" << std::hex << testing::TraceHash(first);
   }
   std::filesystem::remove_all(dir);
+}
+
+// A session as the autopilot plays it: a game over (seed 7's first game ends in under half a
+// minute), the restart, and the next game on the next seed of the session. Run files
+// replay one game each; this is what pins the way from one game to the next.
+TEST(GoldenRun, AGameOverAndTheRestartedGameGiveTheSameTrace) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("layerfall-golden-session-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "prefs");
+  std::vector<std::string> args = {"layerfall",
+                                   "--headless",
+                                   "--scene",
+                                   "Main",
+                                   "--bot",
+                                   "--seed",
+                                   "7",
+                                   "--seconds",
+                                   "60",
+                                   "--prefs",
+                                   (dir / "prefs").string(),
+                                   "--trace",
+                                   (dir / "trace.jsonl").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(RunApp(int(argv.size()), argv.data()), 0);
+  std::ifstream in(dir / "trace.jsonl");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string trace = text.str();
+  std::filesystem::remove_all(dir);
+  size_t games = 0;
+  for (size_t at = 0; (at = trace.find("\"event\":\"scene\",\"name\":\"Main\"", at)) != std::string::npos; at++)
+    games++;
+  EXPECT_EQ(games, 2u);
+  EXPECT_NE(trace.find("\"event\":\"game_over\""), std::string::npos);
+  EXPECT_EQ(testing::TraceHash(trace), kGoldenSessionHash)
+      << "behaviour changed; if meant, renew the hash: 0x" << std::hex << testing::TraceHash(trace);
 }
 
 }  // namespace

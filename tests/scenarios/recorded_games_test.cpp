@@ -5,6 +5,7 @@
 // behaviour anywhere in a long game shows up here. When a change is meant, record the
 // games again (see CONTRIBUTING.md) and renew the hashes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -44,7 +45,9 @@ class RecordedGames : public ::testing::TestWithParam<RecordedGame> {};
 
 TEST_P(RecordedGames, PlayBackTheSameToTheEnd) {
   const RecordedGame& game = GetParam();
-  fs::path dir = fs::temp_directory_path() / (std::string("layerfall-recorded-") + game.file);
+  // A folder of this process's own: other test runs may play the same game meanwhile.
+  fs::path dir =
+      fs::temp_directory_path() / (std::string("layerfall-recorded-") + std::to_string(::getpid()) + "-" + game.file);
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::vector<std::string> args = {"layerfall", "--headless",
