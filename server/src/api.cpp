@@ -122,8 +122,7 @@ class Api {
           SendError(res, {500, "internal", "the server failed on this request"});
         }
       }
-      stats_.Add(route, res.status,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      stats_.Add(route, res.status, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     };
     if (std::string(method) == "POST") s.Post(pattern, fn);
     else s.Get(pattern, fn);
@@ -258,25 +257,18 @@ class Api {
       auto rank = [&](const std::string& board) {
         return w.exec_prepared("rank_of", board, player, score, uploaded)[0][0].as<int64_t>();
       };
-      ranks = {{"all_time", rank("all-time")}, {"daily", row[7].is_null() ? json(nullptr) : json(rank(row[7].c_str()))}};
+      ranks = {{"all_time", rank("all-time")},
+               {"daily", row[7].is_null() ? json(nullptr) : json(rank(row[7].c_str()))}};
     }
     w.commit();
-    return {{"id", row[0].as<int64_t>()},
-            {"status", status},
-            {"score", intOrNull(row[2])},
-            {"claimed_score", intOrNull(row[3])},
-            {"reason", orNull(row[4])},
-            {"ranks", ranks},
-            {"player", row[5].as<int64_t>()},
-            {"name", row[6].c_str()},
-            {"daily", orNull(row[7])},
-            {"seconds", row[8].is_null() ? json(nullptr) : json(row[8].as<double>())},
-            {"layers", intOrNull(row[9])},
-            {"kills", intOrNull(row[10])},
-            {"weapon", orNull(row[11])},
-            {"cause", orNull(row[12])},
-            {"uploaded_at", orNull(row[13])},
-            {"verified_at", orNull(row[14])}};
+    return {{"id", row[0].as<int64_t>()},     {"status", status},
+            {"score", intOrNull(row[2])},     {"claimed_score", intOrNull(row[3])},
+            {"reason", orNull(row[4])},       {"ranks", ranks},
+            {"player", row[5].as<int64_t>()}, {"name", row[6].c_str()},
+            {"daily", orNull(row[7])},        {"seconds", row[8].is_null() ? json(nullptr) : json(row[8].as<double>())},
+            {"layers", intOrNull(row[9])},    {"kills", intOrNull(row[10])},
+            {"weapon", orNull(row[11])},      {"cause", orNull(row[12])},
+            {"uploaded_at", orNull(row[13])}, {"verified_at", orNull(row[14])}};
   }
 
   void GetRun(const httplib::Request& req, httplib::Response& res, pqxx::connection& c) {
@@ -302,8 +294,8 @@ class Api {
     if (!req.has_param(name)) return fallback;
     auto v = ParseId(req.get_param_value(name));
     if (!v || *v < lo || *v > hi)
-      throw Refusal{400, "bad_query", std::string(name) + " must be a number from " + std::to_string(lo) + " to " +
-                                          std::to_string(hi)};
+      throw Refusal{400, "bad_query",
+                    std::string(name) + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi)};
     return int(*v);
   }
 
@@ -403,11 +395,18 @@ class Api {
       SendError(res, {404, "not_found", "nothing here"});
       return;
     }
-    static const std::map<std::string, std::string> types = {
-        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".mjs", "text/javascript"},
-        {".wasm", "application/wasm"},         {".css", "text/css"},       {".json", "application/json"},
-        {".webmanifest", "application/manifest+json"}, {".png", "image/png"}, {".svg", "image/svg+xml"},
-        {".ico", "image/x-icon"}, {".txt", "text/plain; charset=utf-8"}, {".data", "application/octet-stream"}};
+    static const std::map<std::string, std::string> types = {{".html", "text/html; charset=utf-8"},
+                                                             {".js", "text/javascript"},
+                                                             {".mjs", "text/javascript"},
+                                                             {".wasm", "application/wasm"},
+                                                             {".css", "text/css"},
+                                                             {".json", "application/json"},
+                                                             {".webmanifest", "application/manifest+json"},
+                                                             {".png", "image/png"},
+                                                             {".svg", "image/svg+xml"},
+                                                             {".ico", "image/x-icon"},
+                                                             {".txt", "text/plain; charset=utf-8"},
+                                                             {".data", "application/octet-stream"}};
     auto t = types.find(file.extension().string());
     const std::string type = t == types.end() ? "application/octet-stream" : t->second;
     const std::string accept = req.get_header_value("Accept-Encoding");

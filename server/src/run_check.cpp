@@ -49,10 +49,10 @@ RunVerdict CheckRunFile(std::string_view bytes, uint32_t maxFrames, std::time_t 
   v.facts.daily = run->daily;
   v.facts.frames = run->summary.frames;
   const lf::RunSummary& s = run->summary;
-  v.facts.claimed = nlohmann::json{{"score", s.score},   {"frames", s.frames}, {"seconds", s.seconds},
-                                   {"layers", s.layers}, {"kills", s.kills},   {"weapon", s.weapon},
-                                   {"cause", s.cause},   {"died", s.died}}
-                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  v.facts.claimed =
+      nlohmann::json{{"score", s.score}, {"frames", s.frames}, {"seconds", s.seconds}, {"layers", s.layers},
+                     {"kills", s.kills}, {"weapon", s.weapon}, {"cause", s.cause},     {"died", s.died}}
+          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return v;
 }
 

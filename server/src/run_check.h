@@ -26,8 +26,8 @@ struct RunVerdict {
 template <class HasGame>
 RunVerdict CheckRun(std::string_view bytes, uint32_t maxFrames, std::time_t now, HasGame hasGame);
 
-RunVerdict CheckRunFile(std::string_view bytes, uint32_t maxFrames, std::time_t now, bool (*hasGame)(const void*, const std::string&),
-                        const void* context);
+RunVerdict CheckRunFile(std::string_view bytes, uint32_t maxFrames, std::time_t now,
+                        bool (*hasGame)(const void*, const std::string&), const void* context);
 
 template <class HasGame>
 RunVerdict CheckRun(std::string_view bytes, uint32_t maxFrames, std::time_t now, HasGame hasGame) {

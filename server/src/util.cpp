@@ -11,7 +11,8 @@ namespace lfs {
 std::string Sha256(std::string_view bytes) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  if (!EVP_Digest(bytes.data(), bytes.size(), out, &n, EVP_sha256(), nullptr)) throw std::runtime_error("SHA-256 failed");
+  if (!EVP_Digest(bytes.data(), bytes.size(), out, &n, EVP_sha256(), nullptr))
+    throw std::runtime_error("SHA-256 failed");
   return std::string(reinterpret_cast<const char*>(out), n);
 }
 

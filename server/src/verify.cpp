@@ -40,26 +40,60 @@ void Log(const char* fmt, auto... args) {
 // The sandbox: nothing shared with the host (no network, its own processes), the system
 // read-only, the game and its data read-only, the scratch folder the only place it writes.
 std::vector<std::string> SandboxCommand(const std::string& binary, const std::string& data, const std::string& dir) {
-  std::vector<std::string> a = {"bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--cap-drop", "ALL",
-                                "--ro-bind", "/usr", "/usr"};
+  std::vector<std::string> a = {
+      "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--cap-drop", "ALL", "--ro-bind", "/usr", "/usr"};
   for (const char* top : {"/lib", "/lib64", "/lib32", "/bin", "/sbin"}) {
     std::error_code ec;
     if (fs::is_symlink(top, ec)) a.insert(a.end(), {"--symlink", fs::read_symlink(top).string(), top});
     else if (fs::is_directory(top, ec)) a.insert(a.end(), {"--ro-bind", top, top});
   }
   if (fs::exists("/etc/ld.so.cache")) a.insert(a.end(), {"--ro-bind", "/etc/ld.so.cache", "/etc/ld.so.cache"});
-  a.insert(a.end(), {"--ro-bind", binary, "/game/layerfall", "--ro-bind", data, "/game/data", "--bind", dir, "/scratch",
-                     "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--chdir", "/scratch", "--clearenv",
-                     "--setenv", "HOME", "/scratch", "--setenv", "SDL_AUDIODRIVER", "dummy", "--setenv",
-                     "SDL_VIDEODRIVER", "dummy", "--setenv", "MALLOC_ARENA_MAX", "2", "/game/layerfall", "--headless",
-                     "--replay", "/scratch/run.lfr", "--report", "/scratch/report.json", "--prefs", "/scratch/prefs",
-                     "--data", "/game/data"});
+  a.insert(a.end(), {"--ro-bind",
+                     binary,
+                     "/game/layerfall",
+                     "--ro-bind",
+                     data,
+                     "/game/data",
+                     "--bind",
+                     dir,
+                     "/scratch",
+                     "--proc",
+                     "/proc",
+                     "--dev",
+                     "/dev",
+                     "--tmpfs",
+                     "/tmp",
+                     "--chdir",
+                     "/scratch",
+                     "--clearenv",
+                     "--setenv",
+                     "HOME",
+                     "/scratch",
+                     "--setenv",
+                     "SDL_AUDIODRIVER",
+                     "dummy",
+                     "--setenv",
+                     "SDL_VIDEODRIVER",
+                     "dummy",
+                     "--setenv",
+                     "MALLOC_ARENA_MAX",
+                     "2",
+                     "/game/layerfall",
+                     "--headless",
+                     "--replay",
+                     "/scratch/run.lfr",
+                     "--report",
+                     "/scratch/report.json",
+                     "--prefs",
+                     "/scratch/prefs",
+                     "--data",
+                     "/game/data"});
   return a;
 }
 
 std::vector<std::string> PlainCommand(const std::string& binary, const std::string& data, const std::string& dir) {
-  return {binary,   "--headless",          "--replay", dir + "/run.lfr", "--report", dir + "/report.json",
-          "--prefs", dir + "/prefs", "--data", data};
+  return {binary,         "--headless", "--replay", dir + "/run.lfr", "--report", dir + "/report.json", "--prefs",
+          dir + "/prefs", "--data",     data};
 }
 
 // Runs `args` with CPU and memory limits; kills its whole group past `wallLimit`.
@@ -202,10 +236,10 @@ namespace {
 bool Finish(pqxx::connection& c, int64_t id, int64_t lease, const Playing& p) {
   pqxx::work w(c);
   const bool ok = p.outcome == "verified";
-  pqxx::result r = ok ? w.exec_prepared("finish", id, lease, "verified", nullptr, p.score, p.seconds, p.layers,
-                                        p.kills, p.weapon, p.cause, p.wallSeconds)
-                      : w.exec_prepared("finish", id, lease, "rejected", p.outcome, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr, p.wallSeconds);
+  pqxx::result r = ok ? w.exec_prepared("finish", id, lease, "verified", nullptr, p.score, p.seconds, p.layers, p.kills,
+                                        p.weapon, p.cause, p.wallSeconds)
+                      : w.exec_prepared("finish", id, lease, "rejected", p.outcome, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, p.wallSeconds);
   if (r.empty()) return false;  // the lease ran out and another worker has it
   if (ok) {
     const int64_t player = r[0][0].as<int64_t>();
@@ -243,8 +277,8 @@ int RunWorker(const Config& config) {
       int attempts = 0;
       {
         pqxx::work w(c);
-        pqxx::result r = w.exec_prepared("claim", lease, config.timeBase + config.leaseMargin,
-                                         config.timePerGameSecond);
+        pqxx::result r =
+            w.exec_prepared("claim", lease, config.timeBase + config.leaseMargin, config.timePerGameSecond);
         w.commit();
         if (!r.empty()) {
           id = r[0][0].as<int64_t>();
@@ -284,8 +318,7 @@ int RunWorker(const Config& config) {
       }
       if (p.outcome == "verified")
         Log("verify: run %lld verified: score %d in %.3f s", (long long)id, p.score, p.wallSeconds);
-      else
-        Log("verify: run %lld rejected (%s) %s", (long long)id, p.outcome.c_str(), p.detail.c_str());
+      else Log("verify: run %lld rejected (%s) %s", (long long)id, p.outcome.c_str(), p.detail.c_str());
     } catch (const std::exception& e) {
       if (!DatabaseDown(e)) Log("verify: %s", e.what());
       else if (!waitedDown) Log("verify: the database is out of reach; waiting");
