@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/bit_cast.h"
 #include "engine/input/action_record.h"
+#include "runs/daily.h"
 #include "runs/packing.h"
 
 namespace lf {
@@ -108,6 +110,74 @@ class Reader {
 };
 
 uint32_t Crc(const void* data, size_t n) { return Crc32(data, n); }
+
+// The most the game's clocks may read: years of play, far short of where a float stops
+// counting frames. The time scale the game uses is 0 (paused) or 1; a little slow motion
+// or speed-up either way is allowed.
+constexpr double kMaxClock = 1e9;
+constexpr float kMaxScale = 8;
+constexpr float kMaxFrameTime = 0.25f;
+
+bool Printable(std::string_view s) {
+  for (char c : s)
+    if (uint8_t(c) < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+// The first field of a decoded head that no game of this version writes, in words ("the
+// clock's time scale is 1e+30, not 0 to 8"); "" when every field is in range.
+std::string FieldProblem(const ReplayFile& r) {
+  auto range = [](const char* what, double v, double lo, double hi) -> std::string {
+    if (v >= lo && v <= hi) return "";
+    return std::string(what) + " is " + Number(v) + ", not " + Number(lo) + " to " + Number(hi);
+  };
+  const Time::State& c = r.clock;
+  const uint32_t frames = r.summary.frames;
+  std::string why;
+  auto first = [&why](std::string problem) {
+    if (why.empty()) why = std::move(problem);
+  };
+  first(range("the frame time", r.frameTime, 1e-4, kMaxFrameTime));
+  first(range("the clock's frame time", c.fixedDelta, 1e-4, kMaxFrameTime));
+  first(range("the clock's time scale", c.scale, 0, kMaxScale));
+  first(range("the clock's next time scale", c.pendingScale, 0, kMaxScale));
+  first(range("the clock's time", c.timeSum, 0, kMaxClock));
+  first(range("the clock's unscaled time", c.unscaledSum, 0, kMaxClock));
+  first(range("the clock's frame", double(c.frame), 0, kMaxClock / 1e-4));
+  first(range("the clock's last frame time", c.unscaledDeltaTime, 0, 1));
+  first(range("the clock's last scaled frame time", c.deltaTime, 0, kMaxScale));
+  first(range("the clock's reading", c.time, 0, kMaxClock));
+  first(range("the clock's unscaled reading", c.unscaledTime, 0, kMaxClock));
+  if (r.levelsBetweenBosses != -1) first(range("the layers between bosses", r.levelsBetweenBosses, 1, 1000));
+  first(range("the autopilot's skill", r.botSkill, 0, 1));
+  if (!r.daily.empty() && !IsDate(r.daily)) first("the daily challenge's date \"" + r.daily + "\" is no date");
+  if (!Printable(r.version) || !Printable(r.give) || !Printable(r.playedAt) || !Printable(r.summary.weapon) ||
+      !Printable(r.summary.cause))
+    first("a name holds characters that are not text");
+  first(range("the best score", r.best, 0, 2147483647.0));
+  for (const ReplayFile::Setting& st : r.settings)
+    if (st.key.empty() || !Printable(st.key)) first("a setting's name holds characters that are not text");
+  first(range("the score", r.summary.score, 0, 2147483647.0));
+  first(range("the frames", frames, 0, ReplayFile::kMaxFrames));
+  first(range("the time survived", r.summary.seconds, 0, kMaxClock));
+  first(range("the layers", r.summary.layers, 0, double(frames) + 1));
+  first(range("the kills", r.summary.kills, 0, 2147483647.0));
+  uint32_t last = 0;
+  for (uint32_t f : r.layerFrames) {
+    if (f < last) {
+      first("a layer's frame (" + std::to_string(f) + ") comes before the one it follows");
+      break;
+    }
+    last = f;
+  }
+  return why;
+}
 
 }  // namespace
 
@@ -239,12 +309,15 @@ std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string
   in.Text(r.summary.cause);
   in.Bool(r.summary.died);
   in.U32(layerCount);
-  bool sane = in.ok && r.frameTime > 0 && r.frameTime <= 0.25f && r.summary.frames <= kMaxFrames &&
-              std::isfinite(r.clock.timeSum) && std::isfinite(r.clock.unscaledSum) &&
-              layerCount <= r.summary.frames + 1 && in.left() >= size_t(layerCount) * 4;
+  bool sane = in.ok && r.summary.frames <= kMaxFrames && layerCount <= r.summary.frames + 1 &&
+              in.left() >= size_t(layerCount) * 4;
   if (sane) {
     r.layerFrames.resize(layerCount);
     for (uint32_t& f : r.layerFrames) in.U32(f);
+    if (std::string problem = FieldProblem(r); in.ok && !problem.empty()) {
+      error = "the replay cannot be played: " + problem;
+      return std::nullopt;
+    }
     in.U32(rawSize);
     in.U32(packedSize);
     // The coder packs a byte into no less than 1/64 bit or so: a larger claim is a damaged size.

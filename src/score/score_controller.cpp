@@ -1,6 +1,9 @@
 #include "score/score_controller.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/files.h"
@@ -16,6 +19,9 @@ ScoreController* ScoreController::current = nullptr;
 
 int ScoreController::ScaledPoints(int amount, float multiplier) {
   float product = float(amount) * multiplier;  // 32-bit on purpose: x3.0 pays 299 for 100
+  // Beyond what an int holds (or no number at all) the kill pays what it can.
+  if (!(product > -2147483520.0f)) return product < 0 ? INT_MIN + 128 : 0;
+  if (product >= 2147483520.0f) return INT_MAX - 127;
   return int(product);
 }
 
@@ -68,7 +74,8 @@ void ScoreController::AddScore(int amount) {
   PlayerController* player = PlayerController::playerInstance;
   if (player && player->isDead) return;
   int added = ScaledPoints(amount, scoreMultiplier);
-  currentScore += added;
+  // The score stops at the most an int holds: a long game must never wrap to a negative.
+  currentScore = int(std::clamp<int64_t>(int64_t(currentScore) + added, INT_MIN, INT_MAX));
   Trace::Event("score",
                {{"points", amount}, {"multiplier", scoreMultiplier}, {"added", added}, {"score", currentScore}});
   if (UIText* t = text.Get()) {

@@ -179,5 +179,43 @@ TEST(ReplayFile, AFrameCountThatDisagreesWithTheStreamIsRefused) {
   EXPECT_NE(error.find("frames"), std::string::npos) << error;
 }
 
+// A run from a stranger: every field well formed and the checksum right, but one field
+// holds what no game writes. Each is refused before anything is built from it, naming the field.
+TEST(ReplayFile, FieldsOutOfRangeAreRefusedByName) {
+  struct Case {
+    const char* field;
+    void (*spoil)(ReplayFile&);
+  } cases[] = {
+      {"the clock's time scale", [](ReplayFile& r) { r.clock.scale = 1e30f; }},
+      {"the clock's time scale", [](ReplayFile& r) { r.clock.scale = -1; }},
+      {"the clock's next time scale", [](ReplayFile& r) { r.clock.pendingScale = 1e30f; }},
+      {"the frame time", [](ReplayFile& r) { r.frameTime = 0; }},
+      {"the frame time", [](ReplayFile& r) { r.frameTime = 2; }},
+      {"the clock's frame time", [](ReplayFile& r) { r.clock.fixedDelta = 0; }},
+      {"the clock's time", [](ReplayFile& r) { r.clock.timeSum = 1e308; }},
+      {"the clock's unscaled time", [](ReplayFile& r) { r.clock.unscaledSum = -5; }},
+      {"the clock's reading", [](ReplayFile& r) { r.clock.time = -1; }},
+      {"the clock's last frame time", [](ReplayFile& r) { r.clock.unscaledDeltaTime = 1e20f; }},
+      {"the layers between bosses", [](ReplayFile& r) { r.levelsBetweenBosses = -7; }},
+      {"the autopilot's skill", [](ReplayFile& r) { r.botSkill = 3; }},
+      {"the daily challenge's date", [](ReplayFile& r) { r.daily = "2026-02-30"; }},
+      {"the best score", [](ReplayFile& r) { r.best = -1; }},
+      {"the score", [](ReplayFile& r) { r.summary.score = -2093643161; }},
+      {"the time survived", [](ReplayFile& r) { r.summary.seconds = -1; }},
+      {"the kills", [](ReplayFile& r) { r.summary.kills = -1; }},
+      {"a layer's frame",
+       [](ReplayFile& r) {
+         r.layerFrames = {40, 3};
+       }},
+  };
+  for (const Case& c : cases) {
+    ReplayFile r = Sample();
+    c.spoil(r);
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Decode(r.Encode(), error)) << c.field;
+    EXPECT_NE(error.find(std::string("cannot be played: ") + c.field), std::string::npos) << error;
+  }
+}
+
 }  // namespace
 }  // namespace lf

@@ -96,6 +96,19 @@ TEST_F(ScoreControllerTest, KillsAreScoredAtTheMultiplierThatIncludesThemAndTrac
   EXPECT_NE(events[1].find("\"score\":409"), std::string::npos);
 }
 
+TEST_F(ScoreControllerTest, TheScoreStopsAtTheMostAnIntHoldsInsteadOfWrapping) {
+  // A game of hours at a high multiplier: the sum reaches the top and stays there.
+  score->currentScore = 2147483000;
+  Increase(19);
+  score->AddScore(1000);
+  EXPECT_EQ(score->currentScore, 2147483647);
+  score->AddScore(100);
+  EXPECT_EQ(score->currentScore, 2147483647);
+  EXPECT_EQ(scoreText->text(), "2147483647");
+  // A kill that would pay more than an int holds pays the most it can, not a wrapped number.
+  EXPECT_GT(ScoreController::ScaledPoints(2000000000, 3.0f), 0);
+}
+
 TEST_F(ScoreControllerTest, PointsAfterThePlayersDeathAreIgnoredButTheMultiplierStillRises) {
   GameObject& vehicle = scene().CreateObject("Player");
   PlayerController& player = vehicle.Add<PlayerController>();
