@@ -2,6 +2,7 @@
 // time, so a long game (the autopilot plays for hours) holds no more memory than a short
 // one, and the run file it leaves reads back frame for frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -75,7 +76,8 @@ class RecordingTest : public ::testing::Test {
     Prefs::Reset();
     // A folder per test: the tests run side by side.
     dir = fs::temp_directory_path() /
-          (std::string("layerfall-recording-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          (std::string("layerfall-recording-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     engine = testing::MakeHeadlessEngine();
     Runs::Setup setup;

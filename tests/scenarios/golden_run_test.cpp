@@ -46,7 +46,8 @@ std::string RunOnce(const std::filesystem::path& dir, int index) {
 }
 
 TEST(GoldenRun, SameSeedAndInputGiveTheSameTrace) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "layerfall-golden";
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("layerfall-golden-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string first = RunOnce(dir, 1);

@@ -2,6 +2,7 @@
 // the original's, event for event, up to where the recording ends; a replay of another
 // version, or a damaged one, is refused with a message and an exit code below 128.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,7 +70,8 @@ class ReplayRun : public testing::Test {
   void SetUp() override {
     // A folder per test: the tests may run at once in separate processes.
     dir = fs::temp_directory_path() /
-          (std::string("layerfall-replay-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+          (std::string("layerfall-replay-") + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "prefs");
     fs::create_directories(dir / "watch");

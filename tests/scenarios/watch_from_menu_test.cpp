@@ -2,6 +2,7 @@
 // replay ends on the recorded game's last frame, and a picture of that frame matches the
 // picture of the original pixel for pixel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ std::string Slurp(const fs::path& file) {
 }
 
 TEST(WatchFromMenu, AGamePlayedFromTheMenuIsInScoresAndWatchingItShowsTheSameGame) {
-  fs::path dir = fs::temp_directory_path() / "layerfall-watch-from-menu";
+  fs::path dir = fs::temp_directory_path() / ("layerfall-watch-from-menu-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "prefs");
   // Play from the menu; the game is cut by --seconds with the vehicle alive.
