@@ -7,6 +7,7 @@
 #include "core/damage.h"
 #include "core/messages.h"
 #include "core/object_pool.h"
+#include "core/run_facts.h"
 #include "core/types.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -90,6 +91,7 @@ double LayerController::slowestActivationMs = 0;
 void LayerController::BecomeActive() {
   // This frame and the next, where the woken items start and join the physics.
   if (Engine* engine = Engine::current()) engine->WatchFrames(2, &slowestActivationMs);
+  RunFacts::Tell({RunFact::Kind::LayerActive, 0, false, {}});
   TraceLayer("layer_active", gameObject(), isBossLayer);
   StopRoutine("PrepareClearing");  // whatever it did not gather, the rebuild does
   const auto& children = gameObject().children();

@@ -1,6 +1,7 @@
 #include "core/kill_reward.h"
 
 #include "core/object_pool.h"
+#include "core/run_facts.h"
 #include "engine/game_object.h"
 #include "engine/trace.h"
 #include "pickups/pickup_dropper.h"
@@ -23,6 +24,7 @@ void Leave(const KillReward& r, Vec3 at) {
 }
 
 void TraceKill(const KillReward& r, Vec3 at, bool rewarded) {
+  RunFacts::Tell({RunFact::Kind::Kill, 0, rewarded, {}});
   Trace::Event("kill",
                {{"kind", r.kind}, {"points", rewarded ? r.points : 0}, {"x", at.x}, {"y", at.y}, {"reward", rewarded}});
 }

@@ -14,7 +14,6 @@ FILE* g_out = nullptr;
 uint64_t g_count = 0;
 Trace::Listener g_listener = nullptr;
 void* g_listenerContext = nullptr;
-Trace::Watcher g_watcher = nullptr;
 char g_line[4096];
 
 char* Append(char* p, char* end, std::string_view s) {
@@ -55,10 +54,7 @@ void Trace::Flush() {
   if (g_out) fflush(g_out);
 }
 
-void Trace::SetWatcher(Watcher watcher) { g_watcher = watcher; }
-
 void Trace::Event(const char* event, std::initializer_list<TraceField> fields) {
-  if (g_watcher) g_watcher(event, fields);
   if (!enabled()) return;
   char* p = g_line;
   char* end = g_line + sizeof g_line - 2;

@@ -37,10 +37,6 @@ class Trace {
   /// Called for every event, after it is written: lets tests watch the stream without a file.
   using Listener = void (*)(void* context, const char* line, size_t length);
   static void SetListener(Listener listener, void* context);
-  /// Called for every event before it is formatted, also while nothing is traced: lets
-  /// the game keep a tally of its own events (a run's kills, layers, what hurt the player).
-  using Watcher = void (*)(const char* event, std::initializer_list<TraceField> fields);
-  static void SetWatcher(Watcher watcher);
   static void Flush();
 };
 

@@ -1,3 +1,4 @@
+#include "core/run_facts.h"
 #include "player/player_controller.h"
 
 #include "core/messages.h"
@@ -132,6 +133,7 @@ void PlayerController::TakeDamage(int amount) {
     if (ScoreController* score = ScoreController::current) score->ResetMultiplier();
   }
   if (health < 0) health = 0;
+  RunFacts::Tell({RunFact::Kind::PlayerHurt, 0, false, lastDamageSource});
   Trace::Event("player_damage",
                {{"amount", amount}, {"armor", armor}, {"health", health}, {"source", lastDamageSource}});
   RefreshHud();
@@ -166,6 +168,7 @@ void PlayerController::Die() {
       wreck->SetRotation(0);
     }
   isDead = true;
+  RunFacts::Tell({RunFact::Kind::PlayerDeath, 0, false, lastDamageSource});
   Trace::Event("player_death", {{"x", at.x}, {"y", at.y}, {"source", lastDamageSource}});
   for (size_t i = 0; i < gameObject().childCount(); i++)
     if (GameObject* child = gameObject().child(i)) child->SetActive(false);

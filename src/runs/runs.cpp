@@ -13,6 +13,7 @@
 
 #include "boards/boards.h"
 #include "core/launch_options.h"
+#include "core/run_facts.h"
 #include "core/version.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -158,37 +159,30 @@ State& S() {
   return s;
 }
 
-void TallyEvent(const char* event, std::initializer_list<TraceField> fields) {
+void TallyFact(const RunFact& fact) {
   State& s = S();
   if (!s.inGame) return;
   Tally& t = s.tally;
-  auto field = [&fields](const char* key) -> const TraceField* {
-    for (const TraceField& f : fields)
-      if (std::strcmp(f.key, key) == 0) return &f;
-    return nullptr;
-  };
-  if (std::strcmp(event, "kill") == 0) {
-    const TraceField* reward = field("reward");
-    const TraceField* points = field("points");
-    if ((reward && reward->i) || (!reward && points && points->i > 0)) t.kills++;
-  } else if (std::strcmp(event, "score") == 0) {
-    if (const TraceField* f = field("score")) t.score = int(f->i);
-  } else if (std::strcmp(event, "layer_active") == 0) {
-    t.layers++;
-    if (t.layerFrames.size() < t.layerFrames.capacity()) t.layerFrames.push_back(t.frame > 0 ? t.frame - 1 : 0);
-  } else if (std::strcmp(event, "shot") == 0) {
-    if (const TraceField* f = field("weapon"); f && f->kind == TraceField::Kind::String)
-      Copy(t.weapon, sizeof t.weapon, f->s);
-  } else if (std::strcmp(event, "player_damage") == 0 || std::strcmp(event, "player_death") == 0) {
-    if (const TraceField* f = field("source"); f && f->kind == TraceField::Kind::String)
-      Copy(t.cause, sizeof t.cause, f->s);
-    if (std::strcmp(event, "player_death") == 0) {
+  switch (fact.kind) {
+    case RunFact::Kind::Kill:
+      if (fact.rewarded) t.kills++;
+      break;
+    case RunFact::Kind::Score: t.score = fact.number; break;
+    case RunFact::Kind::LayerActive:
+      t.layers++;
+      if (t.layerFrames.size() < t.layerFrames.capacity()) t.layerFrames.push_back(t.frame > 0 ? t.frame - 1 : 0);
+      break;
+    case RunFact::Kind::Shot: Copy(t.weapon, sizeof t.weapon, fact.text); break;
+    case RunFact::Kind::PlayerHurt: Copy(t.cause, sizeof t.cause, fact.text); break;
+    case RunFact::Kind::PlayerDeath:
+      Copy(t.cause, sizeof t.cause, fact.text);
       t.died = true;
       t.deathTime = Time::time();
-    }
-  } else if (std::strcmp(event, "game_over") == 0) {
-    t.gameOver = true;
-    if (const TraceField* f = field("score")) t.score = int(f->i);
+      break;
+    case RunFact::Kind::GameOver:
+      t.gameOver = true;
+      t.score = fact.number;
+      break;
   }
 }
 
@@ -374,7 +368,7 @@ void Runs::Configure(const Setup& setup) {
   s.spool.Configure(s.runsFolder);
   if (!s.setup.folder.empty()) Files::RemoveLeftovers(s.runsFolder);
   s.tally.layerFrames.reserve(256);
-  Trace::SetWatcher(&TallyEvent);
+  RunFacts::SetListener(&TallyFact);
 }
 
 void Runs::Watch(ReplayFile replay, bool leaveWhenDone) {

@@ -1,3 +1,4 @@
+#include "core/run_facts.h"
 #include "score/game_over_controller.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ void GameOverController::GameOver() {
         std::snprintf(runText_ + n, sizeof runText_ - size_t(n), "   %s", daily.c_str());
     t->SetText(runText_);
   }
+  RunFacts::Tell({RunFact::Kind::GameOver, finalScore, false, {}});
   Trace::Event("game_over", {{"score", finalScore},
                              {"best", bestScore},
                              {"new_best", newBest},

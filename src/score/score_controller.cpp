@@ -1,3 +1,4 @@
+#include "core/run_facts.h"
 #include "score/score_controller.h"
 
 #include <algorithm>
@@ -76,6 +77,7 @@ void ScoreController::AddScore(int amount) {
   int added = ScaledPoints(amount, scoreMultiplier);
   // The score stops at the most an int holds: a long game must never wrap to a negative.
   currentScore = int(std::clamp<int64_t>(int64_t(currentScore) + added, INT_MIN, INT_MAX));
+  RunFacts::Tell({RunFact::Kind::Score, currentScore, false, {}});
   Trace::Event("score",
                {{"points", amount}, {"multiplier", scoreMultiplier}, {"added", added}, {"score", currentScore}});
   if (UIText* t = text.Get()) {

@@ -1,3 +1,4 @@
+#include "core/run_facts.h"
 #include "weapons/gun_controller.h"
 
 #include "core/messages.h"
@@ -51,6 +52,7 @@ void Gun::Shoot() {
     if (gunController->leftGun.Get() == this) which = "left";
     else if (gunController->rightGun.Get() == this) which = "right";
   }
+  RunFacts::Tell({RunFact::Kind::Shot, 0, false, GunsName(gunData->gunType)});
   Trace::Event("shot", {{"weapon", GunsName(gunData->gunType)}, {"gun", which}});
 
   if (gunData->useMuzzleFlash && gunController) gunController->Flash();
