@@ -34,6 +34,7 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/trace.h"
+#include "menus/screens.h"
 #include "runs/daily.h"
 #include "runs/replay_file.h"
 #include "runs/runs.h"
@@ -261,6 +262,7 @@ int RunApp(int argc, char** argv) {
   std::string error;
   g_errorsBeforeRun = LoggedErrorCount();
   Time::Reset();
+  Screens::Reset();  // a new run opens on the title
   auto parsed = ParseOptions(argc, argv, error);
   if (!parsed) {
     std::fprintf(stderr, "layerfall: %s\n\n%s", error.c_str(), UsageText());

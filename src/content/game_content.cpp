@@ -115,6 +115,7 @@ void FillReport(nlohmann::json& report) {
     options["ui_scale_in_use"] = e->renderer().uiScale();
     options["fullscreen"] = e->renderer().fullscreen();
     options["vsync"] = e->renderer().vsync();
+    report["ui"] = {{"scale", e->renderer().uiScale()}, {"smallest_text_px", e->renderer().lastFrame().smallestTextPx}};
   }
   report["options"] = options;
 }

@@ -25,7 +25,15 @@ const UIStyle& Style() {
   return style;
 }
 
-void InstallStyle() { UIStyle::Set(Style()); }
+LayoutMetrics& Metrics() {
+  static LayoutMetrics metrics;
+  return metrics;
+}
+
+void InstallStyle() {
+  UIStyle::Set(Style());
+  UIText::minimumLetterPx = Metrics().minimumLetterPx;
+}
 
 GameObject& Canvas(std::string_view name, GameObject* parent, int order, bool withEvents) {
   Scene& scene = *Scene::current();

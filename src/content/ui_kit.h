@@ -36,6 +36,23 @@ inline constexpr Color kButtonPressed{0.08f, 0.18f, 0.22f, 1};
 inline constexpr Color kButtonDisabled{0.08f, 0.09f, 0.11f, 1};
 inline constexpr Color kFocusFrame{0.55f, 1.0f, 1.0f, 1};
 
+// ---- The metrics ----------------------------------------------------------------------
+/// The sizes every screen is laid out with, in canvas pixels, kept in one place: a layout
+/// for small or touch screens raises them here and the screens follow. The UI scale (output
+/// pixels per canvas pixel) is the renderer's; text is never drawn with letters shorter
+/// than `minimumLetterPx` window pixels whatever the scale (the engine's UIText floor).
+struct LayoutMetrics {
+  int text = 2;                 ///< the smallest text scale the screens lay out for
+  float textHeight = 16;        ///< a line of that text
+  float rowHeight = 19;         ///< a line of a table (its WATCH button's height too)
+  float rowPitch = 23;          ///< one table line to the next: the buttons never touch
+  float buttonHeight = 28;      ///< the menus' buttons
+  float tabHeight = 24;         ///< a tab of a tabbed panel
+  float smallButtonWidth = 76;  ///< a table line's button (WATCH)
+  int minimumLetterPx = 9;      ///< window pixels; UIText::minimumLetterPx follows it
+};
+LayoutMetrics& Metrics();
+
 /// The palette as the engine's UI style.
 const UIStyle& Style();
 /// Hands the palette to the engine (the controls screen draws with it). Call once at start-up.

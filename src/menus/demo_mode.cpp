@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui/bindings_screen.h"
+#include "menus/screens.h"
 #include "score/game_over_controller.h"
 
 namespace lf {
@@ -17,6 +18,7 @@ namespace lf {
 bool DemoMode::active_ = false;
 bool DemoMode::savedBot_ = false;
 float DemoMode::savedSkill_ = 1;
+bool DemoMode::fromMenu_ = false;
 bool MenuIdleWatcher::activity_ = false;
 
 namespace {
@@ -37,6 +39,8 @@ void DemoMode::Begin() {
   Scene* scene = Scene::current();
   if (!scene) return;
   active_ = true;
+  fromMenu_ = Screens::current() == Screen::Menu;
+  Screens::ReturnTo(Screen::None);  // the demo game is nobody's: it leaves for no screen of its own
   LaunchOptions& launch = LaunchOptions::current();
   savedBot_ = launch.bot;
   savedSkill_ = launch.botSkill;
@@ -54,6 +58,7 @@ void DemoMode::End() {
   LaunchOptions::current().bot = savedBot_;
   LaunchOptions::current().botSkill = savedSkill_;
   Prefs::EndScratch();
+  Screens::ReturnTo(fromMenu_ ? Screen::Menu : Screen::None);
   // The autopilot holds the sticks through the input until told otherwise.
   if (Input* in = Input::current()) {
     in->InjectStick(0, Vec2());
@@ -84,8 +89,10 @@ void MenuIdleWatcher::OnStart() {
 
 void MenuIdleWatcher::OnUpdate() {
   Input* in = Input::current();
-  // Somebody reading the controls screen is not idle.
-  if (activity_ || BindingsScreen::IsOpen() || (in && PlayerTouchedAnything(*in))) {
+  // Somebody reading the controls screen, SCORES or the options is not idle.
+  const Screen on = Screens::current();
+  if (activity_ || (on != Screen::Title && on != Screen::Menu) || BindingsScreen::IsOpen() ||
+      (in && PlayerTouchedAnything(*in))) {
     activity_ = false;
     idleSince_ = Time::unscaledTime();
     return;

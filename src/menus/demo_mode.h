@@ -23,9 +23,11 @@ class DemoMode {
   static bool active_;
   static bool savedBot_;
   static float savedSkill_;
+  static bool fromMenu_;  // begun on the menu (not the title): it ends there too
 };
 
-/// On the menu: starts the demo after kIdleSeconds of unscaled time without input.
+/// On the title or the menu: starts the demo after kIdleSeconds of unscaled time without
+/// input. Never over another screen (SCORES being read, the options, the daily screen).
 class MenuIdleWatcher : public Component {
   LF_COMPONENT(MenuIdleWatcher)
 

@@ -10,6 +10,7 @@
 #include "engine/time.h"
 #include "engine/ui/bindings_screen.h"
 #include "engine/ui/ui.h"
+#include "menus/daily_panel.h"
 #include "menus/demo_mode.h"
 #include "menus/options_controller.h"
 #include "menus/scores_panel.h"
@@ -32,66 +33,114 @@ void Show(ObjectHandle h, bool on) {
 // ---- MainMenuController ----------------------------------------------------------------
 
 void MainMenuController::OnStart() {
+  // A game left from the pause menu arrives with time stopped.
+  Time::SetTimeScale(1);
   Show(optionsPanel, false);
   Show(scoresPanel, false);
+  Show(dailyPanel, false);
   Runs::BackAtMenu();
+  const Screen back = Screens::returnTo();
+  if (back == Screen::None) {
+    Screens::Show(Screen::Title);
+    return;
+  }
+  // Back from a game or a replay: the menu opens where the player left it, the logo rising
+  // into its place on its own.
+  Show(flashingText, false);
+  if (Animator* a = gameObject().Get<Animator>()) a->SetBool("Animate", true);
+  if (back == Screen::Scores) OpenScores();
+  else if (back == Screen::Daily) OpenDaily();
+  else {
+    ShowMenuButtons();
+    Screens::Show(Screen::Menu);
+    Focus(playButton.Get());
+  }
 }
 
 void MainMenuController::Focus(UISelectable* s) {
   if (EventSystem* es = EventSystem::current(); es && s) es->SetSelected(s);
 }
 
-void MainMenuController::LogoAnimationFinished() {
+void MainMenuController::ShowMenuButtons() {
+  if (buttonsShown_) return;
+  buttonsShown_ = true;
   Send(mainPanel.Get(), msg::kFadeIn, {}, Receiver::Required);
+}
+
+void MainMenuController::Cover(ObjectHandle panel, Screen screen) {
+  const bool menu = !panel.Get();
+  for (ObjectHandle h : {optionsPanel, scoresPanel, dailyPanel})
+    if (GameObject* o = h.Get()) o->SetActive(o == panel.Get());
+  Show(mainPanel, menu);
+  // The tall panels fill the canvas: the logo and the foot's hint would show through.
+  Show(logo, menu || screen == Screen::Options);
+  Show(hint, screen != Screen::Scores && screen != Screen::Daily && screen != Screen::Controls);
+  if (menu) ShowMenuButtons();
+  Screens::Show(screen);
+}
+
+void MainMenuController::LogoAnimationFinished() {
   Show(flashingText, false);
+  if (Screens::current() != Screen::Title) return;  // the menu opened on another screen
+  ShowMenuButtons();
+  Screens::Show(Screen::Menu);
   // Keyboard and controller players start on Play; a mouse or a finger need no focus.
   Focus(playButton.Get());
 }
 
 void MainMenuController::StartSoloGame() {
   MenuIdleWatcher::NoteActivity();
+  Screens::ReturnTo(Screen::Menu);
   gameObject().scene().LoadScene("Main");
 }
 
 void MainMenuController::StartDailyGame() {
   MenuIdleWatcher::NoteActivity();
+  Screens::ReturnTo(Screen::Daily);
   Runs::StartDaily(UtcDate(std::time(nullptr)));
   gameObject().scene().LoadScene("Main");
+}
+
+void MainMenuController::OpenDaily() {
+  MenuIdleWatcher::NoteActivity();
+  GameObject* panel = dailyPanel.Get();
+  if (!panel) return;
+  Cover(dailyPanel, Screen::Daily);
+  if (DailyPanel* daily = panel->Get<DailyPanel>()) {
+    daily->Refresh();
+    Focus(daily->playButton.Get());
+  }
+}
+
+void MainMenuController::CloseDaily() {
+  MenuIdleWatcher::NoteActivity();
+  Cover({}, Screen::Menu);
+  Focus(dailyOpenButton.Get() ? static_cast<UISelectable*>(dailyOpenButton.Get()) : playButton.Get());
 }
 
 void MainMenuController::OpenScores() {
   MenuIdleWatcher::NoteActivity();
   GameObject* panel = scoresPanel.Get();
   if (!panel) return;
-  Show(mainPanel, false);
-  panel->SetActive(true);
-  if (ScoresPanel* scores = panel->Get<ScoresPanel>()) {
-    scores->Refresh();
-    // The best run's WATCH first, or BACK on an empty table.
-    UISelectable* first = scores->watch[0].Get();
-    if (first && first->gameObject().activeInHierarchy()) Focus(first);
-    else if (GameObject* back = panel->FindChild("ScoresBackButton")) Focus(back->Get<UIButton>());
-  }
+  Cover(scoresPanel, Screen::Scores);
+  if (ScoresPanel* scores = panel->Get<ScoresPanel>()) scores->ShowTab(scores->shownTab());
 }
 
 void MainMenuController::CloseScores() {
   MenuIdleWatcher::NoteActivity();
-  Show(scoresPanel, false);
-  Show(mainPanel, true);
-  Focus(playButton.Get());
+  Cover({}, Screen::Menu);
+  Focus(scoresOpenButton.Get() ? static_cast<UISelectable*>(scoresOpenButton.Get()) : playButton.Get());
 }
 
 void MainMenuController::OpenOptionsPanel() {
   MenuIdleWatcher::NoteActivity();
-  Show(mainPanel, false);
-  Show(optionsPanel, true);
+  Cover(optionsPanel, Screen::Options);
   Focus(optionsFirst.Get());
 }
 
 void MainMenuController::GoBackToMainPanel() {
   MenuIdleWatcher::NoteActivity();
-  Show(optionsPanel, false);
-  Show(mainPanel, true);
+  Cover({}, Screen::Menu);
   // The volumes are stored the moment the panel closes: a phone may never exit cleanly.
   SaveSettings();
   Focus(optionsOpenButton.Get());
@@ -107,6 +156,9 @@ void MainMenuController::OpenControls() {
   GameObject* screen = gameObject().scene().Find("BindingsScreen");
   if (!screen) return;
   Show(optionsPanel, false);
+  Show(logo, false);
+  Show(hint, false);
+  Screens::Show(Screen::Controls);
   Send(screen, msg::kOpen, {}, Receiver::Required);
 }
 
@@ -114,8 +166,9 @@ void MainMenuController::CloseControls() {
   MenuIdleWatcher::NoteActivity();
   if (GameObject* screen = gameObject().scene().Find("BindingsScreen"))
     Send(screen, msg::kClose, false, Receiver::Required);
-  Show(optionsPanel, true);
-  Focus(optionsFirst.Get());
+  Cover(optionsPanel, Screen::Options);
+  // Back on the button that opened the screen.
+  Focus(optionsControls.Get() ? optionsControls.Get() : optionsFirst.Get());
 }
 
 // ---- MainMenuFader ---------------------------------------------------------------------
@@ -170,6 +223,7 @@ Routine MainMenuFader::FlashOff() {
 // ---- MainPanelFadeIn -------------------------------------------------------------------
 
 void MainPanelFadeIn::OnStart() {
+  if (fading_) return;  // told to fade in before its first run (the menu opened past the title)
   for (const Ref<UIImage>& r : buttons)
     if (UIImage* image = r.Get()) {
       image->color = kClear;
@@ -178,6 +232,7 @@ void MainPanelFadeIn::OnStart() {
 }
 
 void MainPanelFadeIn::FadeIn() {
+  fading_ = true;
   for (const Ref<UIImage>& r : buttons)
     if (UIImage* image = r.Get()) image->gameObject().SetActive(true);
   StartRoutine("FadeInButtons", FadeInButtons());

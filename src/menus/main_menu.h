@@ -18,6 +18,7 @@
 #include "engine/math.h"
 #include "engine/routine.h"
 #include "core/messages.h"
+#include "menus/screens.h"
 
 namespace lf {
 
@@ -53,11 +54,21 @@ class MainMenuController : public Component {
   Ref<UISelectable> optionsFirst;
 
   ObjectHandle scoresPanel;  ///< carries ScoresPanel
+  ObjectHandle dailyPanel;   ///< carries DailyPanel
+  ObjectHandle logo;         ///< hidden while a panel covers the menu
+  ObjectHandle hint;         ///< the keys' hint at the foot, hidden under the tall panels
+  Ref<UIButton> dailyOpenButton;
+  Ref<UIButton> scoresOpenButton;
+  /// The options panel's CONTROLS, focused again when the controls screen closes.
+  Ref<UISelectable> optionsControls;
 
   void LogoAnimationFinished();
   void StartSoloGame();
-  /// Today's daily challenge (UTC).
+  /// Today's daily challenge (UTC), from the daily screen's PLAY.
   void StartDailyGame();
+  /// The daily screen: today's date, seed, attempts and best, and PLAY.
+  void OpenDaily();
+  void CloseDaily();
   void OpenScores();
   void CloseScores();
   void OpenOptionsPanel();
@@ -71,6 +82,12 @@ class MainMenuController : public Component {
 
  private:
   void Focus(UISelectable* s);
+  /// The menu's buttons, faded in once (at the logo's end, or at once when the menu opens
+  /// on a screen the player came back to).
+  void ShowMenuButtons();
+  /// Shows `panel` in the menu's place (or the menu itself for a null handle), and names it.
+  void Cover(ObjectHandle panel, Screen screen);
+  bool buttonsShown_ = false;
 };
 
 class MainMenuFader : public Component {
@@ -103,6 +120,7 @@ class MainPanelFadeIn : public Component {
 
  private:
   Routine FadeInButtons();
+  bool fading_ = false;
 };
 
 class HighlightFix : public Component {

@@ -16,6 +16,7 @@
 namespace lf {
 
 class AudioMixer;
+class UIButton;
 class UISlider;
 class UIText;
 
@@ -52,10 +53,11 @@ class OptionsController : public Component {
   Ref<UIText> fullscreenLabel;
   Ref<UIText> vsyncLabel;
   Ref<UISlider> shakeSlider;
-  Ref<UIText> shakeLabel;     ///< "SHAKE 100%"
-  Ref<UIText> flashingLabel;  ///< "FLASHING: FULL" / "FLASHING: REDUCED"
-  Ref<UIText> shotsLabel;     ///< "SHOTS: STANDARD" / "SHOTS: COLOUR-SAFE"
-  Ref<UIText> uiScaleLabel;   ///< "UI SCALE: AUTO" / "UI SCALE: 2X"
+  Ref<UIText> shakeLabel;        ///< "SHAKE 100%"
+  Ref<UIText> flashingLabel;     ///< "FLASHING: FULL" / "FLASHING: REDUCED"
+  Ref<UIText> shotsLabel;        ///< "SHOTS: STANDARD" / "SHOTS: COLOUR-SAFE"
+  Ref<UIButton> controlsButton;  ///< CONTROLS: focused again when the controls screen closes
+  Ref<UIText> uiScaleLabel;      ///< "UI SCALE: AUTO" / "UI SCALE: 2X"
 
   float SfxVol() const { return sfxVol; }
   /// Applies the sound-effects volume and keeps it under "SFXVol".

@@ -7,6 +7,7 @@
 #include "engine/ui/bindings_screen.h"
 #include "engine/ui/ui.h"
 #include "menus/options_controller.h"
+#include "menus/screens.h"
 #include "score/game_over_controller.h"
 #include "core/messages.h"
 
@@ -51,6 +52,7 @@ void PauseMenuController::PauseGame() {
   if (!was) {
     FocusResume();  // keyboard and controller players start on the resume button
     Trace::Event("pause");
+    Screens::Show(Screen::Pause);
   }
 }
 
@@ -69,7 +71,10 @@ void PauseMenuController::UnpauseGame() {
   if (AudioMixer* m = Mixer()) m->SetBusPaused(Bus::Sound, false);
   if (GameObject* p = pausePanel.Get()) p->SetActive(false);
   if (GameObject* o = optionsPanel.Get()) o->SetActive(false);
-  if (was) Trace::Event("unpause");
+  if (was) {
+    Trace::Event("unpause");
+    Screens::Show(Screen::None);
+  }
 }
 
 void PauseMenuController::OpenOptions() {
@@ -77,6 +82,7 @@ void PauseMenuController::OpenOptions() {
   if (!o) return;
   if (GameObject* p = pausePanel.Get()) p->SetActive(false);
   o->SetActive(true);
+  Screens::Show(Screen::Options);
   if (EventSystem* es = EventSystem::current())
     if (UISelectable* first = optionsFirst.Get()) es->SetSelected(first);
 }
@@ -88,11 +94,14 @@ void PauseMenuController::CloseOptions() {
   SaveSettings();  // as the main menu's options do: a phone may never exit cleanly
   optionsClosedFrame_ = Time::frameCount();
   if (GameObject* p = pausePanel.Get()) p->SetActive(true);
+  Screens::Show(Screen::Pause);
   FocusResume();
 }
 
 void PauseMenuController::QuitGame() {
   Scene& scene = gameObject().scene();
+  // To the screen the game was started from; a game begun without the menu leaves to the menu.
+  if (Screens::returnTo() == Screen::None) Screens::ReturnTo(Screen::Menu);
   if (GameObject* music = scene.Find("MainMusicLoop")) music->Destroy();
   // As the restart after a game over does: the effects come back at the player's level.
   RestoreSoundVolume(Mixer());
@@ -103,6 +112,7 @@ void PauseMenuController::OpenBindingsScreen() {
   if (GameObject* p = pausePanel.Get()) p->SetActive(false);
   Scene& scene = gameObject().scene();
   scene.Send(scene.Find("BindingsScreen"), msg::kOpen, {}, Receiver::Required);
+  Screens::Show(Screen::Controls);
 }
 
 void PauseMenuController::CloseBindingsScreen() {
@@ -110,8 +120,13 @@ void PauseMenuController::CloseBindingsScreen() {
   Scene& scene = gameObject().scene();
   scene.Send(scene.Find("BindingsScreen"), msg::kClose, false, Receiver::Required);
   bindingsClosedFrame_ = Time::frameCount();
-  // Keyboard and controller players carry on from the resume button.
-  FocusResume();
+  Screens::Show(Screen::Pause);
+  // Keyboard and controller players carry on from the button that opened the screen.
+  GameObject* p = pausePanel.Get();
+  GameObject* opener = p ? p->FindChild("BindingsButton") : nullptr;
+  if (EventSystem* es = EventSystem::current(); es && opener && opener->Get<UIButton>())
+    es->SetSelected(opener->Get<UIButton>());
+  else FocusResume();
 }
 
 void PauseButton::PauseGame() {

@@ -1,5 +1,6 @@
 #include "menus/scores_panel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -8,50 +9,157 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui/ui.h"
+#include "menus/screens.h"
 #include "runs/runs.h"
 #include "runs/score_table.h"
 
 namespace lf {
 
 namespace {
+
 std::string Upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
+
+void SetText(const Ref<UIText>& t, std::string_view text) {
+  if (UIText* label = t.Get()) label->SetText(text);
+}
+
+void Focus(UISelectable* s) {
+  if (EventSystem* es = EventSystem::current(); es && s && s->gameObject().activeInHierarchy()) es->SetSelected(s);
+}
+
 }  // namespace
 
+std::string ShortCause(const std::string& kind) {
+  if (kind.empty()) return "LEFT";
+  std::string words = Upper(CauseText(kind));
+  // "A SHOTGUNNER'S BLAST" -> "SHOTGUNNER", "A LAYER COMING DOWN" -> "LAYER", "THE TANK" -> "TANK".
+  for (std::string_view article : {"A ", "AN ", "THE "})
+    if (words.rfind(article, 0) == 0) {
+      words.erase(0, article.size());
+      break;
+    }
+  for (std::string_view tail : {"'S BLAST", " COMING DOWN"})
+    if (size_t at = words.find(tail); at != std::string::npos) words.erase(at);
+  return words;
+}
+
+ScoresTab ScoresPanel::DeviceTab() {
+  ScoresTab tab;
+  tab.title = "THIS DEVICE";
+  auto replays = std::make_shared<std::vector<std::string>>();
+  tab.fill = [replays](std::vector<ScoreRow>& rows, std::string& status) {
+    ScoreTable table = ScoreTable::Load(Runs::TablePath());
+    replays->clear();
+    for (size_t i = 0; i < table.best.size() && i < size_t(kRows); i++) {
+      const ScoreEntry& e = table.best[i];
+      ScoreRow r;
+      r.rank = int(i) + 1;
+      r.score = e.score;
+      r.seconds = e.seconds;
+      r.layers = e.layers;
+      r.kills = e.kills;
+      r.ended = ShortCause(e.cause);
+      r.daily = !e.daily.empty();
+      r.watchable = !e.replay.empty();
+      char details[160];
+      // "2027-01-05 14:32" without its year: the line fits the narrowest canvas.
+      const char* when = e.date.size() > 5 ? e.date.c_str() + 5 : e.date.c_str();
+      std::snprintf(details, sizeof details, "%s%s  %s  SEED %llu", r.daily ? "DAILY  " : "", when,
+                    e.weapon.empty() ? "" : Upper(e.weapon).c_str(), static_cast<unsigned long long>(e.seed));
+      r.details = details;
+      rows.push_back(std::move(r));
+      replays->push_back(e.replay);
+    }
+    status = rows.empty() ? "NO RUNS YET: PLAY A GAME" : "";
+  };
+  tab.watch = [replays](int index, std::string& status) {
+    if (index < 0 || size_t(index) >= replays->size() || (*replays)[size_t(index)].empty()) return false;
+    std::string error;
+    auto replay = Runs::Load(Runs::RunsFolder() + "/" + (*replays)[size_t(index)], error, Time::fixedFrameTime());
+    if (!replay) {
+      LF_WARN("cannot watch: %s", error.c_str());
+      status = "THIS REPLAY CANNOT BE WATCHED (SEE THE LOG)";
+      return false;
+    }
+    Runs::Watch(std::move(*replay), false);
+    return true;
+  };
+  return tab;
+}
+
+void ScoresPanel::AddTab(ScoresTab tab) {
+  if (int(tabs_.size()) >= kTabs) return;
+  tabs_.push_back(std::move(tab));
+  for (size_t i = 0; i < tabButtons.size(); i++)
+    if (UIButton* b = tabButtons[i].Get()) {
+      b->gameObject().SetActive(i < tabs_.size());
+      if (i < tabs_.size())
+        if (UIText* label = b->gameObject().GetInChildren<UIText>()) label->SetText(tabs_[i].title);
+    }
+}
+
+void ScoresPanel::ShowTab(int index) {
+  if (tabs_.empty()) return;
+  shown_ = std::clamp(index, 0, int(tabs_.size()) - 1);
+  Refresh();
+  UISelectable* first = rows[0].watch.Get();
+  if (first && first->gameObject().activeInHierarchy()) Focus(first);
+  else if (tabs_.size() > 1) Focus(tabButtons[size_t(shown_)].Get());
+  else Focus(backButton.Get());
+}
+
 void ScoresPanel::Refresh() {
-  ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  rows_.clear();
+  status_.clear();
+  if (size_t(shown_) < tabs_.size() && tabs_[size_t(shown_)].fill) tabs_[size_t(shown_)].fill(rows_, status_);
+  if (rows_.size() > size_t(kRows)) rows_.resize(size_t(kRows));
+  // The tab shown reads as chosen: its button stays lit.
+  for (size_t i = 0; i < tabButtons.size(); i++)
+    if (UIButton* b = tabButtons[i].Get())
+      if (UIText* label = b->gameObject().GetInChildren<UIText>())
+        label->color = int(i) == shown_ ? chosenTabColor : otherTabColor;
   for (int i = 0; i < kRows; i++) {
-    UIText* row = rows[size_t(i)].Get();
-    UIButton* button = watch[size_t(i)].Get();
-    bool used = size_t(i) < table.best.size();
-    replays_[size_t(i)] = used ? table.best[size_t(i)].replay : "";
-    if (row) row->gameObject().SetActive(used);
-    if (button) button->gameObject().SetActive(used && !replays_[size_t(i)].empty());
-    if (!used || !row) continue;
-    const ScoreEntry& e = table.best[size_t(i)];
-    int seconds = int(e.seconds);
-    std::string ended = e.cause.empty() ? "LEFT" : Upper(CauseText(e.cause));
-    char line[200];
-    std::snprintf(line, sizeof line, "%2d %8d  %s  %d:%02d  L%d  K%d  %s  %s  SEED %llu", i + 1, e.score,
-                  e.date.c_str(), seconds / 60, seconds % 60, e.layers, e.kills, Upper(e.weapon).c_str(), ended.c_str(),
-                  static_cast<unsigned long long>(e.seed));
-    row->SetText(line);
+    RowView& v = rows[size_t(i)];
+    bool used = size_t(i) < rows_.size();
+    if (GameObject* o = v.root.Get()) o->SetActive(used);
+    if (!used) continue;
+    const ScoreRow& r = rows_[size_t(i)];
+    char n[24];
+    std::snprintf(n, sizeof n, "%d", r.rank);
+    SetText(v.rank, n);
+    SetText(v.tag, r.daily ? "D" : "");
+    std::snprintf(n, sizeof n, "%d", r.score);
+    SetText(v.score, n);
+    int s = int(r.seconds);
+    std::snprintf(n, sizeof n, "%d:%02d", s / 60, s % 60);
+    SetText(v.time, n);
+    std::snprintf(n, sizeof n, "%d", r.layers);
+    SetText(v.layers, n);
+    std::snprintf(n, sizeof n, "%d", r.kills);
+    SetText(v.kills, n);
+    SetText(v.ended, r.ended);
+    if (GameObject* m = v.marker.Get()) m->SetActive(r.mine);
+    if (UIButton* w = v.watch.Get()) w->gameObject().SetActive(r.watchable);
   }
-  if (UIText* s = status.Get()) s->SetText(table.best.empty() ? "NO RUNS YET: PLAY A GAME" : "");
+  SetText(status, status_);
+}
+
+void ScoresPanel::Describe(int row) {
+  if (row >= 0 && size_t(row) < rows_.size()) SetText(status, rows_[size_t(row)].details);
 }
 
 void ScoresPanel::Watch(int row) {
-  if (row < 0 || row >= kRows || replays_[size_t(row)].empty()) return;
-  std::string error;
-  auto replay = Runs::Load(Runs::RunsFolder() + "/" + replays_[size_t(row)], error, Time::fixedFrameTime());
-  if (!replay) {
-    LF_WARN("cannot watch: %s", error.c_str());
-    if (UIText* s = status.Get()) s->SetText("THIS REPLAY CANNOT BE WATCHED (SEE THE LOG)");
+  if (size_t(shown_) >= tabs_.size() || row < 0 || size_t(row) >= rows_.size()) return;
+  ScoresTab& tab = tabs_[size_t(shown_)];
+  std::string why;
+  if (!tab.watch || !tab.watch(row, why)) {
+    if (!why.empty()) SetText(status, why);
     return;
   }
-  Runs::Watch(std::move(*replay), false);
+  Screens::ReturnTo(Screen::Scores);  // the replay's end comes back here
   gameObject().scene().LoadScene("Main");
 }
 

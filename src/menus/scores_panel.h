@@ -1,34 +1,92 @@
 #pragma once
-// The main menu's score table: the ten best runs (score, date, seed, time, layers, kills,
-// weapon, what ended them), each with a WATCH button that plays its replay. Filled from
-// the stored table every time it opens.
+// SCORES: a panel of tabs over one table of rows. THIS DEVICE lists the ten best runs
+// stored here; more tabs (the world's boards) plug in through AddTab with rows of the same
+// shape: rank, score, time, layers, kills, what ended the run, a daily mark, and WATCH.
+// The row that has the focus tells its details (when, seed, weapon) under the table.
+// The tab shown is filled afresh every time the panel opens or the tab changes.
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/math.h"
 
 namespace lf {
 
 class UIButton;
 class UIText;
 
+/// One line of a table as SCORES shows it, whichever board it comes from.
+struct ScoreRow {
+  int rank = 0;
+  int score = 0;
+  float seconds = 0;
+  int layers = 0;
+  int kills = 0;
+  std::string ended;       ///< what ended the run, short ("PIT", "TANK", "LEFT")
+  std::string details;     ///< under the table while the row has the focus
+  bool daily = false;      ///< a daily challenge's run
+  bool mine = false;       ///< the player's own row (marked)
+  bool watchable = false;  ///< WATCH plays it
+};
+
+/// A tab of SCORES: its title, how it fills its rows, and how WATCH plays one.
+struct ScoresTab {
+  std::string title;
+  /// Fills `rows` (ScoresPanel::kRows at most) and `status` ("NO RUNS YET", "OFFLINE").
+  std::function<void(std::vector<ScoreRow>& rows, std::string& status)> fill;
+  /// Plays the run of row `index` (of the rows last filled); false leaves the panel open.
+  std::function<bool(int index, std::string& status)> watch;
+};
+
 class ScoresPanel : public Component {
   LF_COMPONENT(ScoresPanel)
 
  public:
   static constexpr int kRows = 10;
-  std::array<Ref<UIText>, kRows> rows;
-  std::array<Ref<UIButton>, kRows> watch;
-  Ref<UIText> status;  ///< "NO RUNS YET", or why a replay cannot be watched
+  static constexpr int kTabs = 3;
 
-  /// Reads the table and fills the rows.
+  /// The widgets of one line of the table.
+  struct RowView {
+    ObjectHandle root;    ///< the line (hidden when unused)
+    ObjectHandle marker;  ///< the plate behind the player's own row
+    Ref<UIText> rank, tag, score, time, layers, kills, ended;
+    Ref<UIButton> watch;
+  };
+  std::array<RowView, kRows> rows;
+  std::array<Ref<UIButton>, kTabs> tabButtons;
+  Ref<UIButton> backButton;
+  Ref<UIText> status;                        ///< the focused row's details, or the tab's status
+  Color chosenTabColor{1, 0.85f, 0.35f, 1};  ///< the label of the tab shown
+  Color otherTabColor{0.9f, 0.95f, 1, 1};
+
+  /// THIS DEVICE comes first (added when the panel is built); world boards add theirs.
+  void AddTab(ScoresTab tab);
+  size_t tabCount() const { return tabs_.size(); }
+  int shownTab() const { return shown_; }
+  /// Shows tab `index` (filled afresh) and puts the focus on its first WATCH, its tab or BACK.
+  void ShowTab(int index);
+  /// Fills the tab shown again.
   void Refresh();
-  /// Plays the replay of row `row` (from 0).
+  /// WATCH on line `row` (from 0) of the tab shown.
   void Watch(int row);
+  /// The focused line's details under the table.
+  void Describe(int row);
+  const std::vector<ScoreRow>& shownRows() const { return rows_; }
+
+  /// The stored table of this device as rows (the THIS DEVICE tab).
+  static ScoresTab DeviceTab();
 
  private:
-  std::array<std::string, kRows> replays_;
+  std::vector<ScoresTab> tabs_;
+  std::vector<ScoreRow> rows_;
+  std::string status_;
+  int shown_ = 0;
 };
+
+/// What ended a run in a word or two for a table's narrow column ("" when left: "LEFT").
+std::string ShortCause(const std::string& kind);
 
 }  // namespace lf

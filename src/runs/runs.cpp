@@ -304,6 +304,7 @@ void SaveRun() {
   e.cause = r.summary.cause;
   if (saved) e.replay = name;
   else e.replay.clear();
+  e.daily = r.daily;
   ScoreTable& table = CurrentTable();
   s.lastDailyRank = 0;
   s.lastRank = table.Insert(e, r.daily, &s.lastDailyRank);
@@ -614,6 +615,7 @@ std::string_view Runs::StandingText() {
   // Written in a buffer of its own: the game over asks for it without allocating.
   static char text[64];
   int n = 0;
+  if (s.entry.Empty()) return {};  // nothing to celebrate
   if (!s.gameDaily.empty() && s.lastDailyRank > 0)
     n = std::snprintf(text, sizeof text, "%d%s TODAY", s.lastDailyRank, OrdinalSuffix(s.lastDailyRank));
   else if (s.lastRank > 0)

@@ -17,8 +17,10 @@ namespace {
 using nlohmann::json;
 
 json ToJson(const ScoreEntry& e) {
-  return {{"score", e.score}, {"date", e.date},     {"seed", e.seed},   {"seconds", e.seconds}, {"layers", e.layers},
-          {"kills", e.kills}, {"weapon", e.weapon}, {"cause", e.cause}, {"replay", e.replay}};
+  json j = {{"score", e.score}, {"date", e.date},     {"seed", e.seed},   {"seconds", e.seconds}, {"layers", e.layers},
+            {"kills", e.kills}, {"weapon", e.weapon}, {"cause", e.cause}, {"replay", e.replay}};
+  if (!e.daily.empty()) j["daily"] = e.daily;  // only the daily challenge's runs are marked
+  return j;
 }
 
 // Throws (nlohmann's type errors) on a malformed entry: the whole file is then corrupt.
@@ -33,14 +35,14 @@ ScoreEntry FromJson(const json& j) {
   e.weapon = j.at("weapon").get<std::string>();
   e.cause = j.at("cause").get<std::string>();
   e.replay = j.at("replay").get<std::string>();
+  e.daily = j.value("daily", std::string());  // tables written before the mark have none
   return e;
 }
 
 std::vector<ScoreEntry> ListFromJson(const json& j) {
   std::vector<ScoreEntry> list;
   for (const json& e : j.at("entries")) list.push_back(FromJson(e));
-  std::stable_sort(list.begin(), list.end(),
-                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
+  std::stable_sort(list.begin(), list.end(), Outranks);
   if (list.size() > ScoreTable::kKept) list.resize(ScoreTable::kKept);
   return list;
 }
@@ -71,8 +73,7 @@ ScoreEntry TakeSpare() {
 }
 
 int Place(std::vector<ScoreEntry>& list, const ScoreEntry& entry) {
-  auto at = std::upper_bound(list.begin(), list.end(), entry.score,
-                             [](int score, const ScoreEntry& e) { return score > e.score; });
+  auto at = std::upper_bound(list.begin(), list.end(), entry, Outranks);
   size_t index = size_t(at - list.begin());
   if (index >= ScoreTable::kKept) return 0;
   if (list.size() >= ScoreTable::kKept) {
@@ -96,7 +97,8 @@ void ScoreTable::MakeRoomForNewEntries() {
   if (had >= kSpares) return;
   spares.resize(kSpares);
   for (size_t i = had; i < kSpares; i++)
-    for (std::string* text : {&spares[i].date, &spares[i].weapon, &spares[i].cause, &spares[i].replay})
+    for (std::string* text :
+         {&spares[i].date, &spares[i].weapon, &spares[i].cause, &spares[i].replay, &spares[i].daily})
       text->reserve(kRoom);
 }
 
@@ -146,7 +148,7 @@ using json_text::Real;
 
 bool AllPlain(const std::vector<ScoreEntry>& list) {
   for (const ScoreEntry& e : list)
-    if (!Plain(e.date) || !Plain(e.weapon) || !Plain(e.cause) || !Plain(e.replay)) return false;
+    if (!Plain(e.date) || !Plain(e.weapon) || !Plain(e.cause) || !Plain(e.replay) || !Plain(e.daily)) return false;
   return true;
 }
 
@@ -163,6 +165,7 @@ void WriteList(std::string& out, int depth, const std::vector<ScoreEntry>& list)
       Indent(out, depth + 2);
       out += "{\n";
       Key(out, d, "cause"), Quoted(out, e.cause), out += ",\n";
+      if (!e.daily.empty()) Key(out, d, "daily"), Quoted(out, e.daily), out += ",\n";
       Key(out, d, "date"), Quoted(out, e.date), out += ",\n";
       Key(out, d, "kills"), Integer(out, e.kills), out += ",\n";
       Key(out, d, "layers"), Integer(out, e.layers), out += ",\n";

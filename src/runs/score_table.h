@@ -21,7 +21,17 @@ struct ScoreEntry {
   std::string weapon;  ///< the weapon held at the end
   std::string cause;   ///< the kind that dealt the killing damage ("" if the player left)
   std::string replay;  ///< the replay's file name in runs/ ("" if it could not be saved)
+  std::string daily;   ///< the daily challenge's day "YYYY-MM-DD" ("" for another game)
+
+  /// A run that scored nothing or was left: it never takes the place of a real one.
+  bool Empty() const { return score <= 0 || cause.empty(); }
 };
+
+/// Whether `a` ranks above `b` in a table: real runs above empty ones, then the higher score.
+inline bool Outranks(const ScoreEntry& a, const ScoreEntry& b) {
+  if (a.Empty() != b.Empty()) return b.Empty();
+  return a.score > b.score;
+}
 
 class ScoreTable {
  public:
@@ -44,7 +54,8 @@ class ScoreTable {
 
   /// Puts a game in its place among the ten best (and among that day's ten, for a daily
   /// challenge). Returns its rank, 1 for the best, or 0 if it did not make the ten; a game
-  /// that ties an older one ranks below it. The daily rank goes to `dailyRank`.
+  /// that ties an older one ranks below it, and an empty run (Empty()) below every real one. The daily rank goes to
+  /// `dailyRank`.
   int Insert(const ScoreEntry& entry, std::string_view dailyDate = {}, int* dailyRank = nullptr);
   /// Makes the room for entries that tables still filling up take (the best table and two
   /// days' challenge tables), so that no game over but the one that does this allocates.

@@ -16,6 +16,7 @@
 #include "engine/time.h"
 #include "engine/trace.h"
 #include "engine/ui/ui.h"
+#include "menus/screens.h"
 #include "score/score_controller.h"
 
 namespace lf {
@@ -76,6 +77,7 @@ void GameOverController::GameOver() {
                              {"seconds", timeSurvived},
                              {"layers", layers},
                              {"kills", kills}});
+  Screens::Show(Screen::GameOver);
   StartRoutine("StartEndGame", StartEndGame());
 }
 
@@ -124,7 +126,8 @@ Routine GameOverController::ShowScores() {
   co_await WaitSeconds(timeBetweenDisplays);
   ShowChild(5);
   SetChildText(5, bestScore);
-  if (GameObject* c = newBestCallout.Get()) c->SetActive(newBest);
+  // A game that scored nothing keeps its stored best (the first one counts) but is no feat.
+  if (GameObject* c = newBestCallout.Get()) c->SetActive(newBest && finalScore > 0);
   co_await WaitSeconds(timeBetweenDisplays);
   if (UIText* t = restartText.Get()) {
     PlayDevice d = CurrentPlayDevice();

@@ -56,6 +56,39 @@ TEST(ScoreTable, TheRankSaysWhereTheNewGameWentAndZeroOutsideTheTen) {
   EXPECT_EQ(tie.best[3].replay, "");
 }
 
+TEST(ScoreTable, RunsThatScoredNothingOrWereLeftNeverDisplaceRealOnes) {
+  auto ended = [](int score, const char* cause) {
+    ScoreEntry e = Game(score);
+    e.cause = cause;
+    return e;
+  };
+  ScoreTable t;
+  for (int s = 100; s <= 1000; s += 100) t.Insert(ended(s, "Pit"));  // full of real runs
+  struct Case {
+    const char* what;
+    ScoreEntry entry;
+    int rank;
+  };
+  const Case cases[] = {
+      {"a game over with no points", ended(0, "Pit"), 0},
+      {"a game left with points", ended(5000, ""), 0},
+      {"a real run", ended(150, "Turret"), 10},
+  };
+  for (const Case& c : cases) {
+    ScoreTable fresh = t;
+    EXPECT_EQ(fresh.Insert(c.entry), c.rank) << c.what;
+    EXPECT_EQ(fresh.best.size(), ScoreTable::kKept) << c.what;
+  }
+  // With room left the empty runs are kept, below every real one, and a real run passes them.
+  ScoreTable some;
+  some.Insert(ended(0, "Pit"));
+  some.Insert(ended(900, ""));
+  EXPECT_EQ(some.Insert(ended(10, "Pit")), 1);
+  ASSERT_EQ(some.best.size(), 3u);
+  EXPECT_EQ(some.best[1].score, 900);
+  EXPECT_EQ(some.best[2].score, 0);
+}
+
 TEST(ScoreTable, ADailyGameGoesInItsDaysTableTooAndOnlyThirtyDaysAreKept) {
   ScoreTable t;
   int dailyRank = -1;
@@ -160,6 +193,8 @@ std::string LibraryText(const ScoreTable& t) {
                    {"weapon", e.weapon},
                    {"cause", e.cause},
                    {"replay", e.replay}});
+    for (size_t i = 0; i < entries.size(); i++)
+      if (!entries[i].daily.empty()) a[i]["daily"] = entries[i].daily;
     return json{{"entries", a}};
   };
   json daily = json::object();
@@ -175,6 +210,11 @@ ScoreEntry Full(int score, float seconds, const char* weapon, const char* cause,
   e.kills = -score % 7;
   e.weapon = weapon;
   e.cause = cause;
+  return e;
+}
+
+ScoreEntry Daily(ScoreEntry e) {
+  e.daily = "2026-01-05";
   return e;
 }
 
@@ -203,6 +243,7 @@ TEST_P(ScoreTableText, IsByteForByteTheLibrarysLayoutAndReadsBack) {
     EXPECT_EQ(back.best[i].seconds, t.best[i].seconds) << i;
     EXPECT_EQ(back.best[i].replay, t.best[i].replay) << i;
     EXPECT_EQ(back.best[i].weapon, t.best[i].weapon) << i;
+    EXPECT_EQ(back.best[i].daily, t.best[i].daily) << i;
   }
   EXPECT_EQ(back.daily.size(), t.daily.size());
   std::filesystem::remove_all(dir);
@@ -223,6 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {Full(10, 2.5f, "BasicGun", "Pit", "a.lfr")},
                  {{"2026-01-04", {}},
                   {"2026-01-05", {Full(30, 33.3f, "BasicGun", "Pit", "b.lfr"), Full(20, 1.0f, "X", "", "")}}}},
+        TextCase{"DailyMarks",
+                 {Daily(Full(40, 2.5f, "BasicGun", "Pit", "c.lfr")), Full(10, 2.5f, "BasicGun", "Pit", "")},
+                 {{"2026-01-05", {Daily(Full(40, 2.5f, "BasicGun", "Pit", "c.lfr"))}}}},
         TextCase{"NotPlainAscii",
                  {Full(10, 2.5f, "Kanone \xc3\xbc", "tab\there", "x")},
                  {{"2026-01-05", {Full(1, 1.5f, "BasicGun", "new\nline", "")}}}}),

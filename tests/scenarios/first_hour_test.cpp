@@ -147,5 +147,68 @@ TEST(FirstHour, AClickTheUITakesIsNoShot) {
   }
 }
 
+TEST(FirstHour, BackLeavesEveryScreenForTheOneBefore) {
+  // Each screen opened from the menu, then backed out of with Escape (a real key press).
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<std::string> screens;
+  };
+  const Case cases[] = {
+      {"SCORES", "0.2 any\n2 ui ScoresButton\n3 key Escape\n", {"title", "menu", "scores", "menu"}},
+      {"the daily screen", "0.2 any\n2 ui DailyButton\n3 key Escape\n", {"title", "menu", "daily", "menu"}},
+      {"the options", "0.2 any\n2 ui OptionsButton\n3 key Escape\n", {"title", "menu", "options", "menu"}},
+      {"the controls",
+       "0.2 any\n2 ui OptionsButton\n2.5 ui ControlsButton\n3 key Escape\n",
+       {"title", "menu", "options", "controls", "options"}},
+  };
+  for (const Case& c : cases) {
+    GameRun run = Play("back", c.script, {"--seconds", "4"});
+    EXPECT_EQ(run.Screens(), c.screens) << c.what;
+  }
+}
+
+TEST(FirstHour, GamesAndReplaysEndOnTheScreenTheyWereStartedFrom) {
+  fs::path prefs = fs::temp_directory_path() / "layerfall-first-hour-return";
+  fs::remove_all(prefs);
+  fs::create_directories(prefs);
+  auto play = [&](const std::string& script, std::vector<std::string> args) {
+    fs::path in = prefs / "input.txt", trace = prefs / "trace.jsonl";
+    std::ofstream(in) << script;
+    std::vector<std::string> all = {"layerfall", "--headless", "--prefs", prefs.string(),
+                                    "--input",   in.string(),  "--trace", trace.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    EXPECT_EQ(RunApp(int(argv.size()), argv.data()), 0);
+    std::vector<std::string> screens;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+      if (json e = json::parse(line, nullptr, false); e.is_object() && e["event"] == "screen")
+        screens.push_back(e["name"]);
+    return screens;
+  };
+  // PLAY, then QUIT TO MENU from the pause: back on the menu, not the title.
+  EXPECT_EQ(play("0.2 any\n1.5 ui PlayButton\n3 key Escape\n3.5 ui QuitToMenuButton\n", {"--seconds", "5"}),
+            (std::vector<std::string>{"title", "menu", "pause", "menu"}));
+  // A game left from a game begun without the menu also lands on the menu.
+  EXPECT_EQ(play("1 key Escape\n1.5 ui QuitToMenuButton\n", {"--scene", "Main", "--seconds", "3"}),
+            (std::vector<std::string>{"pause", "menu"}));
+  // The daily screen's PLAY, left from the pause: back on the daily screen, one attempt counted.
+  EXPECT_EQ(play("0.2 any\n1.5 ui DailyButton\n2 ui DailyPlayButton\n3 key Escape\n3.5 ui QuitToMenuButton\n",
+                 {"--seconds", "5"}),
+            (std::vector<std::string>{"title", "menu", "daily", "pause", "daily"}));
+  fs::remove_all(prefs);
+}
+
+TEST(FirstHour, TheIdleDemoWaitsWhileSCORESIsReadAndEndsWhereItBegan) {
+  // Thirty-five idle seconds on SCORES: no demo.
+  GameRun reading = Play("demo-scores", "0.2 any\n2 ui ScoresButton\n", {"--seconds", "40"});
+  EXPECT_EQ(reading.Named("scene").size(), 1u) << "the demo started over SCORES";
+  // Idle on the menu: the demo, then a key brings back the menu, not the title.
+  GameRun idle = Play("demo-menu", "0.2 any\n45 key Space\n", {"--seconds", "47"});
+  EXPECT_EQ(idle.Screens(), (std::vector<std::string>{"title", "menu", "menu"}));
+}
+
 }  // namespace
 }  // namespace lf

@@ -18,8 +18,8 @@
 namespace lf {
 namespace {
 
-constexpr uint64_t kGoldenSessionHash = 0x8abfa5c4f843866bull;
-constexpr uint64_t kGoldenTraceHash = 0xc74ed604ac0f8fe4ull;
+constexpr uint64_t kGoldenSessionHash = 0x802c0d1c386940e5ull;
+constexpr uint64_t kGoldenTraceHash = 0xfcd7a23eddae55a0ull;
 
 std::string RunOnce(const std::filesystem::path& dir, int index) {
   std::filesystem::path script = dir / "drive.txt";

@@ -86,26 +86,26 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedGame{"game-over-at-seven-minutes.lfr",
                      25951,
                      1318473,
-                     0x674ae070698ff622ull,
+                     0x8ceee095afb9d5e4ull,
                      {kGameOver, kGnasty, kTank, kPickup, kPowerUp}},
         // ...and the game its restart began, on the next game's seed, cut at 900 s.
         RecordedGame{"restart-after-a-game-over.lfr",
                      27691,
                      1323295,
-                     0x5ba65f5a04db1a80ull,
+                     0xb2fe2640f94c48ebull,
                      {kGnasty, kTank, kPickup, kPowerUp}},
         // --seed 8 --seconds 1100: both bosses, over at 17 minutes.
         RecordedGame{"both-bosses-then-game-over.lfr",
                      62763,
                      12204334,
-                     0xf49fd486ff7885f0ull,
+                     0x44cd37014bb6b2b4ull,
                      {kGameOver, kGnasty, kTank, kSnake}},
         // --seed 2 --seconds 400.
         RecordedGame{
-            "gnasty-cut-at-seven-minutes.lfr", 24000, 2116707, 0x9ac843709f2c8d40ull, {kGnasty, kPickup, kPowerUp}},
+            "gnasty-cut-at-seven-minutes.lfr", 24000, 2116707, 0xdfccce4863044cbfull, {kGnasty, kPickup, kPowerUp}},
         // --seed 16 --bot-skill 0.6 --seconds 500: the second game, after an early game over.
         RecordedGame{
-            "second-game-cut-at-seven-minutes.lfr", 24707, 2145981, 0xdbdc9575ed3cc228ull, {kPickup, kPowerUp}}),
+            "second-game-cut-at-seven-minutes.lfr", 24707, 2145981, 0xd8df351b16a86533ull, {kPickup, kPowerUp}}),
     [](const ::testing::TestParamInfo<RecordedGame>& info) {
       std::string name;
       for (const char* c = info.param.file; *c && *c != '.'; c++)

@@ -51,6 +51,8 @@ std::vector<std::string> Game(const std::vector<std::string>& trace, const char*
     }
     if (!in) continue;
     if (line.find(closing) != std::string::npos) return game;
+    // The screens name what the viewer shows (a replay is one), not what the game did.
+    if (line.find("\"event\":\"screen\"") != std::string::npos) continue;
     game.push_back(line);
   }
   return {};
@@ -133,6 +135,7 @@ TEST_F(ReplayRun, AGameOverAndAGameCutShortBothPlayBackEventForEvent) {
       }
       if (seen != n + 1) continue;
       if (line.find("\"event\":\"run_saved\"") != std::string::npos) return game;
+      if (line.find("\"event\":\"screen\"") != std::string::npos) continue;  // the viewer's, as in Game()
       game.push_back(line);
     }
     return std::vector<std::string>{};

@@ -43,6 +43,8 @@
 #include "pickups/power_ups.h"
 #include "autopilot/autopilot.h"
 #include "player/health_controller.h"
+#include "menus/daily_panel.h"
+#include "menus/screens.h"
 #include "runs/replay_bar.h"
 #include "runs/run_watcher.h"
 #include "runs/runs.h"
@@ -452,6 +454,9 @@ void AddReplayBar(Scene& scene) {
 void BuildMainScene(Scene& scene) {
   // Before anything in the scene draws a number: the seed and the recording start here.
   Runs::BeginGame();
+  Screens::Show(Runs::playingBack() ? Screen::Replay : Screen::None);
+  if (!Runs::playingBack() && !DemoMode::active() && !Runs::gameDaily().empty())
+    DailyPanel::CountAttempt(Runs::gameDaily());
   scene.CreateObject("RunWatcher").Add<RunWatcher>();
   // Watching in a window: the replay's bar over the game (never headless, where a frame
   // saved as a picture must be the recorded game's own).

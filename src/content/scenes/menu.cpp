@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/layer_setup.h"
+#include "content/scenes/score_screens.h"
 #include "content/sound/sounds.h"
 #include "content/ui_kit.h"
 #include "core/types.h"
@@ -184,7 +185,8 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
       cell("FlashingButton", "FLASHING: FULL", 1, 184, Call<&OptionsController::ToggleReducedFlashing>(options)).label;
   options.shotsLabel =
       cell("ShotsButton", "SHOTS: STANDARD", 0, 220, Call<&OptionsController::ToggleColourSafeShots>(options)).label;
-  cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls));
+  UIButton* controlsButton = cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls)).button;
+  options.controlsButton = controlsButton;
   MenuButton b =
       Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 258}, {216, 30}, std::move(back), UISounds::Cue::Back);
   // Backing out does what BACK does, with its cue; the callback holds the button, so it
@@ -254,7 +256,7 @@ void BuildMenuScene(Scene& scene) {
     const msg::Message* message;
   };
   const Entry entries[] = {{"PlayButton", "PLAY", &msg::kStartSoloGame},
-                           {"DailyButton", "DAILY", &msg::kStartDailyGame},
+                           {"DailyButton", "DAILY", nullptr},
                            {"ScoresButton", "SCORES", &msg::kOpenScores},
                            {"OptionsButton", "OPTIONS", &msg::kOpenOptionsPanel},
                            {"QuitButton", "QUIT", &msg::kQuitGame}};
@@ -264,45 +266,36 @@ void BuildMenuScene(Scene& scene) {
   const int shown = 5;
 #endif
   for (int i = 0; i < shown; i++) {
-    MenuButton b = Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, -76.0f + 38.0f * float(i)},
-                          {240, 32}, Message(root, *entries[i].message));
+    MenuButton b =
+        Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, -76.0f + 38.0f * float(i)}, {240, 32},
+               entries[i].message ? Message(root, *entries[i].message) : Call<&MainMenuController::OpenDaily>(menu));
     fade.buttons.push_back(b.image);
     FadeWithImage& f = b.label->gameObject().Add<FadeWithImage>();
     f.image = b.image;
     f.text = b.label;
     b.label->color.a = 0;
     if (i == 0) menu.playButton = b.button;
+    if (i == 1) menu.dailyOpenButton = b.button;
+    if (i == 2) menu.scoresOpenButton = b.button;
     if (i == 3) menu.optionsOpenButton = b.button;
   }
 
-  // The score table, in place of the buttons: a row per run, each with its WATCH.
-  GameObject& scores = ui::Panel(root, "ScoresPanel", Centred({0.5f, 0.5f}, {0, 0}, {620, 330}));
-  ScoresPanel& table = scores.Add<ScoresPanel>();
-  ui::Label(scores, "ScoresTitle", "BEST RUNS", Centred({0.5f, 0}, {0, 18}, {600, 20}), 2, ui::kGold);
-  for (int i = 0; i < ScoresPanel::kRows; i++) {
-    float y = 48 + 24.0f * float(i);
-    std::string n = std::to_string(i + 1);
-    UIText& row = ui::Label(scores, "ScoreRow" + n, "", ui::Pinned({0, 0}, {12, y}, {520, 16}), 1, ui::kText);
-    row.align = TextAlign::Left;
-    table.rows[size_t(i)] = &row;
-    table.watch[size_t(i)] = Button(scores, ("WatchButton" + n).c_str(), "WATCH", {1, 0}, {-44, y + 8}, {72, 20},
-                                    [ref = Ref<ScoresPanel>(&table), i] {
-                                      if (ScoresPanel* p = ref.Get()) p->Watch(i);
-                                    })
-                                 .button;
-  }
-  table.status = &ui::Label(scores, "ScoresStatus", "", Centred({0.5f, 1}, {0, -50}, {600, 16}), 1, ui::kDim);
-  Button(scores, "ScoresBackButton", "BACK", {0.5f, 1}, {0, -22}, {160, 28}, Message(root, msg::kCloseScores),
-         UISounds::Cue::Back);
-  menu.scoresPanel = scores.handle();
+  // SCORES and the daily screen, in place of the buttons.
+  menu.scoresPanel = BuildScoresPanel(root, Message(root, msg::kCloseScores)).handle();
+  menu.dailyPanel =
+      BuildDailyPanel(root, Message(root, msg::kStartDailyGame), Call<&MainMenuController::CloseDaily>(menu)).handle();
+  menu.logo = logo.handle();
 
   GameObject& optionsPanel = AddOptionsPanel(root, options, Call<&MainMenuController::GoBackToMainPanel>(menu),
                                              Call<&MainMenuController::OpenControls>(menu));
   menu.optionsPanel = optionsPanel.handle();
   menu.optionsFirst = Ref<UISelectable>(options.sfxSlider.Get());
+  menu.optionsControls = Ref<UISelectable>(options.controlsButton.Get());
   MenuHint& hint = root.Add<MenuHint>();
-  hint.words = "ARROWS / STICK: CHOOSE    ENTER / A: CONFIRM    ESC / B: BACK";
-  hint.label = &ui::Label(root, "Hint", hint.words, Centred({0.5f, 1}, {0, -14}, {760, 14}), 1, ui::kDim);
+  hint.words = "ARROWS: CHOOSE   ENTER: CONFIRM   ESC: BACK";
+  hint.label =
+      &ui::Label(root, "Hint", hint.words, Centred({0.5f, 1}, {0, -12}, {620, 16}), ui::Metrics().text, ui::kDim);
+  menu.hint = hint.label->gameObject().handle();
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
   BindingsScreen::BuildBindingsScreen(bindings);

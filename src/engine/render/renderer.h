@@ -118,6 +118,8 @@ class Renderer {
     int drawn = 0;     ///< sent to SDL
     int culled = 0;    ///< world commands outside the view
     int batches = 0;   ///< geometry calls (batching renderers; 0 on the software one)
+    /// The height of the smallest capital letter drawn, in window pixels (0: no text).
+    float smallestTextPx = 0;
   };
   const FrameInfo& lastFrame() const { return info_; }
   /// The commands of the last drawn frame, as collected (before sorting).

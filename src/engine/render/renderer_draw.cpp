@@ -222,6 +222,10 @@ void Renderer::RenderCommand(const DrawCommand& c) {
         px = float(std::max(1, c.textScale) * uiScale());
         top = toOutput(c.position);
       }
+      if (c.color.a > 0.01f) {
+        const float letter = px * float(PixelFont::kAscent) * (output_.y > 0 ? window_.y / output_.y : 1.0f);
+        if (info_.smallestTextPx == 0 || letter < info_.smallestTextPx) info_.smallestTextPx = letter;
+      }
       SDL_Point fontAt;
       SDL_Texture* font = b.FontTexture(fontAt);
       float penX = top.x, penY = top.y;

@@ -111,12 +111,19 @@ void UIImage::Emit(DrawList& out, const UIBox& rect, float alpha, Color tint, in
   AddRect(out, rect, c, order);
 }
 
+int UIText::DrawnScale(int uiScale) const {
+  const int perFontPixel = std::max(1, uiScale) * PixelFont::kAscent;
+  const int least = (std::max(1, minimumLetterPx) + perFontPixel - 1) / perFontPixel;
+  return std::max({1, scale, least});
+}
+
 void UIText::Emit(DrawList& out, const UIBox& rect, float alpha, Color, int16_t order) {
   if (text_.empty()) return;
   Color c = color;
   c.a *= alpha;
   if (c.a <= 0) return;
-  int s = std::max(1, scale);
+  Engine* e = Engine::current();
+  int s = DrawnScale(e ? e->renderer().uiScale() : 1);
   float w = float(PixelFont::MeasureWidth(text_, s));
   float h = float(PixelFont::MeasureHeight(text_, s));
   float x = rect.min.x;

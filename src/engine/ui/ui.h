@@ -118,6 +118,11 @@ class UIText : public UIGraphic {
 
  public:
   int scale = 1;  ///< canvas pixels per font pixel
+  /// No capital letter is drawn shorter than this many window pixels: text that would be
+  /// is drawn at the next whole scale that reaches it (so lay out small text with room).
+  static inline int minimumLetterPx = 9;
+  /// The scale the text is drawn at with a canvas of `uiScale` output pixels per canvas pixel.
+  int DrawnScale(int uiScale) const;
   Color color = Color::White();
   TextAlign align = TextAlign::Center;
 

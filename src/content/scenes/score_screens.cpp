@@ -1,0 +1,155 @@
+#include "content/scenes/score_screens.h"
+
+#include <string>
+
+#include "content/ui_kit.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/ui/ui.h"
+#include "menus/daily_panel.h"
+#include "menus/main_menu.h"
+#include "menus/scores_panel.h"
+
+namespace lf::content {
+
+namespace {
+
+using ui::Centred;
+using ui::Pinned;
+
+// Backing out (Escape, the pad's B, a phone's back) does what the panel's BACK does.
+void BackOut(GameObject& panel, UIButton& back) {
+  UICanvasGroup& group = panel.Add<UICanvasGroup>();
+  group.onCancel = [button = Ref<UIButton>(&back)] {
+    UISounds::Play(UISounds::Cue::Back);
+    if (UIButton* b = button.Get(); b && b->onClick) b->onClick();
+  };
+}
+
+UIButton& MenuButton(GameObject& parent, const char* name, const char* label, const ui::Spot& at,
+                     std::function<void()> onClick, UISounds::Cue cue = UISounds::Cue::Confirm) {
+  UIButton& b = ui::Button(parent, name, label, at, std::move(onClick));
+  HighlightFix::AttachTo(b);
+  UISounds::Hook(b, cue);
+  return b;
+}
+
+// The table's columns: where each ends (right-aligned numbers) or starts (words), in
+// canvas pixels from the panel's left edge, for text at the kit's smallest scale.
+struct Column {
+  const char* heading;
+  float left, right;
+  TextAlign align;
+};
+constexpr Column kRank{"#", 4, 30, TextAlign::Right};
+constexpr Column kTag{"", 34, 46, TextAlign::Left};
+constexpr Column kScore{"SCORE", 40, 136, TextAlign::Right};
+constexpr Column kTime{"TIME", 148, 208, TextAlign::Right};
+constexpr Column kLayers{"LAYER", 222, 284, TextAlign::Right};
+constexpr Column kKills{"KILLS", 296, 358, TextAlign::Right};
+constexpr Column kEnded{"ENDED BY", 374, 530, TextAlign::Left};
+
+UIText& Cell(GameObject& row, const char* name, const Column& c, float height, Color color) {
+  UIText& t = ui::Label(row, name, "", Pinned({0, 0}, {c.left, 0}, {c.right - c.left, height}), ui::Metrics().text,
+                        color, c.align);
+  return t;
+}
+
+}  // namespace
+
+GameObject& BuildScoresPanel(GameObject& root, std::function<void()> back) {
+  const ui::LayoutMetrics& m = ui::Metrics();
+  const float width = 620, height = 344;
+  GameObject& panel = ui::Panel(root, "ScoresPanel", Centred({0.5f, 0.5f}, {0, 0}, {width, height}));
+  ScoresPanel& scores = panel.Add<ScoresPanel>();
+  scores.chosenTabColor = ui::kGold;
+  scores.otherTabColor = ui::kDim;
+
+  // The tabs along the top: THIS DEVICE now, room for two more.
+  const float tabWidth = (width - 16 - 2 * 6) / ScoresPanel::kTabs;
+  for (int i = 0; i < ScoresPanel::kTabs; i++) {
+    Ref<ScoresPanel> ref(&scores);
+    UIButton& tab = MenuButton(panel, ("ScoresTab" + std::to_string(i + 1)).c_str(), "",
+                               Pinned({0, 0}, {8 + float(i) * (tabWidth + 6), 6}, {tabWidth, m.tabHeight}), [ref, i] {
+                                 if (ScoresPanel* p = ref.Get()) p->ShowTab(i);
+                               });
+    tab.gameObject().SetActive(false);
+    scores.tabButtons[size_t(i)] = &tab;
+  }
+
+  const float headY = 6 + m.tabHeight + 8;
+  GameObject& head = ui::Element(panel, "ScoresHeadings", Pinned({0, 0}, {0, headY}, {width, m.textHeight}));
+  for (const Column* c : {&kRank, &kScore, &kTime, &kLayers, &kKills, &kEnded})
+    Cell(head, "Heading", *c, m.textHeight, ui::kDim).SetText(c->heading);
+
+  const float rowsY = headY + m.textHeight + 4;
+  for (int i = 0; i < ScoresPanel::kRows; i++) {
+    const std::string n = std::to_string(i + 1);
+    GameObject& row =
+        ui::Element(panel, "ScoreRow" + n, Pinned({0, 0}, {0, rowsY + float(i) * m.rowPitch}, {width, m.rowHeight}));
+    ScoresPanel::RowView& v = scores.rows[size_t(i)];
+    v.root = row.handle();
+    GameObject& marker = ui::Panel(row, "Mine", Pinned({0, 0}, {2, 0}, {width - 4, m.rowHeight}),
+                                   Color(ui::kAccent.r, ui::kAccent.g, ui::kAccent.b, 0.18f));
+    marker.SetActive(false);
+    v.marker = marker.handle();
+    v.rank = &Cell(row, "Rank", kRank, m.rowHeight, ui::kDim);
+    v.tag = &Cell(row, "Daily", kTag, m.rowHeight, ui::kAccent);
+    v.score = &Cell(row, "Score", kScore, m.rowHeight, ui::kText);
+    v.time = &Cell(row, "Time", kTime, m.rowHeight, ui::kText);
+    v.layers = &Cell(row, "Layers", kLayers, m.rowHeight, ui::kText);
+    v.kills = &Cell(row, "Kills", kKills, m.rowHeight, ui::kText);
+    v.ended = &Cell(row, "Ended", kEnded, m.rowHeight, ui::kText);
+    Ref<ScoresPanel> ref(&scores);
+    UIButton& watch = MenuButton(row, ("WatchButton" + n).c_str(), "WATCH",
+                                 Pinned({1, 0}, {-8, 0}, {m.smallButtonWidth, m.rowHeight}), [ref, i] {
+                                   if (ScoresPanel* p = ref.Get()) p->Watch(i);
+                                 });
+    watch.onSelect = [ref, i] {
+      UISounds::Play(UISounds::Cue::Move);
+      if (ScoresPanel* p = ref.Get()) p->Describe(i);
+    };
+    v.watch = &watch;
+  }
+
+  const float statusY = rowsY + float(ScoresPanel::kRows) * m.rowPitch + 4;
+  scores.status = &ui::Label(panel, "ScoresStatus", "", Pinned({0.5f, 0}, {0, statusY}, {width - 16, m.textHeight}),
+                             m.text, ui::kDim);
+  UIButton& backButton = MenuButton(panel, "ScoresBackButton", "BACK",
+                                    Centred({0.5f, 1}, {0, -6 - m.buttonHeight / 2}, {160, m.buttonHeight}),
+                                    std::move(back), UISounds::Cue::Back);
+  scores.backButton = &backButton;
+  BackOut(panel, backButton);
+  scores.AddTab(ScoresPanel::DeviceTab());
+  return panel;
+}
+
+GameObject& BuildDailyPanel(GameObject& root, std::function<void()> play, std::function<void()> back) {
+  const ui::LayoutMetrics& m = ui::Metrics();
+  const float width = 480, height = 330;
+  GameObject& panel = ui::Panel(root, "DailyPanel", Centred({0.5f, 0.5f}, {0, 0}, {width, height}));
+  DailyPanel& daily = panel.Add<DailyPanel>();
+  ui::Label(panel, "DailyTitle", "DAILY CHALLENGE", Pinned({0.5f, 0}, {0, 12}, {width - 20, 3 * 10}), 3, ui::kGold);
+  daily.date = &ui::Label(panel, "DailyDate", "", Pinned({0.5f, 0}, {0, 50}, {width - 20, m.textHeight}), m.text);
+  daily.seed = &ui::Label(panel, "DailySeed", "", Pinned({0.5f, 0}, {0, 50 + m.rowPitch}, {width - 20, m.textHeight}),
+                          m.text, ui::kDim);
+  daily.attempts = &ui::Label(panel, "DailyAttempts", "",
+                              Pinned({0.5f, 0}, {0, 58 + 2 * m.rowPitch}, {width - 20, m.textHeight}), m.text);
+  daily.best = &ui::Label(panel, "DailyBest", "",
+                          Pinned({0.5f, 0}, {0, 58 + 3 * m.rowPitch}, {width - 20, m.textHeight}), m.text, ui::kGold);
+  // The world's top three of the day go here: a heading and three lines' room.
+  const float worldY = 66 + 4 * m.rowPitch;
+  GameObject& world = ui::Element(panel, "DailyWorld", Pinned({0.5f, 0}, {0, worldY}, {width - 40, 4 * m.rowPitch}));
+  daily.world = world.handle();
+  UIButton& playButton =
+      MenuButton(panel, "DailyPlayButton", "PLAY",
+                 Centred({0.5f, 1}, {-90, -10 - m.buttonHeight / 2}, {160, m.buttonHeight}), std::move(play));
+  UIButton& backButton = MenuButton(panel, "DailyBackButton", "BACK",
+                                    Centred({0.5f, 1}, {90, -10 - m.buttonHeight / 2}, {160, m.buttonHeight}),
+                                    std::move(back), UISounds::Cue::Back);
+  daily.playButton = &playButton;
+  BackOut(panel, backButton);
+  return panel;
+}
+
+}  // namespace lf::content
