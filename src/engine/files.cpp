@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,33 @@ void PlatformSync(const std::string& path) {
   });
   // clang-format on
 #endif
+}
+
+// The lock of `folder` (its ".lock" file), waited for. A handle (-1 if none could be had,
+// errno set).
+int LockFolder(const std::string& folder) {
+  char path[4096];  // on the stack: a game over's save allocates nothing for it
+  const bool slash = !folder.empty() && folder.back() == '/';
+  if (std::snprintf(path, sizeof path, "%s%s.lock", folder.c_str(), slash ? "" : "/") >= int(sizeof path)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+#ifndef __EMSCRIPTEN__
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int lost = errno;
+    ::close(fd);
+    errno = lost;
+    return -1;
+  }
+#endif
+  return fd;
+}
+
+void UnlockFolder(int handle) {
+  if (handle >= 0) ::close(handle);  // closing lets the lock go
 }
 
 long ProcessId() { return long(::getpid()); }
@@ -323,6 +351,35 @@ Committer& Commits() {
 
 }  // namespace
 
+namespace {
+// This thread's folder lock: the handle and how many times it is held.
+thread_local int t_lockHandle = -1;
+thread_local int t_lockDepth = 0;
+}  // namespace
+
+Files::FolderLock::FolderLock(const std::string& folder) {
+  if (t_lockDepth > 0) {
+    t_lockDepth++;
+    held_ = true;
+    return;
+  }
+  int handle = sys::LockFolder(folder);
+  if (handle < 0) {
+    LF_WARN("cannot lock %s (%s): storing without waiting for other games", folder.c_str(), std::strerror(errno));
+    return;
+  }
+  t_lockHandle = handle;
+  t_lockDepth = 1;
+  held_ = true;
+}
+
+Files::FolderLock::~FolderLock() {
+  if (!held_) return;
+  if (--t_lockDepth > 0) return;
+  sys::UnlockFolder(t_lockHandle);
+  t_lockHandle = -1;
+}
+
 Files::AtomicWriter::~AtomicWriter() { Abandon(); }
 
 bool Files::AtomicWriter::Fail(const char* what, const std::string& file) {
@@ -390,7 +447,8 @@ bool Files::AtomicWriter::Commit() {
   int fd = fd_;
   fd_ = -1;
 #ifndef __EMSCRIPTEN__
-  if (Commits().Hand(fd, tmp_, path_)) return true;
+  // Under a folder lock the file is replaced before the lock goes: finished here.
+  if (t_lockDepth == 0 && Commits().Hand(fd, tmp_, path_)) return true;
 #endif
   return Finish(fd, tmp_, path_, error_);
 }

@@ -59,9 +59,29 @@ class Files {
   /// FinishWrites, waits for what is under way. (Browsers have no such thread: always off.)
   static void SetBackgroundCommits(bool on);
   static void FinishWrites();
+  /// Holds the lock of a folder the game stores in (its ".lock" file) for as long as it
+  /// lives: two games on one folder take turns to read a file, merge and replace it, so
+  /// that neither writes over what the other stored in between. Waits for the other game.
+  /// Taken again by the same thread while held, it just counts. While this thread holds
+  /// one, its atomic writes finish before they return (the rename inside the lock).
+  class FolderLock;
   /// Names of the files in a data sub-folder with the given ending, sorted. Folders only
   /// exist on desktop systems; elsewhere an index file "<folder>/index.txt" lists them.
   static std::vector<std::string> ListData(std::string_view folder, std::string_view ending);
+};
+
+class Files::FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  /// Whether the lock is held (false when the folder has no lock file to be had: then the
+  /// game goes on unlocked, as it would alone).
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
 };
 
 /// Open makes the temporary file beside `path` (and the folder if needed): named

@@ -33,7 +33,11 @@ struct Store {
   std::string path;  // "" when there is no usable folder
   Values values;
   bool canSave = false;
-  bool saveFailureSaid = false;
+  // The last failure said of each write (the backup's, the file's): a failure is said once
+  // for each cause, and one write's never hides the other's.
+  std::string backupFailureSaid, saveFailureSaid;
+  std::string diskText;          // the file as another game may have left it, read at each save
+  std::string folder;            // the file's folder, whose lock a save takes
   std::string lastGoodText;      // the file on disk as last read or written, for the .bak
   std::string text, backupPath;  // made at each save, kept for their room
   // The values lastGoodText was written from (valid after a save): a save with nothing
@@ -276,7 +280,8 @@ void Prefs::Open(const std::string& dir) {
   s.lastGoodText.clear();
   s.savedValid = false;
   s.canSave = false;
-  s.saveFailureSaid = false;
+  s.backupFailureSaid.clear();
+  s.saveFailureSaid.clear();
   s.scratch = false;
   std::string why;
   std::string folder = dir.empty() ? DefaultDir(why) : dir;
@@ -287,6 +292,7 @@ void Prefs::Open(const std::string& dir) {
   }
   if (folder.back() != '/') folder += '/';
   s.path = folder + "prefs.json";
+  s.folder = folder;
   if (!MakeFolders(folder, why)) {
     LF_WARN("preferences: %s; playing without saving", why.c_str());
     return;
@@ -430,6 +436,8 @@ void Prefs::EndScratch() {
   s.scratch = false;
 }
 
+bool Prefs::scratching() { return S().scratch; }
+
 void Prefs::HoldWrites(bool hold) { S().held = hold; }
 bool Prefs::writesHeld() { return S().held; }
 
@@ -441,18 +449,57 @@ void Prefs::Reset() {
   s.lastGoodText.clear();
   s.savedValid = false;
   s.canSave = false;
-  s.saveFailureSaid = false;
+  s.backupFailureSaid.clear();
+  s.saveFailureSaid.clear();
   s.scratch = false;
   s.beforeScratch.clear();
   s.ranges.clear();
   s.neverLower.clear();
 }
 
+namespace {
+
+// Another game on the same folder may have stored since this one last read or wrote the
+// file: a value that only goes up (the best score) takes the higher of the two, so that
+// the save never lowers what the other stored. Read into kept room, and parsed only when
+// the file is not what this game last wrote.
+void TakeHigherFromDisk(Store& s) {
+  if (s.neverLower.empty()) return;
+  if (s.diskText.capacity() < kTextRoom) s.diskText.reserve(kTextRoom);
+  if (!Files::ReadInto(s.path, FileKind::Prefs, s.diskText) || s.diskText == s.lastGoodText) return;
+  Values disk;
+  std::vector<std::string> dropped;
+  std::string why;
+  if (!Parse(s.diskText, disk, dropped, why)) return;
+  for (const std::string& key : s.neverLower) {
+    auto theirs = disk.find(key);
+    if (theirs == disk.end()) continue;
+    const int* high = std::get_if<int>(&theirs->second);
+    if (!high) continue;
+    auto ours = s.values.find(key);
+    if (ours == s.values.end()) s.values.emplace(key, *high);
+    else if (const int* mine = std::get_if<int>(&ours->second); !mine || *mine < *high) ours->second = *high;
+  }
+}
+
+// Says `why` unless it is what was last said for this write.
+void SayOnce(std::string& said, const char* what, const std::string& why, bool error) {
+  if (said == why) return;
+  said = why;
+  if (error) LF_ERROR("preferences: %s%s", what, why.c_str());
+  else LF_WARN("preferences: %s%s", what, why.c_str());
+}
+
+}  // namespace
+
 bool Prefs::Save() {
   Store& s = S();
   if (s.held) return true;
   if (s.path.empty() || !s.canSave || s.scratch) return false;
   if (s.savedValid && s.values == s.savedValues) return true;
+  // Another game may share the folder: the file is read, merged and replaced in its turn.
+  Files::FolderLock lock(s.folder);
+  TakeHigherFromDisk(s);
   std::string& text = s.text;
   // The two texts trade their storage at every write: both get room for a file of some
   // size, so that a later save (a longer file) grows neither.
@@ -468,15 +515,13 @@ bool Prefs::Save() {
   // The file about to be replaced becomes the backup first, so that at every moment one
   // good copy is on disk under one of the two names.
   s.backupPath.assign(s.path).append(".bak");
-  if (!s.lastGoodText.empty() && !WriteAtomically(s.backupPath, s.lastGoodText, why)) {
-    if (!s.saveFailureSaid) LF_WARN("preferences: no backup kept: %s", why.c_str());
-    s.saveFailureSaid = true;
-  }
+  if (!s.lastGoodText.empty() && !WriteAtomically(s.backupPath, s.lastGoodText, why))
+    SayOnce(s.backupFailureSaid, "no backup kept: ", why, false);
   if (!WriteAtomically(s.path, text, why)) {
-    if (!s.saveFailureSaid) LF_ERROR("preferences: %s", why.c_str());
-    s.saveFailureSaid = true;
+    SayOnce(s.saveFailureSaid, "", why, true);
     return false;
   }
+  s.saveFailureSaid.clear();  // a later failure is news again
   // The two texts trade places, so both keep their room for the next save.
   std::swap(s.lastGoodText, text);
   CopyValues(s.savedValues, s.values);

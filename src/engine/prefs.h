@@ -51,6 +51,7 @@ class Prefs {
   /// nothing until EndScratch, which puts every value back as it was at BeginScratch.
   static void BeginScratch();
   static void EndScratch();
+  static bool scratching();
   /// Path of the preferences file ("" before Open or when no folder is usable).
   static const std::string& path();
   /// Forgets everything in memory (tests).

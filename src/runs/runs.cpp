@@ -65,8 +65,13 @@ std::vector<ReplayFile::Setting> ReadSettings() {
   return list;
 }
 
+// Only the settings a game records: a run file naming any other key (the best score, the
+// volumes, the window) changes nothing.
 void ApplySettings(const std::vector<ReplayFile::Setting>& list) {
   for (const ReplayFile::Setting& st : list) {
+    if (std::find_if(std::begin(kGameSettings), std::end(kGameSettings),
+                     [&st](const char* key) { return st.key == key; }) == std::end(kGameSettings))
+      continue;
     if (st.kind == 1) Prefs::SetInt(st.key, st.i);
     else if (st.kind == 2) Prefs::SetFloat(st.key, st.f);
     else Prefs::DeleteKey(st.key);
@@ -130,6 +135,7 @@ struct State {
   std::vector<ReplayFile::Setting> watcherSettings;
   bool hadBest = false;
   int best = 0;
+  bool ownScratch = false;  // the playback began the preferences' scratch (and ends it)
 
   int lastRank = 0, lastDailyRank = 0;
   std::string lastSaved;
@@ -305,6 +311,9 @@ void SaveRun() {
   if (saved) e.replay = name;
   else e.replay.clear();
   e.daily = r.daily;
+  // Another game may share the folder: its table is read, this game put in, and the
+  // file replaced, all in this game's turn, so that neither loses the other's entries.
+  Files::FolderLock lock(s.setup.folder);
   ScoreTable& table = CurrentTable();
   s.lastDailyRank = 0;
   s.lastRank = table.Insert(e, r.daily, &s.lastDailyRank);
@@ -405,7 +414,10 @@ void Runs::BeginGame() {
     s.hadBest = Prefs::HasKey(kBestKey);
     s.best = Prefs::GetInt(kBestKey, 0);
     ApplyReplayClock(*s.playing);
-    // The game is judged against the best score it was played against; nothing stored changes.
+    // The game is judged against the best score it was played against; nothing stored
+    // changes, and whatever the playback changed in memory is undone when it ends.
+    s.ownScratch = !Prefs::scratching();
+    if (s.ownScratch) Prefs::BeginScratch();
     Prefs::HoldWrites(true);
     if (s.playing->hadBest) Prefs::SetInt(kBestKey, s.playing->best);
     else Prefs::DeleteKey(kBestKey);
@@ -540,9 +552,14 @@ void Runs::GameLeft() {
     if (Input* in = Input::current()) in->SetPlayback(nullptr);
     if (Engine* e = Engine::current()) e->SetHeld(false), e->SetSpeed(1);
     Prefs::HoldWrites(false);
-    if (s.hadBest) Prefs::SetInt(kBestKey, s.best);
-    else Prefs::DeleteKey(kBestKey);
-    ApplySettings(s.watcherSettings);
+    if (s.ownScratch) {
+      Prefs::EndScratch();  // every value as it was, the best (which never goes down) included
+    } else {
+      if (s.hadBest) Prefs::SetInt(kBestKey, s.best);
+      else Prefs::DeleteKey(kBestKey);
+      ApplySettings(s.watcherSettings);
+    }
+    s.ownScratch = false;
     LaunchOptions::current() = s.launch;
     bool leave = s.leaveWhenDone;
     s.playing.reset();
@@ -643,6 +660,8 @@ std::string Runs::TablePath() {
 void Runs::Reset() {
   State& s = S();
   Prefs::HoldWrites(false);
+  if (s.ownScratch) Prefs::EndScratch();
+  s.ownScratch = false;
   if (Input* in = Input::current()) in->SetPlayback(nullptr);
   s.playing.reset();
   s.decoder.reset();

@@ -28,9 +28,12 @@ int GameOverController::DecideBestScore(int score, bool* isNewBest) {
   int best = Prefs::GetInt("HighScore", 0);
   bool beat = !stored || best < score;
   if (beat) {
-    best = score;
     Prefs::SetInt("HighScore", score);
     Prefs::Save();
+    // Another game on the same folder may have stored a higher one meanwhile: the save
+    // keeps the higher, and this game is then no new best.
+    best = Prefs::GetInt("HighScore", score);
+    beat = best <= score;
   }
   if (isNewBest) *isNewBest = beat;
   return best;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,13 @@ TEST(Packer, CrcOfPiecesChainsToTheCrcOfTheWhole) {
     EXPECT_EQ(crc, whole) << "cut at " << cut;
   }
   EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);  // the check value of CRC-32
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 class RecordingTest : public ::testing::Test {
@@ -297,6 +306,40 @@ TEST_F(RecordingTest, ATableWrittenByAnotherGameMeanwhileIsReadAgainAndKept) {
   ASSERT_EQ(table.best.size(), 3u);
   EXPECT_EQ(table.best[0].score, 1000);
   EXPECT_EQ(Runs::lastRank(), 3);
+}
+
+// A run from a stranger names settings no game records (the best score, the volumes, the
+// window) and was played against a far higher best: watching it to the end changes nothing
+// the watcher has, in memory or on disk.
+TEST_F(RecordingTest, AWatchedRunLeavesEveryPreferenceAsItWas) {
+  Prefs::Open(dir.string());
+  Prefs::NeverLower("HighScore");
+  Prefs::SetInt("HighScore", 5000);
+  ASSERT_TRUE(Prefs::Save());
+  const std::string before = Slurp(dir / "prefs.json");
+  Play();
+  Runs::GameLeft();
+  std::string error;
+  auto run = Runs::Load((dir / Runs::lastSaved()).string(), error);
+  ASSERT_TRUE(run) << error;
+  run->hadBest = true;
+  run->best = 900000;
+  run->settings.push_back({"HighScore", 1, 123456789, 0});
+  run->settings.push_back({"MusicVolume", 2, 0, 0});
+  run->settings.push_back({"Fullscreen", 1, 1, 0});
+  run->settings.push_back({"ScreenShake", 2, 0, 0.25f});
+  Runs::Watch(std::move(*run), false);
+  Runs::BeginGame();
+  EXPECT_EQ(Prefs::GetFloat("ScreenShake", 1), 0.25f);  // the recorded game's own setting plays
+  for (int i = 0; i < 100; i++) engine->Frame(1 / 60.f);
+  Prefs::Save();  // as a game over or the options would, mid-playback
+  Runs::GameLeft();
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 5000);
+  EXPECT_FALSE(Prefs::HasKey("MusicVolume"));
+  EXPECT_FALSE(Prefs::HasKey("Fullscreen"));
+  EXPECT_FALSE(Prefs::HasKey("ScreenShake"));
+  Prefs::Save();
+  EXPECT_EQ(Slurp(dir / "prefs.json"), before);
 }
 
 }  // namespace
