@@ -1,26 +1,35 @@
 #pragma once
 // Every named message the game's objects send one another, in one list: its name, what
-// it carries, and whether a send must reach somebody (a send marked Required that
-// reaches no handler is logged and traced as missing_receiver). Senders and handlers use
-// these constants, never the names as text. Animation events name a handler the same way.
+// it carries, and whether a send must reach somebody. Every send of a message is held to
+// its line here: one marked Required that reaches no handler is traced as missing_receiver
+// (and logged, once per message), and one whose argument is of another kind than it
+// carries is logged once per message. Senders and handlers use these constants, never
+// the names as text. Animation events name a handler the same way.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "engine/message.h"
 
 namespace lf::msg {
 
-/// What a message carries (the engine's MessageArg alternatives).
-enum class Arg : uint8_t { None, Int, Float, Bool, Object, Component };
+/// What a message carries: the engine's MessageArg alternatives, in their order.
+enum class Arg : int8_t { None, Int, Float, Bool, Object, Component };
 
 struct Message {
   std::string_view name;
   Arg arg = Arg::None;
   Receiver receiver = Receiver::NotRequired;
 
-  constexpr operator MessageId() const { return MessageId(name); }
+  constexpr operator MessageId() const { return MessageId(name, receiver, int8_t(arg)); }
   constexpr operator std::string_view() const { return name; }
 };
+
+static_assert(std::is_same_v<std::variant_alternative_t<size_t(Arg::Int), MessageArg>, int32_t> &&
+              std::is_same_v<std::variant_alternative_t<size_t(Arg::Float), MessageArg>, float> &&
+              std::is_same_v<std::variant_alternative_t<size_t(Arg::Object), MessageArg>, ObjectHandle> &&
+              std::is_same_v<std::variant_alternative_t<size_t(Arg::Component), MessageArg>, ComponentHandle>);
 
 // Damage and removal
 inline constexpr Message kTakeDamage{"TakeDamage", Arg::Int};     ///< a hit's amount (kRemovalAmount removes)
@@ -35,8 +44,10 @@ inline constexpr Message kStartFiring{"StartFiring", Arg::None, Receiver::Requir
 inline constexpr Message kStopFiring{"StopFiring", Arg::None, Receiver::Required};
 
 // Enemies
-inline constexpr Message kGo{"Go", Arg::None, Receiver::Required};                ///< a swarm, flock or spawner wakes
-inline constexpr Message kThisDied{"ThisDied", Arg::Object, Receiver::Required};  ///< a mouther tells its swarm
+/// A swarm, flock or spawner wakes; what a spawner releases is told too, and the fodder,
+/// which walks from the start, does not answer.
+inline constexpr Message kGo{"Go"};
+inline constexpr Message kThisDied{"ThisDied", Arg::Component, Receiver::Required};  ///< a mouther tells its swarm
 
 // Animation events
 inline constexpr Message kCock{"Cock"};                  ///< the shotgunner's reload clip

@@ -1,6 +1,7 @@
 // The scene's frame: messages, the start, update and routine phases, scheduled calls, the
 // end of a frame and the loading of scenes.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,18 @@ std::string_view NameOf(uint64_t hash) {
   auto it = MessageNames().find(hash);
   return it == MessageNames().end() ? std::string_view("?") : std::string_view(it->second);
 }
+// Whether a fault of this kind (`key`) is seen for the first time: a fault in a message's
+// use is said once, not at every send. Fixed room, so a fault in play allocates nothing;
+// past it, faults are said again.
+bool FirstTime(uint64_t key) {
+  static std::array<uint64_t, 128> seen{};
+  static size_t count = 0;
+  for (size_t i = 0; i < count; i++)
+    if (seen[i] == key) return false;
+  if (count < seen.size()) seen[count++] = key;
+  return true;
+}
+
 }  // namespace
 
 void detail::RememberMessageName(uint64_t hash, std::string_view name) {
@@ -36,6 +49,12 @@ void detail::RememberMessageName(uint64_t hash, std::string_view name) {
 
 bool Scene::Send(GameObject* target, MessageId message, MessageArg arg, Receiver receiver) {
   bool reached = false;
+  // An integer may go where a float is carried: it reaches a float handler as that value.
+  const int given = int(arg.index()), carried = message.arg;
+  if (carried >= 0 && given != carried && !(given == 1 && carried == 2) && FirstTime(message.hash ^ 1))
+    LF_ERROR("message \"%.*s\" sent with an argument of another kind than it carries (alternative %d, not %d)",
+             int(message.name.size()), message.name.data(), given, carried);
+  if (message.receiver == Receiver::Required) receiver = Receiver::Required;
   if (target && target->activeInHierarchy_ && !target->removing_) {
     size_t n = target->components_.size();
     for (size_t i = 0; i < n && i < target->components_.size(); i++) {
@@ -52,8 +71,9 @@ bool Scene::Send(GameObject* target, MessageId message, MessageArg arg, Receiver
   }
   if (!reached && receiver == Receiver::Required) {
     std::string_view objectName = target ? std::string_view(target->name_) : std::string_view("(none)");
-    LF_ERROR("message \"%.*s\" sent to \"%.*s\" has no receiver", int(message.name.size()), message.name.data(),
-             int(objectName.size()), objectName.data());
+    if (FirstTime(message.hash))
+      LF_ERROR("message \"%.*s\" sent to \"%.*s\" has no receiver (said once for this message)",
+               int(message.name.size()), message.name.data(), int(objectName.size()), objectName.data());
     Trace::Event("missing_receiver", {{"object", objectName}, {"message", message.name}});
   }
   return reached;

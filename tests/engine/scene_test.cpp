@@ -9,6 +9,7 @@
 
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/recycling_allocator.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -664,6 +665,37 @@ TEST_F(SceneTest, RequiredReceiverMissingLogsAndTraces) {
   EXPECT_NE(capture.lines.find("\"event\":\"missing_receiver\",\"object\":\"Turret\",\"message\":\"StartShooting\""),
             std::string::npos);
   EXPECT_EQ(capture.lines.find("missing_receiver", capture.lines.find("missing_receiver") + 1), std::string::npos);
+}
+
+// A message's description holds every send of it: described as required, a send that
+// reaches nobody is traced each time and logged once for the message; an argument of
+// another kind than the message carries is logged once (an integer may stand for a float).
+TEST_F(SceneTest, AMessagesDescriptionHoldsEverySendOfIt) {
+  struct Capture {
+    size_t missing = 0;
+  } capture;
+  Trace::SetListener(
+      [](void* c, const char* line, size_t n) {
+        if (std::string_view(line, n).find("\"missing_receiver\"") != std::string_view::npos)
+          static_cast<Capture*>(c)->missing++;
+      },
+      &capture);
+  GameObject& o = scene().CreateObject("Turret");
+  o.Add<OtherReceiver>();
+  constexpr MessageId kWake("WakeUpDescribed", Receiver::Required, 0);
+  const int errorsBefore = LoggedErrorCount();
+  for (int i = 0; i < 3; i++) EXPECT_FALSE(Send(&o, kWake));
+  EXPECT_EQ(capture.missing, 3u);
+  EXPECT_EQ(LoggedErrorCount() - errorsBefore, 1);
+
+  constexpr MessageId kSpeed("SetSpeed", Receiver::NotRequired, 2);  // carries a float
+  Send(&o, kSpeed, 1.5f);
+  Send(&o, kSpeed, int32_t(2));
+  EXPECT_EQ(LoggedErrorCount() - errorsBefore, 1);
+  Send(&o, kSpeed, true);
+  Send(&o, kSpeed, true);
+  EXPECT_EQ(LoggedErrorCount() - errorsBefore, 2);
+  Trace::SetListener(nullptr, nullptr);
 }
 
 TEST_F(SceneTest, MessagesSkipInactiveAndMarkedObjects) {
