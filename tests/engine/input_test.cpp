@@ -375,18 +375,28 @@ TEST_F(InputTest, TheRecordersReadOfAWholeFrameMatchesEveryActionReadAlone) {
   };
   const Case cases[] = {
       {"nothing", [] {}, [] {}},
-      {"injected sticks", [this] { input().InjectStick(0, {0.5f, -0.25f}), input().InjectStick(1, {0.3f, 0.4f}); },
+      {"injected sticks",
+       [this] {
+         input().InjectStick(0, {0.5f, -0.25f}), input().InjectStick(1, {0.3f, 0.4f});
+       },
        [] {}},
       {"injected fire along an injected right stick",
-       [this] { input().InjectStick(1, {-0.6f, 0.2f}), input().InjectPress("Fire"); }, [] {}},
+       [this] {
+         input().InjectStick(1, {-0.6f, 0.2f}), input().InjectPress("Fire");
+       },
+       [] {}},
       {"injected fire with the right stick at rest", [this] { input().InjectPress(kFire); }, [] {}},
       {"sticks injected after the frame began", [] {},
-       [this] { input().InjectStick(0, {1, 0}), input().InjectStick(1, {0, -1}); }},
+       [this] {
+         input().InjectStick(0, {1, 0}), input().InjectStick(1, {0, -1});
+       }},
       {"movement and aim keys held", [] {},
        [&] { key(SDL_SCANCODE_D, true), key(SDL_SCANCODE_W, true), key(SDL_SCANCODE_J, true); }},
       {"opposite keys cancel", [] {}, [&] { key(SDL_SCANCODE_A, true), key(SDL_SCANCODE_RIGHT, true); }},
       {"mouse fire along the aim keys", [] {},
-       [&] { key(SDL_SCANCODE_L, true), key(SDL_SCANCODE_I, true), mouse(SDL_MOUSEBUTTONDOWN, {0, 0}); }},
+       [&] {
+         key(SDL_SCANCODE_L, true), key(SDL_SCANCODE_I, true), mouse(SDL_MOUSEBUTTONDOWN, {0, 0});
+       }},
       {"mouse fire towards the pointer", [] {},
        [&] {
          input().SetAimOrigin({1, 1});
@@ -460,6 +470,40 @@ TEST_F(InputTest, TouchSpawnsAFloatingStickOnEachHalf) {
   EXPECT_FALSE(input().touchActive());
   EXPECT_EQ(input().GetAxis2D(kLH, kLV), Vec2());
   EXPECT_EQ(input().GetAxis(kRH), 0);
+}
+
+TEST_F(InputTest, ASecondFingerOnAHalfTakesItsStickOverWhenTheFirstLifts) {
+  engine->Frame(1 / 60.f);
+  Vec2 canvas = engine->renderer().canvasSize();
+  auto finger = [&](Uint32 type, int64_t id, Vec2 canvasPoint) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = canvasPoint.x / canvas.x;
+    e.tfinger.y = canvasPoint.y / canvas.y;
+    input().HandleEvent(e);
+  };
+  const float r = Input::kTouchStickRadius;
+  Vec2 first(canvas.x * 0.2f, canvas.y * 0.6f), second(canvas.x * 0.3f, canvas.y * 0.4f);
+  finger(SDL_FINGERDOWN, 1, first);
+  finger(SDL_FINGERMOTION, 1, first + Vec2(r, 0));
+  finger(SDL_FINGERDOWN, 2, second);  // the half is held: the second finger waits
+  finger(SDL_FINGERMOTION, 2, second + Vec2(0, 10));
+  EXPECT_NEAR(input().GetAxis(kLH), 1, 1e-3f) << "the first finger still drives";
+  finger(SDL_FINGERUP, 1, first + Vec2(r, 0));
+  EXPECT_TRUE(input().touchActive()) << "the second finger holds the stick now";
+  EXPECT_EQ(input().GetAxis2D(kLH, kLV), Vec2()) << "centred where it rested";
+  finger(SDL_FINGERMOTION, 2, second + Vec2(0, 10 - r));
+  EXPECT_NEAR(input().GetAxis(kLV), 1, 1e-3f);
+  finger(SDL_FINGERUP, 2, second);
+  EXPECT_FALSE(input().touchActive());
+
+  // A waiting finger that lifts first is forgotten: the stick ends with its own finger.
+  finger(SDL_FINGERDOWN, 3, first);
+  finger(SDL_FINGERDOWN, 4, second);
+  finger(SDL_FINGERUP, 4, second);
+  finger(SDL_FINGERUP, 3, first);
+  EXPECT_FALSE(input().touchActive());
 }
 
 // ---- Bindings ------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/render/draw_list.h"
@@ -252,10 +253,14 @@ void AddPauseMenu(Scene& scene) {
   GameObject& panel = scene.CreateObject("PauseMenu", &root);
   panel.Add<UIRect>().Stretch();
   panel.Add<UIImage>().color = ui::kVeil;
-  // No cancel hook here: Escape is the "Pause" action too, and the vehicle's controls
-  // already flip the pause with it (a second flip in the same frame would undo it).
-  panel.Add<UICanvasGroup>();
   Ref<PauseMenuController> ref(&menu);
+  // Back (a pad's B) resumes. Escape is the "Pause" action too, and the vehicle's controls
+  // already flip the pause with it: a second flip in the same frame would undo it.
+  panel.Add<UICanvasGroup>().onCancel = [ref] {
+    Input* in = Input::current();
+    if (in && in->GetButtonDown(Input::Action("Pause"))) return;
+    if (PauseMenuController* m = ref.Get()) m->UnpauseGame();
+  };
   ui::Label(panel, "PausedTitle", "PAUSED", ui::Centred({0.5f, 0.5f}, {0, -90}, {320, 48}), 5);
   UIButton& resume = ui::Button(panel, "ResumeButton", "RESUME", ui::Centred({0.5f, 0.5f}, {0, -20}, {220, 44}), [ref] {
     if (PauseMenuController* m = ref.Get()) m->UnpauseGame();

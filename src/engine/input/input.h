@@ -357,6 +357,10 @@ class Input {
     int64_t finger = -1;
     Vec2 origin, now;  // canvas pixels
     Vec2 value;
+    // A second finger put down on the same half while the first holds it: it takes the
+    // stick over, from where it is then, when the first lifts.
+    int64_t waiting = -1;
+    Vec2 waitingAt;
   };
   class TouchDrawable;
 

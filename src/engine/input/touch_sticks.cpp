@@ -67,7 +67,13 @@ void Input::TouchDrawable::Collect(DrawList& out, float) {
 void Input::FingerDown(int64_t finger, Vec2 canvas) {
   Vec2 size = renderer_ ? renderer_->canvasSize() : Vec2(1280, 720);
   TouchStick& t = touch_[canvas.x < size.x * 0.5f ? 0 : 1];
-  if (t.finger >= 0) return;  // that side already has its stick
+  if (t.finger >= 0) {  // that side already has its stick: the finger waits its turn
+    if (t.waiting < 0) {
+      t.waiting = finger;
+      t.waitingAt = canvas;
+    }
+    return;
+  }
   t.finger = finger;
   t.origin = t.now = canvas;
   t.value = {};
@@ -75,6 +81,7 @@ void Input::FingerDown(int64_t finger, Vec2 canvas) {
 
 void Input::FingerMove(int64_t finger, Vec2 canvas) {
   for (TouchStick& t : touch_) {
+    if (t.waiting == finger) t.waitingAt = canvas;
     if (t.finger != finger) continue;
     t.now = canvas;
     Vec2 d = (canvas - t.origin) / kTouchStickRadius;
@@ -85,8 +92,17 @@ void Input::FingerMove(int64_t finger, Vec2 canvas) {
 }
 
 void Input::FingerUp(int64_t finger) {
-  for (TouchStick& t : touch_)
-    if (t.finger == finger) t = TouchStick{};
+  for (TouchStick& t : touch_) {
+    if (t.waiting == finger) t.waiting = -1;
+    if (t.finger != finger) continue;
+    const int64_t next = t.waiting;
+    const Vec2 at = t.waitingAt;
+    t = TouchStick{};
+    if (next >= 0) {  // the waiting finger holds the stick now, centred where it rests
+      t.finger = next;
+      t.origin = t.now = at;
+    }
+  }
 }
 
 }  // namespace lf
