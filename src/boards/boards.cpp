@@ -16,7 +16,6 @@
 #include "engine/log.h"
 #include "engine/net/http.h"
 #include "engine/prefs.h"
-#include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/trace.h"
 #include "menus/demo_mode.h"
@@ -51,7 +50,7 @@ struct SentRun {
   double nextPoll = 0;
 };
 
-enum class Job { None, Player, Upload, Rank, Board, Download };
+enum class Job { None, Player, Upload, Rank, Board, Around, Download };
 
 struct State {
   bool configured = false;
@@ -79,7 +78,10 @@ struct State {
 
   WorldBoard boards[2];
   bool boardWanted[2] = {false, false};
+  bool aroundWanted[2] = {false, false};
   std::string watchId, watchError;
+  std::optional<ReplayFile> downloaded;
+  double fetchedAt[2] = {-1e9, -1e9};
   bool watchWanted = false, watchLoading = false;
 };
 
@@ -503,6 +505,7 @@ void EndBoard(const HttpAnswer& a) {
   const std::string own = Prefs::GetString(kIdKey);
   if (trouble.empty() && !ReadEntries(j, b.top, own)) trouble = "the board was not understood";
   b.loading = false;
+  b.revision++;
   b.loaded = trouble.empty();
   b.error = trouble.empty() ? "" : "OFFLINE: " + trouble;
   if (!trouble.empty()) {
@@ -511,9 +514,44 @@ void EndBoard(const HttpAnswer& a) {
   }
   // The player's own row, found by name where the board does not say whose each row is.
   const std::string name = Prefs::GetString(kNameKey);
-  for (WorldEntry& e : b.top)
-    if (!e.own && own.empty() == false && e.name == name) e.own = true;
+  bool ownShown = false;
+  for (WorldEntry& e : b.top) {
+    if (!e.own && !own.empty() && e.name == name) e.own = true;
+    ownShown = ownShown || e.own;
+  }
   b.around.clear();
+  b.revision++;
+  // Below the top: the player's own row with its neighbours, asked next.
+  if (!ownShown && !own.empty()) s.aroundWanted[int(s.jobBoard)] = true;
+}
+
+bool StartAround(Boards::Board which) {
+  State& s = S();
+  s.job = Job::Around;
+  s.jobBoard = which;
+  std::string url = Api(s, BoardPath(which)) + "?around=" + Prefs::GetString(kIdKey) + "&limit=5";
+  return s.client->Start(Request("GET", url));
+}
+
+void EndAround(const HttpAnswer& a) {
+  State& s = S();
+  WorldBoard& b = s.boards[int(s.jobBoard)];
+  Json j;
+  if (!Trouble(a, &j).empty()) return;  // the top alone is shown
+  std::vector<WorldEntry> around;
+  const std::string own = Prefs::GetString(kIdKey), name = Prefs::GetString(kNameKey);
+  if (!ReadEntries(j, around, own)) return;
+  const int lastTop = b.top.empty() ? 0 : b.top.back().rank;
+  b.around.clear();
+  bool ownThere = false;
+  for (WorldEntry& e : around) {
+    if (e.rank <= lastTop) continue;
+    if (!e.own && e.name == name) e.own = true;
+    ownThere = ownThere || e.own;
+    b.around.push_back(std::move(e));
+  }
+  if (!ownThere) b.around.clear();  // not the player's neighbourhood after all
+  b.revision++;
 }
 
 bool StartDownload() {
@@ -541,8 +579,7 @@ void EndDownload(const HttpAnswer& a) {
     return;
   }
   s.watchError.clear();
-  Runs::Watch(std::move(*replay), false);
-  if (Scene* scene = Scene::current()) scene->LoadScene("Main");
+  s.downloaded = std::move(replay);
 }
 
 void Collect() {
@@ -555,6 +592,7 @@ void Collect() {
     case Job::Upload: EndUpload(s.answer); break;
     case Job::Rank: EndRank(s.answer); break;
     case Job::Board: EndBoard(s.answer); break;
+    case Job::Around: EndAround(s.answer); break;
     case Job::Download: EndDownload(s.answer); break;
     case Job::None: break;
   }
@@ -568,11 +606,16 @@ bool StartNext(bool uploadsOnly) {
   double now = Now();
   if (!uploadsOnly) {
     if (s.watchWanted) return StartDownload();
-    for (int i = 0; i < 2; i++)
+    for (int i = 0; i < 2; i++) {
       if (s.boardWanted[i]) {
         s.boardWanted[i] = false;
         return StartBoard(Boards::Board(i));
       }
+      if (s.aroundWanted[i]) {
+        s.aroundWanted[i] = false;
+        return StartAround(Boards::Board(i));
+      }
+    }
   }
   if (now >= s.retryAt) {
     if (!PlayerHere()) {
@@ -712,7 +755,7 @@ bool Boards::CheckName(std::string_view name, std::string& trimmed, std::string&
   }
   for (char c : trimmed)
     if ((unsigned char)c < 32 || (unsigned char)c > 126) {
-      error = "a name has only letters, digits and signs the game can draw";
+      error = "only letters, digits and signs";
       return false;
     }
   return true;
@@ -767,8 +810,8 @@ std::string Boards::LastRunText() {
     case Sending::None: return "";
     case Sending::Queued:
     case Sending::Sending:
-    case Sending::Waiting: return "SENDING…";
-    case Sending::Offline: return "OFFLINE — WILL SEND LATER";
+    case Sending::Waiting: return "SENDING...";
+    case Sending::Offline: return "OFFLINE - WILL SEND LATER";
     case Sending::Rejected: return "NOT ON THE WORLD BOARDS";
     case Sending::Ranked: {
       char line[80];
@@ -794,7 +837,23 @@ void Boards::Fetch(Board which) {
   s.boardWanted[int(which)] = true;
 }
 
+void Boards::FetchIfOld(Board which, double seconds) {
+  State& s = S();
+  const WorldBoard& b = s.boards[int(which)];
+  if (b.loading || (b.loaded && Now() - s.fetchedAt[int(which)] < seconds)) return;
+  s.fetchedAt[int(which)] = Now();
+  Fetch(which);
+}
+
 const WorldBoard& Boards::board(Board which) { return S().boards[int(which)]; }
+
+std::optional<ReplayFile> Boards::TakeDownloaded() {
+  State& s = S();
+  if (!s.downloaded) return std::nullopt;
+  std::optional<ReplayFile> r = std::move(s.downloaded);
+  s.downloaded.reset();
+  return r;
+}
 
 void Boards::Watch(std::string_view runId) {
   State& s = S();

@@ -17,9 +17,12 @@
 // the run), rejected (refused, or refused after its second playing) or failed (to be sent
 // again later); world_rank(run, score, daily, all_time) once the service has ranked a run.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runs/replay_file.h"
 
 namespace lf {
 
@@ -39,6 +42,7 @@ struct WorldBoard {
   bool loading = false;
   bool loaded = false;
   std::string error;  ///< a short line when it could not be read
+  int revision = 0;   ///< grows with every change of the entries
 };
 
 class Boards {
@@ -104,20 +108,24 @@ class Boards {
     std::string reason;
   };
   static const LastRun& lastRun();
-  /// The overlay's line: "SENDING…", "WORLD #3 TODAY  #120 ALL TIME", "OFFLINE — WILL SEND LATER", ...
+  /// The overlay's line: "SENDING...", "WORLD #3 TODAY   #120 ALL TIME", "OFFLINE - WILL SEND LATER" (in
+  /// the characters the game's font draws), ...
   static std::string LastRunText();
   /// A short line on what the boards are doing or what went wrong ("" nothing to say).
   static const std::string& statusLine();
 
   /// Asks for a board (again); board() shows it once read.
   static void Fetch(Board which);
+  /// Fetch, unless the board was read less than `seconds` ago or is being read.
+  static void FetchIfOld(Board which, double seconds);
   static const WorldBoard& board(Board which);
-  /// The day's top three (the daily screen), read with the day's board.
-  /// Downloads a board entry's run and plays it; the scores screen shows watchError()
-  /// when it cannot.
+  /// Downloads a board entry's run; TakeDownloaded gives it once it is in, and
+  /// watchError() says why when it cannot be.
   static void Watch(std::string_view runId);
   static bool watchLoading();
   static const std::string& watchError();
+  /// The run downloaded for watching, once (judged as any run is before it plays).
+  static std::optional<ReplayFile> TakeDownloaded();
 
   /// Forgets everything in memory, the request under way included (tests).
   static void Reset();

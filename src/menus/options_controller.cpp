@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "boards/boards.h"
 #include "core/comfort_options.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/engine.h"
@@ -104,6 +105,24 @@ void OptionsController::OnStart() {
   if (UISlider* s = shakeSlider.Get()) s->SetValueWithoutNotify(Prefs::GetFloat(kShakeKey, 1));
   ShowWindowSettings();
   ShowComfortSettings();
+  ShowWorldBoards();
+}
+
+void OptionsController::ToggleWorldBoards() {
+  if (Boards::optionOn()) {
+    Boards::SetOn(false);
+  } else if (askName) {
+    askName();
+    return;
+  } else {
+    std::string error;
+    if (Boards::ChooseName(Boards::name(), error)) Boards::SetOn(true);
+  }
+  ShowWorldBoards();
+}
+
+void OptionsController::ShowWorldBoards() {
+  if (UIText* t = worldLabel.Get()) t->SetText(Boards::optionOn() ? "WORLD BOARDS: ON" : "WORLD BOARDS: OFF");
 }
 
 void OptionsController::OnUpdate() {

@@ -10,6 +10,8 @@
 // before anybody opens the options. Slider moves are kept in memory at once and written
 // to storage when the panel closes (SaveSettings): a phone may end the game without a
 // clean exit.
+#include <functional>
+
 #include "engine/component.h"
 #include "engine/handle.h"
 
@@ -58,6 +60,9 @@ class OptionsController : public Component {
   Ref<UIText> shotsLabel;        ///< "SHOTS: STANDARD" / "SHOTS: COLOUR-SAFE"
   Ref<UIButton> controlsButton;  ///< CONTROLS: focused again when the controls screen closes
   Ref<UIText> uiScaleLabel;      ///< "UI SCALE: AUTO" / "UI SCALE: 2X"
+  Ref<UIText> worldLabel;        ///< "WORLD BOARDS: OFF" / "WORLD BOARDS: ON"
+  /// Asks for the world boards' name (the on-screen keyboard); it turns them on.
+  std::function<void()> askName;
 
   float SfxVol() const { return sfxVol; }
   /// Applies the sound-effects volume and keeps it under "SFXVol".
@@ -74,6 +79,9 @@ class OptionsController : public Component {
   void ToggleColourSafeShots();
   /// Automatic, 1x, 2x, 3x and round again.
   void CycleUiScale();
+  /// Off: asks for a name, and OK on it turns the boards on. On: off.
+  void ToggleWorldBoards();
+  void ShowWorldBoards();
 
   void OnStart() override;
   /// Keeps the window switches' labels true when the window changes some other way (F11).

@@ -160,6 +160,19 @@ TEST_F(BoardsGame, TheAutopilotsAndPracticeGamesAreNotQueued) {
   EXPECT_EQ(service.runCount(), 0u);
 }
 
+// OPTIONS' switch asks for a name on the on-screen keyboard: its keys and a physical
+// keyboard both type (the letters that also move the menu's focus type too), Backspace
+// deletes, Enter is OK, and OK keeps the name and turns the boards on.
+TEST_F(BoardsGame, TheNameIsTypedOnScreenAndOnTheKeyboard) {
+  std::ofstream(dir / "name.in") << "0.5 any\n3 ui OptionsButton\n3.5 ui WorldBoardsButton\n4 key B\n4.1 key O\n"
+                                    "4.2 ui KeyA\n4.3 key W\n4.4 key Backspace\n4.5 key S\n4.6 key D\n4.7 key Return\n";
+  ASSERT_EQ(Play("name", {"--input", (dir / "name.in").string(), "--seconds", "6", "--server", "http://127.0.0.1:9"}),
+            0);
+  auto prefs = nlohmann::json::parse(ReadAll(dir / "prefs/prefs.json"));
+  EXPECT_EQ(prefs["strings"]["WorldName"], "BOASD") << prefs.dump();
+  EXPECT_EQ(prefs["ints"]["WorldBoards"], 1) << prefs.dump();
+}
+
 // ---- The failures, one service fault at a time ------------------------------------------
 
 // A real run file, recorded once for the suite.
@@ -262,7 +275,7 @@ TEST_P(ServiceFault, CostsATryNeverTheRun) {
   EXPECT_NE(Boards::statusLine().find(GetParam().line), std::string::npos) << Boards::statusLine();
   EXPECT_LT(Boards::statusLine().size(), 200u);
   EXPECT_EQ(Boards::lastRun().state, Boards::Sending::Offline);
-  EXPECT_EQ(Boards::LastRunText(), "OFFLINE — WILL SEND LATER");
+  EXPECT_EQ(Boards::LastRunText(), "OFFLINE - WILL SEND LATER");
 
   service.fault = FakeService::Fault::None;
   Start(service.url());  // the next start
@@ -287,7 +300,7 @@ TEST_F(BoardsFaults, NoServiceKeepsTheNameAndMakesThePlayerBeforeTheRunGoes) {
   Boards::Finish(5);
   EXPECT_FALSE(Boards::hasPlayer());
   EXPECT_EQ(Boards::queued(), 1u);
-  EXPECT_EQ(Boards::LastRunText(), "OFFLINE — WILL SEND LATER");
+  EXPECT_EQ(Boards::LastRunText(), "OFFLINE - WILL SEND LATER");
 
   FakeService service;
   Start(service.url(), "");  // the name chosen offline is the one used
@@ -354,12 +367,16 @@ TEST_F(BoardsFaults, WatchingADownloadedRunThatDoesNotReadSaysSo) {
   Boards::Watch("r1");
   UpdateUntil([] { return !Boards::watchLoading(); });
   EXPECT_FALSE(Boards::watchError().empty());
-  EXPECT_EQ(Runs::replay(), nullptr);
+  EXPECT_FALSE(Boards::TakeDownloaded());
 
   service.fault = FakeService::Fault::None;
   Boards::Watch("r1");
   UpdateUntil([] { return !Boards::watchLoading(); });
   EXPECT_TRUE(Boards::watchError().empty()) << Boards::watchError();
+  auto run = Boards::TakeDownloaded();
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->Encode(), RecordedRun());
+  EXPECT_FALSE(Boards::TakeDownloaded());  // once
 }
 
 TEST_F(BoardsFaults, BoardsAreReadWithTheirEntries) {

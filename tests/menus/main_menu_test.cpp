@@ -210,13 +210,14 @@ TEST_F(MainMenuTest, TheOptionsGridMovesByRowAndColumnAtEveryWindowSize) {
     const char* focused;  // afterwards
   };
   const Step walk[] = {
-      {"Down", "MusicSlider"},   {"Down", "ShakeSlider"},     {"Down", "FullscreenButton"},
-      {"Down", "UIScaleButton"}, {"Down", "ShotsButton"},     {"Down", "BackButton"},
-      {"Up", "ShotsButton"},     {"Right", "ControlsButton"}, {"Right", "ControlsButton"},
-      {"Up", "FlashingButton"},  {"Up", "VsyncButton"},       {"Left", "FullscreenButton"},
-      {"Up", "ShakeSlider"},     {"Up", "MusicSlider"},       {"Up", "SFXSlider"},
-      {"Down", "MusicSlider"},   {"Down", "ShakeSlider"},     {"Down", "FullscreenButton"},
-      {"Right", "VsyncButton"},  {"Down", "FlashingButton"},  {"Down", "ControlsButton"},
+      {"Down", "MusicSlider"},     {"Down", "ShakeSlider"},      {"Down", "FullscreenButton"},
+      {"Down", "UIScaleButton"},   {"Down", "ShotsButton"},      {"Down", "WorldBoardsButton"},
+      {"Down", "BackButton"},      {"Up", "WorldBoardsButton"},  {"Up", "ShotsButton"},
+      {"Right", "ControlsButton"}, {"Right", "ControlsButton"},  {"Up", "FlashingButton"},
+      {"Up", "VsyncButton"},       {"Left", "FullscreenButton"}, {"Up", "ShakeSlider"},
+      {"Up", "MusicSlider"},       {"Up", "SFXSlider"},          {"Down", "MusicSlider"},
+      {"Down", "ShakeSlider"},     {"Down", "FullscreenButton"}, {"Right", "VsyncButton"},
+      {"Down", "FlashingButton"},  {"Down", "ControlsButton"},   {"Down", "WorldBoardsButton"},
       {"Down", "BackButton"},
   };
   for (Vec2 window : {Vec2(1280, 720), Vec2(1920, 1080), Vec2(780, 360)}) {

@@ -7,6 +7,7 @@
 #include "content/scenes/score_screens.h"
 #include "content/sound/sounds.h"
 #include "content/ui_kit.h"
+#include "content/world_screens.h"
 #include "core/types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
@@ -154,7 +155,7 @@ void AddMenuMusic(Scene& scene) {
 // `controls` opens the remapping screen. Returns the panel (shown by its owner).
 GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::function<void()> back,
                             std::function<void()> controls, UIButton** backButton = nullptr) {
-  GameObject& panel = ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, 284}));
+  GameObject& panel = ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, 318}));
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
   ui::Label(panel, "OptionsTitle", "OPTIONS", Centred({0.5f, 0}, {0, 18}, {440, 24}), 2, ui::kDim);
 
@@ -187,8 +188,14 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
       cell("ShotsButton", "SHOTS: STANDARD", 0, 220, Call<&OptionsController::ToggleColourSafeShots>(options)).label;
   UIButton* controlsButton = cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls)).button;
   options.controlsButton = controlsButton;
+  MenuButton world =
+      cell("WorldBoardsButton", "WORLD BOARDS: OFF", 0, 256, Call<&OptionsController::ToggleWorldBoards>(options));
+  options.worldLabel = world.label;
+  ui::Label(panel, "WorldBoardsNote", "SENDS: NAME, RUNS", Centred({0.5f, 0}, {114, 256}, {216, 16}),
+            ui::Metrics().text, ui::kDim);
   MenuButton b =
-      Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 258}, {216, 30}, std::move(back), UISounds::Cue::Back);
+      Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 292}, {216, 30}, std::move(back), UISounds::Cue::Back);
+  AddNameKeyboard(root, panel, options, world.button);
   // Backing out does what BACK does, with its cue; the callback holds the button, so it
   // fits inside its std::function.
   group.onCancel = [button = Ref<UIButton>(b.button)] {
@@ -284,6 +291,8 @@ void BuildMenuScene(Scene& scene) {
   menu.scoresPanel = BuildScoresPanel(root, Message(root, msg::kCloseScores)).handle();
   menu.dailyPanel =
       BuildDailyPanel(root, Message(root, msg::kStartDailyGame), Call<&MainMenuController::CloseDaily>(menu)).handle();
+  if (GameObject* scoresPanel = menu.scoresPanel.Get())
+    if (GameObject* dailyPanel = menu.dailyPanel.Get()) AddWorldTabs(*scoresPanel, *dailyPanel);
   menu.logo = logo.handle();
 
   GameObject& optionsPanel = AddOptionsPanel(root, options, Call<&MainMenuController::GoBackToMainPanel>(menu),

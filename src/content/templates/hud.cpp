@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "arena/game_board.h"
+#include "boards/world_rank_line.h"
 #include "content/ui_kit.h"
 #include "engine/game_object.h"
 #include "engine/render/sprite.h"
@@ -114,6 +115,11 @@ void BuildGameOverOverlay(GameObject& o) {
   ui::Label(callout, "NewBestText", "NEW BEST", ui::Centred({0.5f, 0.5f}, {0, 0}, {150, 26}), 2,
             Color(0.12f, 0.06f, 0.02f, 1));
   over.newBestCallout = callout.handle();
+  // The world boards' line, under the words to play again.
+  GameObject* again = o.FindChild("PressAnyKey");
+  ui::Label(*again, "WorldRank", "", ui::Centred({0.5f, 0.5f}, {0, 26}, {900, 20}), 2, ui::kDim)
+      .gameObject()
+      .Add<WorldRankLine>();
 }
 
 }  // namespace

@@ -84,6 +84,25 @@ void Input::EnsureStarted() {
 
 InputPlayer& Input::GetPlayer(int id) { return players_[size_t(std::clamp(id, 0, kMaxPlayers - 1))]; }
 
+namespace {
+// The character a key types for a name (capitals with `upper`), or 0 for a key that does not.
+char TypedChar(int scancode, bool upper) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return char((upper ? 'A' : 'a') + (scancode - SDL_SCANCODE_A));
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return char('1' + (scancode - SDL_SCANCODE_1));
+  switch (scancode) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_SPACE: return ' ';
+    case SDL_SCANCODE_MINUS: return upper ? '_' : '-';
+    case SDL_SCANCODE_PERIOD: return '.';
+    case SDL_SCANCODE_BACKSPACE: return '\b';
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return '\n';
+    default: return 0;
+  }
+}
+}  // namespace
+
 // ---- Per frame -----------------------------------------------------------------------
 
 void Input::BeginFrame() {
@@ -102,6 +121,14 @@ void Input::BeginFrame() {
   const bool altHeld = keysHeld_.test(SDL_SCANCODE_LALT) || keysHeld_.test(SDL_SCANCODE_RALT);
   for (int k = 0; k < kKeys; k++)
     if (pendingKeys_.test(size_t(k)) && IsWindowToggleKey(k, altHeld)) pendingKeys_.reset(size_t(k));
+  typedLength_ = 0;
+  if (typing_)
+    for (int k = 0; k < kKeys; k++)
+      if (pendingKeys_.test(size_t(k)))
+        if (char c = TypedChar(k, true)) {
+          Type(c);
+          pendingKeys_.reset(size_t(k));
+        }
   injectedKeys_ = pendingKeys_;
   keysDown_ |= pendingKeys_;
   for (int k = 0; k < kKeys; k++)
@@ -199,6 +226,12 @@ void Input::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       if (IsWindowToggleKey(int(e.key.keysym.scancode), (e.key.keysym.mod & KMOD_ALT) != 0)) break;
+      if (typing_ && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+        if (char c = TypedChar(int(e.key.keysym.scancode), (e.key.keysym.mod & (KMOD_SHIFT | KMOD_CAPS)) != 0)) {
+          Type(c);
+          lastInput_ = InputKind::KeyboardMouse;
+          break;
+        }
       if (int(e.key.keysym.scancode) < kKeys) {
         keysHeld_.set(size_t(e.key.keysym.scancode));
         keysDown_.set(size_t(e.key.keysym.scancode));

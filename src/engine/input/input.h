@@ -253,6 +253,14 @@ class Input {
   /// The window's size in window pixels (the output size until the window reports one).
   Vec2 windowSize() const;
 
+  // ---- Typing (a name) ----------------------------------------------------------------
+  /// While on, the keys that type (letters, digits, space, '-', '_', '.', Backspace and
+  /// Enter) type instead of acting: no action sees them, and typed() gives this frame's
+  /// characters ('\b' for Backspace, '\n' for Enter). An injected letter types in capitals.
+  void SetTyping(bool on) { typing_ = on; }
+  bool typing() const { return typing_; }
+  std::string_view typed() const { return {typed_, typedLength_}; }
+
   // ---- Injected input (headless scripts, tests) ---------------------------------------
   /// Holds a stick (0 left, 1 right) at `value` until changed.
   void InjectStick(int stick, Vec2 value);
@@ -413,6 +421,12 @@ class Input {
   // Keyboard: held and pressed-this-frame by scancode; injected keys are held for one frame.
   static constexpr int kKeys = 512;
   std::bitset<kKeys> keysHeld_, keysDown_, injectedKeys_, pendingKeys_;
+  bool typing_ = false;
+  char typed_[32] = {};
+  size_t typedLength_ = 0;
+  void Type(char c) {
+    if (typedLength_ < sizeof typed_) typed_[typedLength_++] = c;
+  }
   // Mouse.
   uint8_t mouseHeld_ = 0, mouseDown_ = 0;  // bit (button - 1)
   // Buttons whose press went to the UI (it began over a button or slider): the game's
