@@ -125,6 +125,24 @@ void Remove(const std::string& path) { ::unlink(path.c_str()); }
 // `from` takes the place of `to` in one step (whatever was at `to` is gone). False with errno set.
 bool Replace(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+// `from` renamed `to`, unless something has that name already. False with errno set
+// (EEXIST when the name is taken).
+bool RenameNew(const std::string& from, const std::string& to) {
+  // A second name made first fails if `to` is taken, with nothing changed.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without links: look, then rename (a game alone there loses nothing).
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // The folder of `path` to the disk: a rename lives there, and a power cut could undo it.
 void SyncFolderOf(const std::string& path) {
   char folder[4096] = ".";
@@ -482,6 +500,15 @@ std::optional<std::string> Files::Read(const std::string& path, FileKind kind, s
 
 std::optional<std::string> Files::ReadData(std::string_view relative, std::string* error) {
   return Read(DataDir() + "/" + std::string(relative), FileKind::Data, error);
+}
+
+std::string Files::SetAside(const std::string& path) {
+  for (int n = 1; n <= 1000; n++) {
+    std::string aside = path + ".corrupt" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (sys::RenameNew(path, aside)) return aside;
+    if (errno != EEXIST) return "";
+  }
+  return "";
 }
 
 void Files::RemoveLeftovers(const std::string& folder) {

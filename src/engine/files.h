@@ -42,6 +42,9 @@ class Files {
   static std::optional<std::string> ReadData(std::string_view relative, std::string* error = nullptr);
   /// A data-sized file by path (Read with FileKind::Data).
   static std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
+  /// Moves a damaged file out of the way as "<path>.corrupt" (or ".corrupt-2", "-3", ...:
+  /// an earlier one set aside is never written over). The name it got, or "" if it could not.
+  static std::string SetAside(const std::string& path);
   /// Removes the temporary files that games killed in the middle of a write left in
   /// `folder` (a game still running keeps its own).
   static void RemoveLeftovers(const std::string& folder);

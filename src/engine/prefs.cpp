@@ -315,9 +315,15 @@ void Prefs::Open(const std::string& dir) {
       Values loaded;
       std::vector<std::string> dropped;
       if (!Parse(text, loaded, dropped, why)) {
-        std::string aside = s.path + ".corrupt";
-        std::rename(s.path.c_str(), aside.c_str());
-        LF_WARN("preferences: %s is corrupt (%s); set aside as %s", s.path.c_str(), why.c_str(), aside.c_str());
+        std::string aside = Files::SetAside(s.path);
+        if (aside.empty()) {
+          // Kept where it is, and never written over: it may be mended by hand.
+          s.canSave = false;
+          LF_WARN("preferences: %s is corrupt (%s) and cannot be set aside (%s); playing without saving",
+                  s.path.c_str(), why.c_str(), std::strerror(errno));
+        } else {
+          LF_WARN("preferences: %s is corrupt (%s); set aside as %s", s.path.c_str(), why.c_str(), aside.c_str());
+        }
         if (!LoadBackup(s)) LF_WARN("preferences: using defaults");
         break;
       }

@@ -152,9 +152,11 @@ struct State {
   // The run files in runs/, newest first, listed once and then kept up to date.
   struct KeptRun {
     char name[64];
+    bool setAside = false;  // named by a table that was set aside as damaged
   };
   std::vector<KeptRun> runs;
   bool runsListed = false;
+  int setAsidesSeen = 0;  // the tables set aside when the runs were listed
   // The viewer's controls (windowed playback).
   bool viewerPaused = false;
   int viewerSpeed = 1;
@@ -207,9 +209,25 @@ ScoreTable& CurrentTable() {
 
 // Drops old runs: the last kKeptRuns are kept, and every run the table refers to.
 // The folder is listed once; after that the list is kept as runs are saved and dropped.
+// The texts of the score tables set aside in the data folder ("scores.json.corrupt...").
+std::vector<std::string> SetAsideTables() {
+  std::vector<std::string> texts;
+  std::error_code ec;
+  const std::string prefix = std::filesystem::path(S().tablePath).filename().string() + ".corrupt";
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(S().setup.folder), ec))
+    if (e.path().filename().string().rfind(prefix, 0) == 0)
+      if (auto text = Files::Read(e.path().string(), FileKind::Table)) texts.push_back(std::move(*text));
+  return texts;
+}
+
 void Prune(const ScoreTable& table, const char* saved) {
   State& s = S();
+  // A table set aside since the runs were listed: they are listed again, to learn its runs.
+  if (s.runsListed && s.setAsidesSeen != ScoreTable::SetAsides()) s.runsListed = false;
   if (!s.runsListed) {
+    s.setAsidesSeen = ScoreTable::SetAsides();
+    // The runs a damaged table named are kept: it may be mended, and they are its games.
+    const std::vector<std::string> setAside = SetAsideTables();
     namespace fs = std::filesystem;
     std::error_code ec;
     struct Run {
@@ -228,6 +246,7 @@ void Prune(const ScoreTable& table, const char* saved) {
       if (name.size() >= sizeof(State::KeptRun::name)) continue;  // not a name the game gives: left alone
       State::KeptRun& kept = s.runs.emplace_back();
       Copy(kept.name, sizeof kept.name, name);
+      for (const std::string& text : setAside) kept.setAside = kept.setAside || text.find(name) != std::string::npos;
     }
     s.runsListed = true;
   }
@@ -243,7 +262,7 @@ void Prune(const ScoreTable& table, const char* saved) {
   size_t keep = size_t(Runs::kKeptRuns);
   for (size_t i = keep; i < s.runs.size(); i++) {
     const char* name = s.runs[i].name;
-    if (table.Refers(name) || Boards::Keeps(name)) {
+    if (table.Refers(name) || Boards::Keeps(name) || s.runs[i].setAside) {
       s.runs[keep++] = s.runs[i];
       continue;
     }

@@ -1,20 +1,28 @@
 #include "runs/score_table.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "engine/files.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "runs/daily.h"
 
 namespace lf {
 
 namespace {
 
 using nlohmann::json;
+
+std::atomic<int> g_setAsides{0};
 
 json ToJson(const ScoreEntry& e) {
   json j = {{"score", e.score}, {"date", e.date},     {"seed", e.seed},   {"seconds", e.seconds}, {"layers", e.layers},
@@ -23,25 +31,86 @@ json ToJson(const ScoreEntry& e) {
   return j;
 }
 
-// Throws (nlohmann's type errors) on a malformed entry: the whole file is then corrupt.
-ScoreEntry FromJson(const json& j) {
+// One entry of the file, or nothing when any field is missing, of the wrong type or out
+// of the range a game writes (`why` says which): the entry is then left out, and costs
+// nothing else. Whatever is accepted is written back as it was read.
+std::optional<ScoreEntry> FromJson(const json& j, std::string& why) {
+  if (!j.is_object()) {
+    why = "not an entry";
+    return std::nullopt;
+  }
+  auto integer = [&j, &why](const char* key, int& out) {
+    auto it = j.find(key);
+    if (it != j.end() && it->is_number_integer()) {
+      bool fits = it->is_number_unsigned() ? it->get<uint64_t>() <= uint64_t(INT_MAX)
+                                           : it->get<int64_t>() >= INT_MIN && it->get<int64_t>() <= INT_MAX;
+      if (fits) {
+        out = int(it->get<int64_t>());
+        return true;
+      }
+    }
+    if (why.empty()) why = std::string("\"") + key + "\" is not a 32-bit whole number";
+    return false;
+  };
+  auto text = [&j, &why](const char* key, std::string& out, bool optional = false) {
+    auto it = j.find(key);
+    if (it == j.end() && optional) return true;
+    if (it != j.end() && it->is_string() && it->get_ref<const std::string&>().size() <= 64) {
+      out = it->get<std::string>();
+      return true;
+    }
+    if (why.empty()) why = std::string("\"") + key + "\" is not a short text";
+    return false;
+  };
   ScoreEntry e;
-  e.score = j.at("score").get<int>();
-  e.date = j.at("date").get<std::string>();
-  e.seed = j.at("seed").get<uint64_t>();
-  e.seconds = j.at("seconds").get<float>();
-  e.layers = j.at("layers").get<int>();
-  e.kills = j.at("kills").get<int>();
-  e.weapon = j.at("weapon").get<std::string>();
-  e.cause = j.at("cause").get<std::string>();
-  e.replay = j.at("replay").get<std::string>();
-  e.daily = j.value("daily", std::string());  // tables written before the mark have none
+  bool ok = integer("score", e.score) & text("date", e.date) & integer("layers", e.layers) & integer("kills", e.kills) &
+            text("weapon", e.weapon) & text("cause", e.cause) & text("replay", e.replay) & text("daily", e.daily, true);
+  auto seed = j.find("seed");
+  if (seed == j.end() || !seed->is_number_unsigned()) {
+    if (why.empty()) why = "\"seed\" is not a whole number from 0";
+    ok = false;
+  } else {
+    e.seed = seed->get<uint64_t>();
+  }
+  auto seconds = j.find("seconds");
+  double d = seconds != j.end() && seconds->is_number() ? seconds->get<double>() : -1;
+  if (!(d >= 0 && d <= double(FLT_MAX))) {
+    if (why.empty()) why = "\"seconds\" is not a time a game can last";
+    ok = false;
+  }
+  e.seconds = float(d);
+  // A run's name is a file in runs/, never a way out of it.
+  if (ok && !e.replay.empty() && !ScoreTable::IsRunName(e.replay)) {
+    why = "\"replay\" is no run file's name";
+    ok = false;
+  }
+  if (ok && !e.daily.empty() && !IsDate(e.daily)) {
+    why = "\"daily\" is no date";
+    ok = false;
+  }
+  if (!ok) return std::nullopt;
   return e;
 }
 
-std::vector<ScoreEntry> ListFromJson(const json& j) {
+// The entries of one list; those that cannot be read are counted in `dropped`, their
+// reason in `why`. A list that is not one at all is empty.
+std::vector<ScoreEntry> ListFromJson(const json& j, int& dropped, std::string& why) {
   std::vector<ScoreEntry> list;
-  for (const json& e : j.at("entries")) list.push_back(FromJson(e));
+  auto entries = j.is_object() ? j.find("entries") : j.end();
+  if (!j.is_object() || entries == j.end() || !entries->is_array()) {
+    dropped++;
+    if (why.empty()) why = "a list without \"entries\"";
+    return list;
+  }
+  for (const json& item : *entries) {
+    std::string problem;
+    if (auto e = FromJson(item, problem)) {
+      list.push_back(std::move(*e));
+    } else {
+      dropped++;
+      if (why.empty()) why = problem;
+    }
+  }
   std::stable_sort(list.begin(), list.end(), Outranks);
   if (list.size() > ScoreTable::kKept) list.resize(ScoreTable::kKept);
   return list;
@@ -118,20 +187,51 @@ ScoreTable ScoreTable::Load(const std::string& path) {
     LF_WARN("scores: %s; playing with an empty table", why.c_str());
     return t;
   }
-  try {
-    json j = json::parse(*text);
-    t.best = ListFromJson(j.at("best"));
-    for (const auto& [day, list] : j.at("daily").items()) t.daily[day] = ListFromJson(list);
+  json j = json::parse(*text, nullptr, false);
+  if (!j.is_discarded() && j.is_object()) {
+    // A bad entry, or a bad day, costs only itself: the rest of the table is kept.
+    int dropped = 0;
+    std::string problem;
+    if (auto best = j.find("best"); best != j.end()) t.best = ListFromJson(*best, dropped, problem);
+    if (auto days = j.find("daily"); days != j.end() && days->is_object()) {
+      for (const auto& [day, list] : days->items()) {
+        if (!IsDate(day)) {
+          dropped++;
+          if (problem.empty()) problem = "a day that is no date";
+          continue;
+        }
+        t.daily[day] = ListFromJson(list, dropped, problem);
+      }
+    } else if (days != j.end()) {
+      dropped++;
+      if (problem.empty()) problem = "\"daily\" is not a list of days";
+    }
+    while (t.daily.size() > kDailyDays) t.daily.erase(t.daily.begin());
+    if (dropped > 0)
+      LF_WARN("scores: %s: left out %d entr%s that could not be read (%s); the rest is kept", path.c_str(), dropped,
+              dropped == 1 ? "y" : "ies", problem.c_str());
     return t;
-  } catch (const std::exception& e) {
-    why = e.what();
   }
-  std::string aside = path + ".corrupt";
-  std::rename(path.c_str(), aside.c_str());
-  LF_WARN("scores: %s is corrupt (%s); set aside as %s, starting an empty table", path.c_str(), why.c_str(),
-          aside.c_str());
+  why = j.is_discarded() ? "not JSON" : "not a table";
+  std::string aside = Files::SetAside(path);
+  g_setAsides++;
+  if (aside.empty())
+    LF_WARN("scores: %s is corrupt (%s) and cannot be set aside (%s); starting an empty table", path.c_str(),
+            why.c_str(), std::strerror(errno));
+  else
+    LF_WARN("scores: %s is corrupt (%s); set aside as %s, starting an empty table", path.c_str(), why.c_str(),
+            aside.c_str());
   return ScoreTable{};
 }
+
+bool ScoreTable::IsRunName(std::string_view name) {
+  if (name.empty() || name.size() > 63 || name.front() == '.') return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || uint8_t(c) < 0x20) return false;
+  return true;
+}
+
+int ScoreTable::SetAsides() { return g_setAsides; }
 
 namespace {
 
@@ -233,8 +333,13 @@ int ScoreTable::Insert(const ScoreEntry& entry, std::string_view dailyDate, int*
   if (!dailyDate.empty()) {
     int r = Place(daily[std::string(dailyDate)], entry);
     if (dailyRank) *dailyRank = r;
-    // Dates in ISO form sort by age: keep the newest days.
-    while (daily.size() > kDailyDays) daily.erase(daily.begin());
+    // Dates in ISO form sort by age: keep the newest days, and always the one just played
+    // (a table may hold days to come: any date can be played).
+    while (daily.size() > kDailyDays) {
+      auto oldest = daily.begin();
+      if (oldest->first == dailyDate) ++oldest;
+      daily.erase(oldest);
+    }
   }
   return rank;
 }

@@ -41,8 +41,10 @@ class ScoreTable {
   std::vector<ScoreEntry> best;                          ///< highest first
   std::map<std::string, std::vector<ScoreEntry>> daily;  ///< by "YYYY-MM-DD", highest first
 
-  /// Reads the table at `path`; a missing file is an empty table, a corrupt one is renamed
-  /// to "<path>.corrupt" with one log line and gives an empty table.
+  /// Reads the table at `path`; a missing file is an empty table. An entry (or a day) that
+  /// cannot be read is left out with one log line, and the rest kept; a file that is no
+  /// table at all is set aside as "<path>.corrupt" (never over an earlier one: ".corrupt-2",
+  /// ...) with one log line, and gives an empty table.
   static ScoreTable Load(const std::string& path);
   /// Writes the table atomically. False (and a log line) if it could not.
   bool Save(const std::string& path) const;
@@ -66,6 +68,11 @@ class ScoreTable {
   /// Whether some entry refers to the replay file `replay`.
   bool Refers(std::string_view replay) const;
 
+  /// A name a run file of runs/ may have: a plain file name (no folder, no way up, nothing
+  /// hidden, no drive).
+  static bool IsRunName(std::string_view name);
+  /// How many damaged tables this process has set aside.
+  static int SetAsides();
   /// The table's file in a preferences folder.
   static std::string PathIn(const std::string& folder);
 };

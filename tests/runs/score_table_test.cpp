@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "engine/alloc_count.h"
 #include "runs/score_table.h"
@@ -108,6 +109,22 @@ TEST(ScoreTable, ADailyGameGoesInItsDaysTableTooAndOnlyThirtyDaysAreKept) {
   EXPECT_EQ(t.daily.count("2026-03-03"), 1u);
 }
 
+TEST(ScoreTable, TodaysDailyIsKeptWhenTheTableHoldsDaysToCome) {
+  // Any date can be played: thirty days after today fill the table first.
+  ScoreTable t;
+  for (int d = 1; d <= 30; d++) {
+    char date[24];
+    std::snprintf(date, sizeof date, "2099-01-%02d", d);
+    t.Insert(Game(d), date);
+  }
+  int dailyRank = 0;
+  t.Insert(Game(50), "2026-01-05", &dailyRank);
+  EXPECT_EQ(dailyRank, 1);
+  EXPECT_EQ(t.daily.size(), ScoreTable::kDailyDays);
+  ASSERT_EQ(t.daily.count("2026-01-05"), 1u);
+  EXPECT_EQ(t.daily["2026-01-05"][0].score, 50);
+}
+
 TEST(ScoreTable, SavesAndLoadsEveryField) {
   auto dir = Dir("layerfall-scores-roundtrip");
   std::string path = ScoreTable::PathIn(dir.string());
@@ -159,9 +176,90 @@ TEST_P(CorruptScores, AreSetAsideAndAnEmptyTableUsed) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorruptScores,
-                         testing::Values("", "{", "[1, 2, 3]", "{\"best\": {\"entries\": [{\"score\": \"lots\"}]}}",
-                                         "{\"best\": {\"entries\": []}}", "\xff\xfe garbage"));
+INSTANTIATE_TEST_SUITE_P(Files, CorruptScores, testing::Values("", "{", "[1, 2, 3]", "\"a text\"", "\xff\xfe garbage"));
+
+// A real entry as the game writes it, with one field replaced by `key: value` (a raw JSON
+// value; an empty key leaves the entry whole).
+std::string Entry(const std::string& key = "", const std::string& value = "", int score = 500) {
+  nlohmann::json e = {{"score", score},
+                      {"date", "2026-01-05 10:00"},
+                      {"seed", 7},
+                      {"seconds", 61.5},
+                      {"layers", 3},
+                      {"kills", 20},
+                      {"weapon", "Laser"},
+                      {"cause", "Pit"},
+                      {"replay", "run-0000000000-0123456789ab.lfr"}};
+  if (value == "missing") e.erase(key);
+  else if (!key.empty()) e[key] = nlohmann::json::parse(value);
+  return e.dump();
+}
+
+// Each bad entry costs only itself: the table around it is read, the file is not set
+// aside, and what is saved afterwards reads back whole (nothing changed silently on the way).
+TEST(ScoreTable, ABadEntryCostsOnlyItselfAndTheTableWrittenReadsBack) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"score", "\"100\""},
+      {"score", "missing"},
+      {"score", "2147483648"},
+      {"score", "1e308"},
+      {"score", "18446744073709551615"},
+      {"score", "1099511627776"},
+      {"seconds", "1e308"},
+      {"seconds", "-1"},
+      {"seconds", "\"long\""},
+      {"seed", "-1"},
+      {"seed", "1.5"},
+      {"kills", "2147483648"},
+      {"layers", "null"},
+      {"weapon", "7"},
+      {"date", "missing"},
+      {"replay", "\"../../../../../../../../dev/zero\""},
+      {"replay", "\"/etc/passwd.lfr\""},
+      {"replay", "\"runs/run-1.lfr\""},
+      {"daily", "\"tomorrow\""},
+  };
+  auto dir = Dir("layerfall-scores-bad-entry");
+  const std::string path = ScoreTable::PathIn(dir.string());
+  for (const auto& [key, value] : bad) {
+    std::ofstream(path) << "{\"best\": {\"entries\": [" << Entry() << "," << Entry(key, value, 900) << ","
+                        << Entry("", "", 300) << "]}, \"daily\": {\"2026-01-05\": {\"entries\": ["
+                        << Entry(key, value, 900) << "]}}}";
+    ScoreTable t = ScoreTable::Load(path);
+    ASSERT_EQ(t.best.size(), 2u) << key << " = " << value;
+    EXPECT_EQ(t.best[0].score, 500);
+    EXPECT_EQ(t.best[1].score, 300);
+    EXPECT_EQ(t.daily.count("2026-01-05"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt")) << key << " = " << value;
+    ASSERT_TRUE(t.Save(path));
+    ScoreTable back = ScoreTable::Load(path);
+    ASSERT_EQ(back.best.size(), 2u);
+    EXPECT_EQ(back.best[0].seconds, 61.5f);
+    EXPECT_EQ(back.best[0].replay, "run-0000000000-0123456789ab.lfr");
+  }
+  // Without a "daily" part, or with a "best" that is no list, the rest still reads.
+  std::ofstream(path) << "{\"best\": {\"entries\": [" << Entry() << "]}}";
+  EXPECT_EQ(ScoreTable::Load(path).best.size(), 1u);
+  std::ofstream(path) << "{\"best\": 3, \"daily\": {\"2026-01-05\": {\"entries\": [" << Entry() << "]}}}";
+  EXPECT_EQ(ScoreTable::Load(path).daily["2026-01-05"].size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ScoreTable, ASecondDamagedTableIsSetAsideBesideTheFirst) {
+  auto dir = Dir("layerfall-scores-second-aside");
+  const std::string path = ScoreTable::PathIn(dir.string());
+  std::ofstream(path) << "{ the first";
+  ScoreTable::Load(path);
+  std::ofstream(path) << "{ the second";
+  ScoreTable::Load(path);
+  std::ifstream first(path + ".corrupt"), second(path + ".corrupt-2");
+  std::string a, b;
+  std::getline(first, a), std::getline(second, b);
+  EXPECT_EQ(a, "{ the first");
+  EXPECT_EQ(b, "{ the second");
+  std::filesystem::remove_all(dir);
+}
 
 TEST(ScoreTable, AMissingFileIsAnEmptyTable) {
   auto dir = Dir("layerfall-scores-missing");
