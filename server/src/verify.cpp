@@ -257,6 +257,21 @@ bool Finish(pqxx::connection& c, int64_t id, int64_t lease, const Playing& p) {
   return true;
 }
 
+// Finish, tried again while the database is out of reach: the playing is not thrown away
+// for an outage shorter than the lease (once the lease has run out, another worker plays it).
+bool FinishSoon(Db& db, int64_t id, int64_t lease, const Playing& p) {
+  for (bool logged = false;; logged = true) {
+    try {
+      return Finish(db.get(), id, lease, p);
+    } catch (const std::exception& e) {
+      if (!DatabaseDown(e) || g_stop) throw;
+      if (!logged) Log("verify: run %lld played, the database out of reach; waiting to record it", (long long)id);
+      db.reset();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+}
+
 }  // namespace
 
 int RunWorker(const Config& config) {
@@ -312,7 +327,7 @@ int RunWorker(const Config& config) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         continue;  // the lease runs out and the run is tried again
       }
-      if (!Finish(c, id, lease, p)) {
+      if (!FinishSoon(db, id, lease, p)) {
         Log("verify: run %lld: the lease ran out before the playing ended; another worker has it", (long long)id);
         continue;
       }
