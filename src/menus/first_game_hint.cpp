@@ -9,6 +9,7 @@
 #include "engine/prefs.h"
 #include "engine/time.h"
 #include "engine/ui/ui.h"
+#include "score/game_over_controller.h"
 
 namespace lf {
 
@@ -91,6 +92,12 @@ void FirstGameHint::Dismiss() {
 
 void FirstGameHint::OnUpdate() {
   if (!shown()) return;
+  // The game is over: the hint makes way for the overlay, unseen; it comes back next game
+  // (the key that starts that game is not a "got it").
+  if (GameOverController* over = GameOverController::instance; over && over->ended) {
+    if (GameObject* p = panel.Get()) p->SetActive(false);
+    return;
+  }
   Input* in = Input::current();
   if (!in) return;
   // Not the press that started the game: a hint must be seen before it can go.

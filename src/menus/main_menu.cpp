@@ -73,7 +73,7 @@ void MainMenuController::Cover(ObjectHandle panel, Screen screen) {
     if (GameObject* o = h.Get()) o->SetActive(o == panel.Get());
   Show(mainPanel, menu);
   // The tall panels fill the canvas: the logo and the foot's hint would show through.
-  Show(logo, menu || screen == Screen::Options);
+  Show(logo, menu);
   Show(hint, screen != Screen::Scores && screen != Screen::Daily && screen != Screen::Controls);
   if (menu) ShowMenuButtons();
   Screens::Show(screen);

@@ -149,7 +149,11 @@ void OptionsController::ToggleColourSafeShots() {
 }
 
 void OptionsController::CycleUiScale() {
-  int next = (Prefs::GetInt(kUiScaleKey, 0) + 1) % 4;
+  // Only the scales this window can show: each press is a step the player sees.
+  Renderer* renderer = RunningRenderer();
+  const int largest = renderer ? renderer->largestUiScale() : 3;
+  int next = Prefs::GetInt(kUiScaleKey, 0) + 1;
+  if (next > std::min(3, largest)) next = 0;
   Prefs::SetInt(kUiScaleKey, next);
   if (Renderer* r = RunningRenderer()) r->SetUiScaleChoice(next);
   ShowComfortSettings();
@@ -165,8 +169,20 @@ void OptionsController::ShowComfortSettings() {
   if (UIText* t = shotsLabel.Get())
     t->SetText(ComfortOptions::colourSafeShots ? "SHOTS: COLOUR-SAFE" : "SHOTS: STANDARD");
   if (UIText* t = uiScaleLabel.Get()) {
-    static constexpr const char* kScales[] = {"UI SCALE: AUTO", "UI SCALE: 1X", "UI SCALE: 2X", "UI SCALE: 3X"};
-    t->SetText(kScales[std::clamp(Prefs::GetInt(kUiScaleKey, 0), 0, 3)]);
+    const int choice = std::clamp(Prefs::GetInt(kUiScaleKey, 0), 0, 3);
+    Renderer* r = RunningRenderer();
+    // Automatic says what it chose; a choice the window cannot show says what it shows.
+    if (choice == 0) std::snprintf(scaleText_, sizeof scaleText_, "UI SCALE: AUTO %dX", r ? r->uiScale() : 1);
+    else std::snprintf(scaleText_, sizeof scaleText_, "UI SCALE: %dX", r ? r->uiScale() : choice);
+    t->SetText(scaleText_);
+  }
+  if (UIText* t = sfxLabel.Get()) {
+    std::snprintf(sfxText_, sizeof sfxText_, "SOUND %d%%", int(std::lround(Prefs::GetFloat(kSfxKey, 1) * 100)));
+    t->SetText(sfxText_);
+  }
+  if (UIText* t = musLabel.Get()) {
+    std::snprintf(musText_, sizeof musText_, "MUSIC %d%%", int(std::lround(Prefs::GetFloat(kMusKey, 1) * 100)));
+    t->SetText(musText_);
   }
 }
 
@@ -174,12 +190,14 @@ void OptionsController::SfxVol(float v) {
   sfxVol = v;
   if (AudioMixer* m = Mixer()) m->SetLevel("SoundVolume", VolumeToDb(v));
   Prefs::SetFloat(kSfxKey, sfxVol);
+  ShowComfortSettings();
 }
 
 void OptionsController::MusVol(float v) {
   musVol = v;
   if (AudioMixer* m = Mixer()) m->SetLevel("MusicVolume", VolumeToDb(v));
   Prefs::SetFloat(kMusKey, musVol);
+  ShowComfortSettings();
 }
 
 void OptionsController::ToggleFullscreen() {

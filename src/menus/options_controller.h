@@ -56,6 +56,8 @@ class OptionsController : public Component {
   Ref<UIText> vsyncLabel;
   Ref<UISlider> shakeSlider;
   Ref<UIText> shakeLabel;        ///< "SHAKE 100%"
+  Ref<UIText> sfxLabel;          ///< "SOUND 80%"
+  Ref<UIText> musLabel;          ///< "MUSIC 100%"
   Ref<UIText> flashingLabel;     ///< "FLASHING: FULL" / "FLASHING: REDUCED"
   Ref<UIText> shotsLabel;        ///< "SHOTS: STANDARD" / "SHOTS: COLOUR-SAFE"
   Ref<UIButton> controlsButton;  ///< CONTROLS: focused again when the controls screen closes
@@ -93,6 +95,9 @@ class OptionsController : public Component {
   void ShowComfortSettings();
   bool shownFullscreen_ = false;
   char shakeText_[24] = {};
+  char sfxText_[24] = {};
+  char musText_[24] = {};
+  char scaleText_[32] = {};
 };
 
 /// Keeps the window's fullscreen state stored when it changes some other way (F11,

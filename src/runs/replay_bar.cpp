@@ -35,9 +35,13 @@ void ReplayBar::Refresh(uint32_t played, uint32_t frames, float frameTime, int s
     }
   }
   int now = int(float(played) * frameTime), all = int(float(frames) * frameTime);
-  const char* state = over ? "THE END   ANY KEY: BACK" : paused ? "PAUSED   RIGHT: STEP" : "";
-  std::snprintf(text_, sizeof text_, "REPLAY %d:%02d / %d:%02d   %dX   %s   ENTER: PAUSE  UP/DOWN: SPEED  ESC: BACK",
-                now / 60, now % 60, all / 60, all % 60, speed, state);
+  // Two lines: where the replay is, then only the keys that work now.
+  const char* state = over ? "   THE END" : paused ? "   PAUSED" : "";
+  const char* keys = over     ? "ANY KEY: BACK"
+                     : paused ? "ENTER: PLAY   RIGHT: STEP   ESC: BACK"
+                              : "ENTER: PAUSE   UP/DOWN: SPEED   ESC: BACK";
+  std::snprintf(text_, sizeof text_, "REPLAY %d:%02d / %d:%02d   %dX%s\n%s", now / 60, now % 60, all / 60, all % 60,
+                speed, state, keys);
   if (UIText* t = label.Get()) t->SetText(text_);
 }
 

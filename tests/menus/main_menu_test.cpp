@@ -264,12 +264,21 @@ TEST_F(MainMenuTest, TheOptionsLabelsFollowTheWindowAndTheUiScaleAppliesAtOnce) 
   EXPECT_EQ(full->text(), "FULLSCREEN: OFF");
 
   UIText* scale = ui::ButtonLabel(*Obj("UIScaleButton")->Get<UIButton>());
-  const char* labels[] = {"UI SCALE: 1X", "UI SCALE: 2X", "UI SCALE: 3X", "UI SCALE: AUTO"};
-  for (int i = 0; i < 4; i++) {
+  // Every press is a step the window shows: 3X does not fit a canvas of 640 x 360 in a
+  // 720-line window, so the button goes back to automatic (which says what it chose) instead.
+  ASSERT_EQ(engine->renderer().outputSize().y, 720);
+  struct Step {
+    const char* label;
+    int choice;
+    int inUse;
+  };
+  const Step steps[] = {{"UI SCALE: 1X", 1, 1}, {"UI SCALE: 2X", 2, 2}, {"UI SCALE: AUTO 1X", 0, 1}};
+  for (const Step& step : steps) {
     ASSERT_TRUE(Press("UIScaleButton"));
-    EXPECT_EQ(scale->text(), labels[i]);
-    EXPECT_EQ(engine->renderer().uiScaleChoice(), (i + 1) % 4);
-    EXPECT_EQ(Prefs::GetInt("UIScale", -1), (i + 1) % 4);
+    EXPECT_EQ(scale->text(), step.label);
+    EXPECT_EQ(engine->renderer().uiScaleChoice(), step.choice);
+    EXPECT_EQ(engine->renderer().uiScale(), step.inUse);
+    EXPECT_EQ(Prefs::GetInt("UIScale", -1), step.choice);
   }
 }
 

@@ -127,6 +127,13 @@ TEST(FirstHour, WindowKeysAtGameOverStartNoRunButOtherKeysDo) {
   }
 }
 
+TEST(FirstHour, TheFirstGameHintMakesWayForGameOverAndComesBackUnseen) {
+  // Enter at game over starts the next game; it is no "got it" for the hint.
+  GameRun run = Play("hint", "17 key Return\n", {"--scene", "Main", "--seed", "1", "--seconds", "19"});
+  ASSERT_EQ(run.Named("scene").size(), 2u);
+  EXPECT_FALSE(run.report["options"]["controls_hint_seen"].get<bool>());
+}
+
 TEST(FirstHour, AClickTheUITakesIsNoShot) {
   // The HUD's pause button sits at the window's top right; the arena is everywhere else.
   struct Case {

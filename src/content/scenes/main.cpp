@@ -261,6 +261,9 @@ void AddPauseMenu(Scene& scene) {
     if (in && in->GetButtonDown(Input::Action("Pause"))) return;
     if (PauseMenuController* m = ref.Get()) m->UnpauseGame();
   };
+  // The title and the buttons on a window of their own: nothing of the arena's HUD (the
+  // layer's banner) shows through behind them.
+  ui::Panel(panel, "PauseWindow", ui::Centred({0.5f, 0.5f}, {0, 16}, {300, 300}));
   ui::Label(panel, "PausedTitle", "PAUSED", ui::Centred({0.5f, 0.5f}, {0, -90}, {320, 48}), 5);
   UIButton& resume = ui::Button(panel, "ResumeButton", "RESUME", ui::Centred({0.5f, 0.5f}, {0, -20}, {220, 44}), [ref] {
     if (PauseMenuController* m = ref.Get()) m->UnpauseGame();
@@ -440,9 +443,13 @@ namespace {
 void AddReplayBar(Scene& scene) {
   GameObject& root = ui::Canvas("ReplayBar", nullptr, 70, false);
   ReplayBar& bar = root.Add<ReplayBar>();
-  bar.width = 420;
-  GameObject& plate = ui::Panel(root, "ReplayBarPlate", ui::Centred({0.5f, 1}, {0, -28}, {440, 44}));
-  GameObject& track = ui::Panel(plate, "ReplayTrack", ui::Centred({0.5f, 0}, {0, 12}, {420, 6}), ui::kDim);
+  bar.width = 480;
+  // Laid out for the kit's smallest text: two lines under the track, inside the plate.
+  const ui::LayoutMetrics& m = ui::Metrics();
+  const float lines = 2 * m.textHeight + 4;
+  GameObject& plate =
+      ui::Panel(root, "ReplayBarPlate", ui::Centred({0.5f, 1}, {0, -8 - (lines + 20) / 2}, {500, lines + 20}));
+  GameObject& track = ui::Panel(plate, "ReplayTrack", ui::Centred({0.5f, 0}, {0, 8}, {480, 6}), ui::kDim);
   GameObject& fill = ui::Panel(track, "ReplayFill", ui::Pinned({0, 0.5f}, {0, 0}, {0, 6}), ui::kAccent);
   bar.fill = fill.Get<UIRect>();
   for (int i = 0; i < ReplayBar::kMarks; i++) {
@@ -451,7 +458,8 @@ void AddReplayBar(Scene& scene) {
     mark.SetActive(false);
     bar.marks[size_t(i)] = mark.Get<UIRect>();
   }
-  bar.label = &ui::Label(plate, "ReplayText", "", ui::Centred({0.5f, 1}, {0, -12}, {430, 10}), 1, ui::kText);
+  bar.label = &ui::Label(plate, "ReplayText", "", ui::Pinned({0.5f, 1}, {0, -4}, {480, lines}), m.text, ui::kText,
+                         TextAlign::Left);
   (void)scene;
 }
 }  // namespace

@@ -166,8 +166,12 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
     UISounds::Hook(s);
     return std::pair<UISlider*, UIText*>(&s, &text);
   };
-  options.sfxSlider = slider("SOUND", "SFXSlider", 50, SetOption<&OptionsController::SfxVol>(options)).first;
-  options.musSlider = slider("MUSIC", "MusicSlider", 80, SetOption<&OptionsController::MusVol>(options)).first;
+  auto sound = slider("SOUND 100%", "SFXSlider", 50, SetOption<&OptionsController::SfxVol>(options));
+  options.sfxSlider = sound.first;
+  options.sfxLabel = sound.second;
+  auto music = slider("MUSIC 100%", "MusicSlider", 80, SetOption<&OptionsController::MusVol>(options));
+  options.musSlider = music.first;
+  options.musLabel = music.second;
   auto shake = slider("SHAKE 100%", "ShakeSlider", 110, SetOption<&OptionsController::ScreenShake>(options));
   options.shakeSlider = shake.first;
   options.shakeLabel = shake.second;

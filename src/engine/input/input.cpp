@@ -246,6 +246,13 @@ void Input::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touch has its own path
       pointer_ = Vec2(float(e.motion.x), float(e.motion.y));
+      // The window changed size under a still mouse (a fullscreen toggle): the pointer is
+      // somewhere else in it, but nobody moved it, so the focus stays where it was.
+      if (windowResized_) {
+        windowResized_ = false;
+        mouseSeen_ = true;
+        break;
+      }
       pointerMoved_ = true;
       mouseSeen_ = true;
       break;
@@ -325,8 +332,10 @@ void Input::HandleEvent(const SDL_Event& e) {
         pointerHeld_ = false;
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusGained_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         window_ = Vec2(float(e.window.data1), float(e.window.data2));
+        windowResized_ = true;
+      }
       break;
     default: break;
   }

@@ -432,7 +432,8 @@ class Input {
   // Buttons whose press went to the UI (it began over a button or slider): the game's
   // bindings do not see them until they are let go, so a click on UI never fires a shot.
   uint8_t mouseTakenByUI_ = 0;
-  bool focusGained_ = false;  // the window took the focus in this frame's events
+  bool focusGained_ = false;    // the window took the focus in this frame's events
+  bool windowResized_ = false;  // the next mouse motion comes from a resize, not a hand
   bool mouseSeen_ = false;
   // Pointer for the UI (mouse or a UI finger).
   Vec2 pointer_;

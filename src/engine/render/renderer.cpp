@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
@@ -100,6 +101,22 @@ bool Renderer::Init(const Options& options) {
 #endif
     b.window = SDL_CreateWindow("Layerfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                 options.height, flags);
+#ifndef __EMSCRIPTEN__
+    // A window asked for as big as the screen (or bigger) is made as big as fits inside the
+    // screen's usable area with its frame, keeping its shape: its bottom is never off-screen.
+    SDL_Rect usable{};
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (b.window && !options.fullscreen &&
+        SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(b.window), &usable) == 0) {
+      SDL_GetWindowBordersSize(b.window, &top, &left, &bottom, &right);
+      const int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+      if (roomW > 0 && roomH > 0 && (options.width > roomW || options.height > roomH)) {
+        const double k = std::min(double(roomW) / options.width, double(roomH) / options.height);
+        SDL_SetWindowSize(b.window, std::max(1, int(options.width * k)), std::max(1, int(options.height * k)));
+        SDL_SetWindowPosition(b.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
+    }
+#endif
     if (!b.window) {
       LF_ERROR("cannot open a window: %s", SDL_GetError());
       Shutdown();
@@ -247,9 +264,11 @@ int Renderer::uiScale() const {
   // Whole steps keep the pixel font crisp; the width term keeps a tall, narrow screen
   // from getting a canvas too narrow for the HUD.
   int s = int(std::min(output_.y / 480.0f, output_.x / 640.0f));
-  if (uiScaleChoice_ > 0) s = std::min(uiScaleChoice_, int(std::min(output_.y / 360.0f, output_.x / 640.0f)));
+  if (uiScaleChoice_ > 0) s = std::min(uiScaleChoice_, largestUiScale());
   return std::max(1, s);
 }
+
+int Renderer::largestUiScale() const { return std::max(1, int(std::min(output_.y / 360.0f, output_.x / 640.0f))); }
 
 Vec2 Renderer::canvasSize() const {
   float s = float(uiScale());

@@ -101,6 +101,8 @@ class Renderer {
   /// A chosen scale is kept as far as the canvas stays at least 640 x 360 (the smallest
   /// the screens are laid out for).
   int uiScale() const;
+  /// The largest scale a choice can have here (the canvas stays at least 640 x 360).
+  int largestUiScale() const;
   /// The player's UI scale: 0 automatic, else 1 to 3.
   void SetUiScaleChoice(int scale) { uiScaleChoice_ = scale < 0 ? 0 : scale > 3 ? 3 : scale; }
   int uiScaleChoice() const { return uiScaleChoice_; }
