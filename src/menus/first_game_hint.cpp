@@ -68,13 +68,14 @@ void FirstGameHint::ShowFor(PlayDevice device) {
   std::string controls, dismiss;
   switch (device) {
     case PlayDevice::Keys:
-      controls =
-          "MOVE: WASD / ARROWS   AIM: MOUSE   FIRE: " + KeyOf(Actions::Fire) + "   PAUSE: " + KeyOf(Actions::Pause);
+      controls = "MOVE: WASD / ARROWS   AIM: MOUSE" + std::string(twoLines ? "\n" : "   ") +
+                 "FIRE: " + KeyOf(Actions::Fire) + "   PAUSE: " + KeyOf(Actions::Pause);
       dismiss = "PRESS ENTER OR CLICK HERE: GOT IT";
       break;
     case PlayDevice::Controller: ShowControllerHint(controlsText.Get(), dismissText.Get()); return;
     case PlayDevice::Touch:
-      controls = "LEFT THUMB: DRIVE   RIGHT THUMB: AIM AND FIRE   II: PAUSE";
+      controls = twoLines ? "LEFT THUMB: DRIVE   II: PAUSE\nRIGHT THUMB: AIM AND FIRE"
+                          : "LEFT THUMB: DRIVE   RIGHT THUMB: AIM AND FIRE   II: PAUSE";
       dismiss = "TAP HERE: GOT IT";
       break;
   }

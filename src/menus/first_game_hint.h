@@ -22,6 +22,7 @@ class FirstGameHint : public Component {
   Ref<UIText> controlsText;  ///< what moves, aims, fires and pauses
   Ref<UIText> dismissText;   ///< how to put the hint away
   bool hidden = false;       ///< the game does not want hints (demo, autopilot)
+  bool twoLines = false;     ///< a narrow canvas: the controls' words on two lines
 
   bool shown() const;
   /// Hides the hint and stores that it was seen.

@@ -226,12 +226,14 @@ GameObject& AddHud(Scene& scene) {
 
   // Each number with its name before it, so neither colour alone says which is which. The
   // corners start under the layer timer, which has the top edge to itself on every canvas.
-  GameObject& health = ui::Panel(hud, "HealthHud", ui::Pinned({0, 0}, {12, 28}, {190, 52}), ui::kPlate);
+  const int caption = ui::Metrics().text;
+  GameObject& health = ui::Panel(hud, "HealthHud", ui::Pinned({0, 0}, {12, 28}, {170, 52}), ui::kPlate);
   health.Add<HealthController>();
-  ui::Label(health, "HealthCaption", "HEALTH", ui::Pinned({0, 0}, {8, 4}, {70, 22}), 1, ui::kDim, TextAlign::Left);
-  ui::Label(health, "HealthText", "100", ui::Pinned({0, 0}, {78, 4}, {104, 22}), 2, ui::kHealth, TextAlign::Left);
-  ui::Label(health, "ArmorCaption", "ARMOR", ui::Pinned({0, 0}, {8, 27}, {70, 22}), 1, ui::kDim, TextAlign::Left);
-  ui::Label(health, "ArmorText", "0", ui::Pinned({0, 0}, {78, 27}, {104, 22}), 2, ui::kArmor, TextAlign::Left);
+  ui::Label(health, "HealthCaption", "HEALTH", ui::Pinned({0, 0}, {8, 4}, {84, 22}), caption, ui::kDim,
+            TextAlign::Left);
+  ui::Label(health, "HealthText", "100", ui::Pinned({0, 0}, {96, 4}, {68, 22}), 2, ui::kHealth, TextAlign::Left);
+  ui::Label(health, "ArmorCaption", "ARMOR", ui::Pinned({0, 0}, {8, 27}, {84, 22}), caption, ui::kDim, TextAlign::Left);
+  ui::Label(health, "ArmorText", "0", ui::Pinned({0, 0}, {96, 27}, {68, 22}), 2, ui::kArmor, TextAlign::Left);
 
   UIButton& b = ui::Button(hud, "PauseButton", "II", ui::Pinned({1, 0}, {-12, 84}, {44, 44}), nullptr, 3);
   b.navigable = false;  // for fingers and the mouse: the keys have their own pause
@@ -280,10 +282,13 @@ namespace {
 // The controls, once, for a first game: low on the screen, clear of the HUD's corners.
 void AddFirstGameHint(GameObject& hud, bool bot) {
   const Vec2 canvas = Engine::current() ? Engine::current()->renderer().canvasSize() : Vec2(1280, 720);
-  const int scale = canvas.x >= 1000 ? 2 : 1;
-  const Vec2 size = scale == 2 ? Vec2(900, 64) : Vec2(500, 40);
+  // Wide canvases take the controls on one line, narrow ones on two (the text is never small).
+  const bool wide = canvas.x >= 1000;
+  const int scale = 2;
+  const Vec2 size = wide ? Vec2(900, 64) : Vec2(600, 84);
   FirstGameHint& hint = hud.Add<FirstGameHint>();
   hint.hidden = bot || DemoMode::active();
+  hint.twoLines = !wide;
   UIButton& panel = ui::Button(hud, "FirstGameHint", "", ui::Centred({0.5f, 0.8f}, {0, 0}, size), nullptr);
   panel.navigable = false;
   panel.normalColor = panel.highlightedColor = panel.pressedColor = ui::kWindow;
@@ -296,10 +301,12 @@ void AddFirstGameHint(GameObject& hud, bool bot) {
   hint.panel = panel.gameObject().handle();
   hint.controlsText =
       &ui::Label(panel.gameObject(), "HintControls", "",
-                 ui::Centred({0.5f, 0.5f}, {0, -size.y / 5}, {size.x - 16, size.y / 2}), scale, ui::kText);
+                 ui::Centred({0.5f, 0.5f}, {0, wide ? -size.y / 5 : -12}, {size.x - 16, wide ? size.y / 2 : 44}), scale,
+                 ui::kText);
   hint.dismissText =
       &ui::Label(panel.gameObject(), "HintDismiss", "",
-                 ui::Centred({0.5f, 0.5f}, {0, size.y / 4}, {size.x - 16, size.y / 3}), scale, ui::kAccent);
+                 ui::Centred({0.5f, 0.5f}, {0, wide ? size.y / 4 : 26}, {size.x - 16, wide ? size.y / 3 : 18}), scale,
+                 ui::kAccent);
 }
 
 }  // namespace
@@ -402,9 +409,9 @@ void AddArena(Scene& scene, GameObject* hud) {
     hud->Add<UICanvas>();
   }
   // The layer timer along the top edge, out of the play area's centre, named and backed.
-  ui::Panel(*hud, "LevelTimerPlate", ui::Centred({0.5f, 0}, {-38, 11}, {336, 20}), ui::kPlate);
-  ui::Label(*hud, "LevelTimerCaption", "NEXT LAYER", ui::Centred({0.5f, 0}, {-166, 11}, {72, 14}), 1, ui::kDim,
-            TextAlign::Right);
+  ui::Panel(*hud, "LevelTimerPlate", ui::Centred({0.5f, 0}, {-66, 11}, {392, 20}), ui::kPlate);
+  ui::Label(*hud, "LevelTimerCaption", "NEXT LAYER", ui::Centred({0.5f, 0}, {-190, 11}, {128, 16}), ui::Metrics().text,
+            ui::kDim, TextAlign::Right);
   GameObject& frame = scene.CreateObject("LevelTimerFrame", hud);
   frame.Add<UIRect>().Anchor({0.5f, 0}, {0.5f, 0}, {0, 4}, {240, 10});
   frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
