@@ -124,7 +124,7 @@ void LayerController::BecomeActive() {
       GameObject& o = c->gameObject();
       // The layer's own items are what was announced: they arrive, they are not cleared.
       if (o.CompareTag(tags::kTurret) || IsOwnItem(o)) continue;
-      SendDamage(&o, kRemovalAmount, "LayerActivation");
+      SendDamage(&o, kRemovalAmount, sources::kLayerActivation);
     }
   }
   for (int k = 0; k < numberOfObjectsToDisable && size_t(k) < board->warningTiles.size(); k++)
@@ -175,7 +175,7 @@ void TileSpawnController::DealDamageToThings() {
   world->OverlapBox(centre, Vec2(1, 1), 0.4f, found, kDefaultQueryMask);
   for (Collider* c : found)
     if (c && !c->gameObject().CompareTag(tags::kTurret))
-      SendDamage(&c->gameObject(), kRemovalAmount, "LayerActivation");
+      SendDamage(&c->gameObject(), kRemovalAmount, sources::kLayerActivation);
 }
 
 }  // namespace lf

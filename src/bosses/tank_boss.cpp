@@ -25,7 +25,7 @@
 namespace lf {
 
 namespace {
-constexpr KillReward kReward{"TankBossController"};
+constexpr KillReward kReward{sources::kTank.name.data()};
 }  // namespace
 
 namespace {
@@ -89,7 +89,7 @@ void TankBossController::OnTriggerEnter(Collider& other) {
   // is a contact, not a trigger report. Areas (pits, plates, pickups, the grinder's
   // ring) are the latter and are left alone.
   if (other.isTrigger) return;
-  SendDamage(&other.bodyObject(), kRemovalAmount, "TankBossController");
+  SendDamage(&other.bodyObject(), kRemovalAmount, sources::kTank);
 }
 
 void TankBossController::TakeDamage(int amount) {

@@ -9,10 +9,16 @@ namespace {
 std::string_view currentSource;
 }
 
-bool SendDamage(GameObject* target, int32_t amount, std::string_view source, Receiver receiver) {
+std::string_view DamageSourceWords(std::string_view name) {
+  for (const DamageSource& s : sources::kAll)
+    if (s.name == name) return s.words;
+  return name;
+}
+
+bool SendDamage(GameObject* target, int32_t amount, const DamageSource& source, Receiver receiver) {
   // A handler may itself deal damage (a dying enemy's blast); the outer source comes back after it.
   const std::string_view outer = currentSource;
-  currentSource = source;
+  currentSource = source.name;
   const bool answered = Send(target, msg::kTakeDamage, amount, receiver);
   currentSource = outer;
   return answered;

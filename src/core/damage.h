@@ -1,11 +1,12 @@
 #pragma once
-// Damage that says who dealt it. "TakeDamage" carries only the amount; the kind of what
-// dealt the hit (an enemy's component name such as "DoomGuyController", or "Pit",
-// "HotPlate", "LayerActivation") travels beside it for the length of the call, so that a
-// receiver that cares (the player's vehicle) can record what hurt it.
+// Damage that says who dealt it. "TakeDamage" carries only the amount; the source of the
+// hit (one of core/damage_sources.h: an enemy's component name such as "DoomGuyController",
+// or "Pit", "HotPlate", "LayerActivation") travels beside it for the length of the call, so
+// that a receiver that cares (the player's vehicle) can record what hurt it.
 #include <cstdint>
 #include <string_view>
 
+#include "core/damage_sources.h"
 #include "engine/message.h"
 
 namespace lf {
@@ -17,9 +18,10 @@ class GameObject;
 inline constexpr int32_t kRemovalAmount = 9999;
 
 /// Sends "TakeDamage" with `amount` to `target`; while its handlers run,
-/// CurrentDamageSource() answers `source` (a string with static storage). Returns whether
-/// anybody answered, as Send does.
-bool SendDamage(GameObject* target, int32_t amount, std::string_view source, Receiver receiver = Receiver::NotRequired);
+/// CurrentDamageSource() answers the source's name. Returns whether anybody answered, as
+/// Send does.
+bool SendDamage(GameObject* target, int32_t amount, const DamageSource& source,
+                Receiver receiver = Receiver::NotRequired);
 
 /// The kind that dealt the hit being delivered right now; empty outside SendDamage (a
 /// "TakeDamage" sent without a source).

@@ -19,7 +19,8 @@ namespace lf {
 
 namespace {
 // The points alone, no multiplier step, no pickup; a splat either way.
-constexpr KillReward kReward{"BoidFlocking", BoidFlocking::kPoints, false, 0, "Splatter", KillOrder::TraceLeavePay};
+constexpr KillReward kReward{sources::kFlockMember.name.data(), BoidFlocking::kPoints, false, 0, "Splatter",
+                             KillOrder::TraceLeavePay};
 }  // namespace
 
 namespace {
@@ -170,7 +171,7 @@ void BoidFlocking::TakeDamage(float) { Leave(true); }
 void BoidFlocking::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  SendDamage(other, kContactDamage, "BoidFlocking", Receiver::Required);
+  SendDamage(other, kContactDamage, sources::kFlockMember, Receiver::Required);
   Leave(false);
 }
 

@@ -35,7 +35,7 @@ void EnemyBullet::EnableBullet() {
 void EnemyBullet::OnStart() { EnableBullet(); }
 
 void EnemyBullet::OnCollisionEnter(const Collision& c) {
-  if (c.other) SendDamage(c.other, damage, "EnemyBullet");
+  if (c.other) SendDamage(c.other, damage, sources::kEnemyBullet);
   Burst(gameObject().position());
   gameObject().SetActive(false);
 }
@@ -75,7 +75,7 @@ void FireballBullet::OnUpdate() {
 
 void FireballBullet::OnCollisionEnter(const Collision& c) {
   if (c.other && !c.other->CompareTag(kPlayerTag) && !c.other->CompareTag(kTowerTag))
-    SendDamage(c.other, 1, "FireballBullet");
+    SendDamage(c.other, 1, sources::kFireball);
   Burst(gameObject().position());
   gameObject().SetActive(false);
 }

@@ -16,7 +16,7 @@ namespace lf {
 
 namespace {
 // A pickup chance, a multiplier step and the points; a splat either way.
-constexpr KillReward kReward{"EnemyFodderController", EnemyFodderController::kPoints, true, 1, "Splatter"};
+constexpr KillReward kReward{sources::kFodder.name.data(), EnemyFodderController::kPoints, true, 1, "Splatter"};
 }  // namespace
 
 Vec2 EnemyFodderController::EightWay(Vec2 toPlayer) {
@@ -54,7 +54,7 @@ void EnemyFodderController::TakeDamage(int amount) { Die(amount != kRemovalAmoun
 void EnemyFodderController::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  SendDamage(other, kContactDamage, "EnemyFodderController", Receiver::Required);
+  SendDamage(other, kContactDamage, sources::kFodder, Receiver::Required);
   Die(false);
 }
 

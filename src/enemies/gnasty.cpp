@@ -24,7 +24,7 @@
 namespace lf {
 
 namespace {
-constexpr KillReward kReward{"GnastyController"};
+constexpr KillReward kReward{sources::kGnasty.name.data()};
 }  // namespace
 
 namespace {
@@ -79,7 +79,7 @@ void GnastyController::OnTriggerEnter(Collider& other) {
   // entering the area is what counts; the body's own brushes with other areas (a pit, a
   // hot plate, the grinder's teeth) are not something entering Gnasty.
   if (other.isTrigger) return;
-  SendDamage(&other.gameObject(), kRemovalAmount, "GnastyController");
+  SendDamage(&other.gameObject(), kRemovalAmount, sources::kGnasty);
 }
 
 void GnastyController::TakeDamage(int amount) {

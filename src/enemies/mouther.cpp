@@ -18,7 +18,7 @@ namespace lf {
 
 namespace {
 // A multiplier step and the points, no pickup; a splat either way.
-constexpr KillReward kReward{"Mouther", Mouther::kPoints, true, 0, "Splatter"};
+constexpr KillReward kReward{sources::kMouther.name.data(), Mouther::kPoints, true, 0, "Splatter"};
 }  // namespace
 
 void Mouther::OnCreate() {
@@ -58,7 +58,7 @@ void Mouther::TakeDamage(float amount) { Die(amount != float(kRemovalAmount)); }
 void Mouther::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  SendDamage(other, kContactDamage, "Mouther", Receiver::Required);
+  SendDamage(other, kContactDamage, sources::kMouther, Receiver::Required);
   if (SoundPool::current) SoundPool::current->Instantiate("MoutherBite", gameObject().position());
   Die(false);
 }

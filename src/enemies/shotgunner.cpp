@@ -24,7 +24,7 @@ namespace lf {
 
 namespace {
 // Two pickup chances, a multiplier step and the points; a splat either way.
-constexpr KillReward kReward{"DoomGuyController", DoomGuyController::kPoints, true, 2, "Splatter"};
+constexpr KillReward kReward{sources::kShotgunner.name.data(), DoomGuyController::kPoints, true, 2, "Splatter"};
 }  // namespace
 
 namespace {
@@ -119,7 +119,7 @@ void DoomGuyController::TakeDamage(int amount) {
 // Only the splitters take harm from bumping into it; the vehicle just pushes against it.
 void DoomGuyController::OnCollisionEnter(const Collision& c) {
   if (c.other && c.other->CompareTag(kTowerTag))
-    SendDamage(c.other, kContactDamage, "DoomGuyController", Receiver::Required);
+    SendDamage(c.other, kContactDamage, sources::kShotgunner, Receiver::Required);
 }
 
 }  // namespace lf

@@ -101,7 +101,7 @@ void FlameTurret::StopFiring() {
 
 // No tag test: whatever the flames can reach (the physics layers decide) and answers
 // "TakeDamage" burns, once per particle that touches it.
-void FlameTurret::OnParticleCollision(GameObject& other) { SendDamage(&other, kDamage, "FlameTurret"); }
+void FlameTurret::OnParticleCollision(GameObject& other) { SendDamage(&other, kDamage, sources::kFlame); }
 
 // ---- RotateTowardsPlayer ------------------------------------------------------------------
 

@@ -21,7 +21,7 @@ void HotPlateController::OnCreate() { objectsToDamage.reserve(8); }
 void HotPlateController::OnTriggerEnter(Collider& other) {
   GameObject& o = other.bodyObject();
   if (!o.CompareTag(tags::kPlayer) && !o.CompareTag(tags::kTower)) return;
-  SendDamage(&o, 1, "HotPlate");
+  SendDamage(&o, 1, sources::kHotPlate);
   objectsToDamage.push_back(o.handle());
 }
 
@@ -39,7 +39,7 @@ void HotPlateController::OnUpdate() {
   if (!(Time::time() > timeOfLastDamage + timeBetweenDamage)) return;
   timeOfLastDamage = Time::time();
   for (size_t i = 0; i < objectsToDamage.size(); i++)
-    if (GameObject* o = objectsToDamage[i].Get()) SendDamage(o, 1, "HotPlate");
+    if (GameObject* o = objectsToDamage[i].Get()) SendDamage(o, 1, sources::kHotPlate);
 }
 
 // ---- Pit ---------------------------------------------------------------------------
@@ -59,6 +59,6 @@ void PitController::OnDestroy() {
   GameBoard::instance->ShowTileAtPosition(CellOf(p.x), CellOf(p.y));
 }
 
-void PitController::OnTriggerEnter(Collider& other) { SendDamage(&other.bodyObject(), kRemovalAmount, "Pit"); }
+void PitController::OnTriggerEnter(Collider& other) { SendDamage(&other.bodyObject(), kRemovalAmount, sources::kPit); }
 
 }  // namespace lf

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/damage_sources.h"
 #include "engine/files.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
@@ -375,31 +376,6 @@ std::vector<std::string> ScoreTable::Replays() const {
   return names;
 }
 
-std::string CauseText(std::string_view kind) {
-  static const std::pair<std::string_view, std::string_view> kWords[] = {
-      {"DoomGuyController", "a shotgunner's blast"},
-      {"Shotgunner", "a shotgunner's blast"},
-      {"Pit", "a pit"},
-      {"HotPlate", "a hot plate"},
-      {"LayerActivation", "a layer coming down"},
-      {"TankBossController", "the tank"},
-      {"TankBoss", "the tank"},
-      {"SnakeBossController", "the snake"},
-      {"SnakeBossPiece", "the snake"},
-      {"GnastyController", "Gnasty"},
-      {"EnemyFodderController", "a crawler"},
-      {"Mouther", "a mouther"},
-      {"Swarm", "a swarm"},
-      {"BoidFlock", "a flock"},
-      {"EnemyBullet", "an enemy bullet"},
-      {"Fireball", "a fireball"},
-      {"Turret", "a turret"},
-      {"TurretController", "a turret"},
-  };
-  if (kind.empty()) return "";
-  for (const auto& [k, words] : kWords)
-    if (k == kind) return std::string(words);
-  return std::string(kind);
-}
+std::string CauseText(std::string_view kind) { return std::string(DamageSourceWords(kind)); }
 
 }  // namespace lf

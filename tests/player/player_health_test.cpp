@@ -130,7 +130,7 @@ TEST_F(PlayerHealthTest, DeathHappensOnceAndLeavesTheTurretAndGrinderInPlace) {
 TEST_F(PlayerHealthTest, HitsAndDeathNameWhatDealtThemAndTheVehicleKeepsTheLast) {
   GameObject& root = pc->gameObject();
   pc->health = 30;
-  SendDamage(&root, 10, "DoomGuyController");
+  SendDamage(&root, 10, sources::kShotgunner);
   EXPECT_EQ(pc->lastDamageSource, "DoomGuyController");
   ASSERT_EQ(Events("player_damage").size(), 1u);
   EXPECT_NE(Events("player_damage")[0].find("\"source\":\"DoomGuyController\""), std::string::npos);
@@ -138,7 +138,7 @@ TEST_F(PlayerHealthTest, HitsAndDeathNameWhatDealtThemAndTheVehicleKeepsTheLast)
   Send(&root, "TakeDamage", int32_t(5));  // a hit that names nobody leaves no stale name behind
   EXPECT_EQ(pc->lastDamageSource, "");
 
-  SendDamage(&root, 9999, "Pit");
+  SendDamage(&root, 9999, sources::kPit);
   ASSERT_TRUE(pc->isDead);
   EXPECT_EQ(pc->lastDamageSource, "Pit");  // what ended the run
   ASSERT_EQ(Events("player_death").size(), 1u);

@@ -2,12 +2,15 @@
 // daily challenge, and survives a corrupt file the way the preferences do.
 #include <gtest/gtest.h>
 
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "core/damage_sources.h"
 #include "engine/alloc_count.h"
 #include "runs/score_table.h"
 
@@ -272,6 +275,15 @@ TEST(ScoreTable, WhatEndedARunReadsAsWords) {
   EXPECT_EQ(CauseText("DoomGuyController"), "a shotgunner's blast");
   EXPECT_EQ(CauseText("Pit"), "a pit");
   EXPECT_EQ(CauseText("TankBossController"), "the tank");
+  EXPECT_EQ(CauseText("FlameTurret"), "a flame thrower");
+  EXPECT_EQ(CauseText("BoidFlocking"), "a flock");
+  // Every source a hit can come from has words of its own, none of them its code name.
+  std::set<std::string> seen;
+  for (const DamageSource& source : sources::kAll) {
+    std::string words = CauseText(source.name);
+    EXPECT_NE(words, source.name);
+    EXPECT_TRUE(seen.insert(words).second) << words << " for two sources";
+  }
   EXPECT_EQ(CauseText(""), "");
   EXPECT_EQ(CauseText("SomethingNew"), "SomethingNew");
 }
