@@ -2,7 +2,6 @@
 // daily challenge, and survives a corrupt file the way the preferences do.
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
