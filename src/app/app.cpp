@@ -274,6 +274,9 @@ int RunApp(int argc, char** argv) {
     return 0;
   }
   if (!opt.iconsDir.empty()) return WriteIcons(opt.iconsDir);
+  // Asked to end (a terminal closed, a service stopped, Ctrl+C): the game ends as if left,
+  // its run saved and its report written.
+  platform::CatchEndRequests();
 
   std::optional<InputScript> script;
   if (!opt.inputScript.empty()) {
@@ -428,6 +431,8 @@ int RunApp(int argc, char** argv) {
   auto finish = [&engine, opt, wallStart, traceOut] {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     FrameStats stats = engine.Stats();
+    if (int signal = platform::EndRequested())
+      LF_INFO("asked to end (signal %d): the game ends as if left, and what it earned is saved", signal);
     Runs::AppClosing();
     std::string why;
     bool shot = opt.screenshot.empty() || engine.renderer().SaveScreenshot(opt.screenshot, &why);

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform.h"
 #include "engine/render/animation.h"
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
@@ -102,7 +103,7 @@ class Engine {
   /// replay faster). Headless runs go as fast as they can anyway.
   void SetSpeed(int framesPerFrame) { speed_ = framesPerFrame < 1 ? 1 : framesPerFrame; }
   int speed() const { return speed_; }
-  bool quitRequested() const { return quit_ || scene_.quitRequested(); }
+  bool quitRequested() const { return quit_ || scene_.quitRequested() || platform::EndRequested() != 0; }
   void RequestQuit() { quit_ = true; }
 
   FrameStats Stats() const;

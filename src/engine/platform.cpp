@@ -5,10 +5,33 @@
 #include <emscripten.h>
 #endif
 
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 
 namespace lf::platform {
+
+namespace {
+volatile std::sig_atomic_t g_endRequest = 0;
+#ifndef __EMSCRIPTEN__
+void OnEndRequest(int signal) { g_endRequest = signal; }
+#endif
+}  // namespace
+
+void CatchEndRequests() {
+  g_endRequest = 0;
+#ifndef __EMSCRIPTEN__
+  // SDL's own handlers would only queue a quit event, which a headless game never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = OnEndRequest;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // the second request is the system's: the process ends
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+#endif
+}
+
+int EndRequested() { return int(g_endRequest); }
 
 bool DisplayAvailable(std::string& why) {
   // With no Wayland session to talk to, asking SDL to try one only prints the Wayland

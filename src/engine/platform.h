@@ -17,6 +17,13 @@ std::string ExecutableDir();
 /// A fast-running hardware counter, for seeding a run nobody asked to repeat.
 uint64_t ClockSeed();
 
+/// From now on a request to end the process (SIGTERM, SIGINT, SIGHUP; Ctrl+C) ends the game
+/// the way leaving it does, between two frames: EndRequested() turns true and the engine's
+/// loop stops. A second request while the game is ending ends the process at once.
+void CatchEndRequests();
+/// The request that came (its signal number), or 0.
+int EndRequested();
+
 /// In a browser full-screen belongs to the page (the Fullscreen API over the whole page, the
 /// canvas following its size), not to SDL's canvas: whether the page is full-screen now, and
 /// asking it to be or not. Only called in a browser; elsewhere false and nothing.

@@ -2,10 +2,17 @@
 // the fault, before anything runs; outputs that cannot be written fail the run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -124,6 +131,50 @@ TEST_F(RunTest, AReportOrTraceThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--report",
                      (dir / "report.json").string()}),
             0);
+  // A screenshot that cannot be written (a full disk, no such folder) fails the run as well.
+  EXPECT_EQ(
+      RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--screenshot", "/dev/full"}), 1);
+  EXPECT_EQ(RunGame({"--headless", "--scene", "Main", "--seconds", "0.1", "--prefs", prefs, "--screenshot",
+                     (dir / "no" / "such" / "shot.png").string()}),
+            1);
+}
+
+// What --replay is given may be anything: each is refused with exit 3 at once (no hang on a
+// pipe, no endless read of a device), the game never started.
+TEST_F(RunTest, AReplayThatIsNoRunFileIsRefusedWithItsExitCode) {
+  ASSERT_EQ(::mkfifo((dir / "pipe.lfr").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "folder.lfr");
+  std::ofstream(dir / "text.lfr") << "hello";
+  for (std::string path : {std::string("/dev/zero"), (dir / "pipe.lfr").string(), (dir / "folder.lfr").string(),
+                           (dir / "text.lfr").string(), (dir / "missing.lfr").string()})
+    EXPECT_EQ(RunGame({"--headless", "--replay", path, "--prefs", (dir / "prefs").string()}), 3) << path;
+}
+
+// Asked to end by a signal, the game ends as leaving it does: the game in progress saved as
+// a run, the report written, and a clean exit. (A child process each: the signal is real.)
+TEST_F(RunTest, ASignalEndsTheGameAsLeavingItDoes) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::filesystem::path prefs = dir / ("prefs-" + std::to_string(signal)),
+                                report = dir / ("report-" + std::to_string(signal) + ".json");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+      ::_exit(RunGame({"--headless", "--scene", "Main", "--bot", "--seconds", "100000", "--prefs", prefs.string(),
+                       "--report", report.string()}));
+    // Well into the game (which would take minutes to play out) when the signal comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " killed the game";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
+    EXPECT_TRUE(std::filesystem::exists(report)) << signal;
+    int runs = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(prefs / "runs", ec))
+      runs += e.path().extension() == ".lfr";
+    EXPECT_GE(runs, 1) << "signal " << signal << " lost the game in progress";
+  }
 }
 
 // One layer file tried out alone: every layer that comes is that one; a name that names
