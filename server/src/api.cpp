@@ -445,6 +445,7 @@ int RunApi(const Config& config) {
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(5);
+  server.set_tcp_nodelay(true);  // a small answer goes out at once, not after a delayed ack
   Api api(config);
   api.Install(server);
   g_server = &server;
