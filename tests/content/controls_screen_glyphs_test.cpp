@@ -49,6 +49,7 @@ class ControlsScreenGlyphs : public GameTest {
 };
 
 TEST_F(ControlsScreenGlyphs, ButtonsShowTheirPictureSticksTheirAxisAndPairsBoth) {
+  screen->ShowDevice(InputDevice::Controller);  // the controller's tab
   UIImage* fire = Glyph(Actions::Fire, 0, 0);
   ASSERT_NE(fire, nullptr);
   EXPECT_TRUE(fire->gameObject().activeInHierarchy());

@@ -512,6 +512,13 @@ TEST_F(BindingsScreenTest, ConflictsShowInTheWarningColourUntilReset) {
   EXPECT_EQ(colour(Actions::Fire), UIStyle::current().warningText);
   EXPECT_EQ(colour(Actions::LeftStickVertical), UIStyle::current().warningText);
   EXPECT_EQ(colour(Actions::Pause), UIStyle::current().text);
+  // Only the cells whose own input is shared: move's arrows and the controller's cells are not.
+  auto cell = [&](Actions a, InputDevice d, int slot) {
+    return screen->cellTexts[size_t(a)][BindingsScreen::Column(d, slot)]->color;
+  };
+  EXPECT_EQ(cell(Actions::LeftStickVertical, InputDevice::KeyboardMouse, 1), UIStyle::current().text);
+  EXPECT_EQ(cell(Actions::LeftStickVertical, InputDevice::Controller, 0), UIStyle::current().text);
+  EXPECT_EQ(cell(Actions::Fire, InputDevice::Controller, 0), UIStyle::current().text);
   ASSERT_TRUE(EventSystem::PressButtonByName("BindReset_Fire"));
   EXPECT_EQ(colour(Actions::LeftStickVertical), UIStyle::current().text);
   EXPECT_EQ(Binding(Actions::Fire), Input::DefaultBinding(ToId(Actions::Fire), InputDevice::KeyboardMouse));

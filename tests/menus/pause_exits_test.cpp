@@ -213,6 +213,9 @@ TEST_F(PauseExitsTest, ConflictsShowOnTheScreenAndResetsStoreTheDefaults) {
   screen->BeginRebind(kFireRow, InputDevice::KeyboardMouse);
   input().InjectKey("G");
   Frame(2);
+  // RESET ALL asks first: one press changes nothing, the second resets.
+  ASSERT_TRUE(Press("BindingsResetAllButton"));
+  EXPECT_EQ(Input::DescribeBinding(input().GetBinding(kFire, InputDevice::KeyboardMouse), false), "G");
   ASSERT_TRUE(Press("BindingsResetAllButton"));
   ReopenPrefs();
   for (int a = 0; a < kGameActionCount; a++)

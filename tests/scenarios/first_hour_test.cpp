@@ -3,6 +3,7 @@
 // input behind, the game-over figures are the game's own, the window's keys are not the
 // game's "any key", and a click the UI takes is not a shot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,8 @@ struct GameRun {
 
 /// Plays the game headless with `script` as its input; `args` after the common ones.
 GameRun Play(const std::string& name, const std::string& script, std::vector<std::string> args) {
-  fs::path dir = fs::temp_directory_path() / ("layerfall-first-hour-" + name);
+  // A folder of this process's own: another test run at the same time never shares it.
+  fs::path dir = fs::temp_directory_path() / ("layerfall-first-hour-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "prefs");
   std::ofstream(dir / "input.txt") << script;
@@ -176,7 +178,7 @@ TEST(FirstHour, BackLeavesEveryScreenForTheOneBefore) {
 }
 
 TEST(FirstHour, GamesAndReplaysEndOnTheScreenTheyWereStartedFrom) {
-  fs::path prefs = fs::temp_directory_path() / "layerfall-first-hour-return";
+  fs::path prefs = fs::temp_directory_path() / ("layerfall-first-hour-return-" + std::to_string(::getpid()));
   fs::remove_all(prefs);
   fs::create_directories(prefs);
   auto play = [&](const std::string& script, std::vector<std::string> args) {

@@ -24,17 +24,22 @@ void Input::ResetAllBindings() {
 }
 
 bool Input::HasConflict(ActionId a, InputDevice d) const {
-  if (!Info(a).remappable) return false;
+  for (int slot = 0; slot < kBindingSlots; slot++)
+    if (HasConflict(a, d, slot)) return true;
+  return false;
+}
+
+bool Input::HasConflict(ActionId a, InputDevice d, int ms) const {
+  if (!Info(a).remappable || ms < 0 || ms >= kBindingSlots) return false;
   for (int other = 0; other < actionCount(); other++) {
     if (other == a.index || !Info(ActionId{int16_t(other)}).remappable) continue;
-    for (int ms = 0; ms < kBindingSlots; ms++)
-      for (int ts = 0; ts < kBindingSlots; ts++) {
-        const ActionBinding& mine = GetBinding(a, d, ms);
-        const ActionBinding& theirs = GetBinding(ActionId{int16_t(other)}, d, ts);
-        for (int i = 0; i < mine.count; i++)
-          for (int j = 0; j < theirs.count; j++)
-            if (mine.sources[size_t(i)].SameInput(theirs.sources[size_t(j)])) return true;
-      }
+    for (int ts = 0; ts < kBindingSlots; ts++) {
+      const ActionBinding& mine = GetBinding(a, d, ms);
+      const ActionBinding& theirs = GetBinding(ActionId{int16_t(other)}, d, ts);
+      for (int i = 0; i < mine.count; i++)
+        for (int j = 0; j < theirs.count; j++)
+          if (mine.sources[size_t(i)].SameInput(theirs.sources[size_t(j)])) return true;
+    }
   }
   return false;
 }

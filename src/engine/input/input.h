@@ -309,6 +309,8 @@ class Input {
   void ResetAllBindings();
   /// Another remappable action on the same device shares an input with this one.
   bool HasConflict(ActionId a, InputDevice d) const;
+  /// The same for the binding in one slot of the action alone.
+  bool HasConflict(ActionId a, InputDevice d, int slot) const;
   /// Writes an action's bindings on one device into the preferences (key
   /// "bind.<action>.<device>", the form of FormatBindings).
   void StoreBinding(ActionId a, InputDevice d) const;

@@ -22,13 +22,13 @@ void BindingsScreen::RegisterMessages(MessageTable<BindingsScreen>& m) {
 }
 
 void BindingsScreen::Open() {
+  Disarm();
   if (GameObject* p = panel.Get()) p->SetActive(true);
   if (!open_) openCount_++;
   open_ = true;
   Refresh();
-  SetPrompt("Choose a control to change it.");
-  if (EventSystem* es = EventSystem::current())
-    if (UIButton* first = cells[0][0].Get()) es->SetSelected(first);
+  Input* in = Input::current();
+  ShowDevice(in && in->lastInput() == InputKind::Controller ? InputDevice::Controller : InputDevice::KeyboardMouse);
 }
 
 void BindingsScreen::Close(bool save) {
@@ -71,9 +71,11 @@ void BindingsScreen::OnDisable() {
 }
 
 void BindingsScreen::BeginRebind(int row, InputDevice device, int slot) {
+  Disarm();
   Input* in = Input::current();
   if (!in || row < 0 || row >= rowCount || !open_) return;
   slot &= 1;
+  if (device != shownDevice_) ShowDevice(device);
   in->BeginCapture(rowActions[size_t(row)], device, slot);
   capturing_ = true;
   captureRow_ = row;
@@ -90,6 +92,7 @@ void BindingsScreen::BeginRebind(int row, InputDevice device, int slot) {
 }
 
 void BindingsScreen::ResetRow(int row) {
+  Disarm();
   Input* in = Input::current();
   if (!in || row < 0 || row >= rowCount || capturing_) return;
   for (int d = 0; d < kDeviceCount; d++) {
@@ -102,8 +105,9 @@ void BindingsScreen::ResetRow(int row) {
 }
 
 void BindingsScreen::ExplainReset(int row) {
+  Disarm();
   if (capturing_ || row < 0 || row >= rowCount) return;
-  std::snprintf(promptBuffer_, sizeof promptBuffer_, "Reset puts every key and button of %s back to the default.",
+  std::snprintf(promptBuffer_, sizeof promptBuffer_, "Reset: every key and button of\n%s back to the default.",
                 Input::Info(rowActions[size_t(row)]).displayName.c_str());
   SetPrompt(promptBuffer_);
 }
@@ -111,6 +115,13 @@ void BindingsScreen::ExplainReset(int row) {
 void BindingsScreen::ResetAll() {
   Input* in = Input::current();
   if (!in || capturing_) return;
+  // Every control at once is asked twice: the first press only says what the second does.
+  if (!resetAllArmed_) {
+    resetAllArmed_ = true;
+    SetPrompt("Press RESET ALL again to put\nevery control back to its default.");
+    return;
+  }
+  resetAllArmed_ = false;
   in->ResetAllBindings();
   in->SaveBindings();
   Refresh();
@@ -119,6 +130,27 @@ void BindingsScreen::ResetAll() {
 
 void BindingsScreen::SetPrompt(const char* text) {
   if (UIText* p = prompt.Get()) p->SetText(text);
+}
+
+void BindingsScreen::Disarm() { resetAllArmed_ = false; }
+
+void BindingsScreen::ShowDevice(InputDevice device) {
+  Disarm();
+  shownDevice_ = device;
+  for (int row = 0; row < rowCount; row++)
+    for (int d = 0; d < kDeviceCount; d++)
+      for (int slot = 0; slot < kBindingSlots; slot++)
+        if (UIButton* b = cells[size_t(row)][Column(InputDevice(d), slot)].Get())
+          b->gameObject().SetActive(InputDevice(d) == device);
+  const UIStyle& style = UIStyle::current();
+  for (int d = 0; d < kDeviceCount; d++)
+    if (UIButton* tab = tabs[size_t(d)].Get())
+      if (UIText* label = tab->gameObject().GetInChildren<UIText>())
+        label->color = InputDevice(d) == device ? style.promptText : style.dimText;
+  SetPrompt(device == InputDevice::KeyboardMouse ? "Choose a control to change it.\nThe mouse always aims the turret."
+                                                 : "Choose a control to change it.");
+  if (EventSystem* es = EventSystem::current())
+    if (UIButton* first = cells[0][Column(device, 0)].Get()) es->SetSelected(first);
 }
 
 void BindingsScreen::Refresh() {
@@ -133,7 +165,8 @@ void BindingsScreen::Refresh() {
         const ActionBinding& b = in->GetBinding(a, InputDevice(d), slot);
         t->SetText(Input::DescribeBinding(b, Input::Info(a).axis));
         if (InputDevice(d) == InputDevice::Controller) ShowGlyphs(row, slot, b);
-        t->color = in->HasConflict(a, InputDevice(d)) ? UIStyle::current().warningText : UIStyle::current().text;
+        // Only the cell whose own input also drives another action is marked.
+        t->color = in->HasConflict(a, InputDevice(d), slot) ? UIStyle::current().warningText : UIStyle::current().text;
       }
   }
 }
@@ -179,7 +212,8 @@ void BindingsScreen::FinishCapture() {
   capturing_ = false;
   Refresh();
   if (state == CaptureState::Done)
-    SetPrompt(in->HasConflict(a, captureDevice_) ? "Bound - that input also drives another action." : "Bound.");
+    SetPrompt(in->HasConflict(a, captureDevice_, captureSlot_) ? "Bound - that input also drives another action."
+                                                               : "Bound.");
   else if (state == CaptureState::TimedOut) SetPrompt("Nothing pressed - unchanged.");
   else SetPrompt("Cancelled - unchanged.");
   captureRow_ = -1;
@@ -204,15 +238,17 @@ void BindingsScreen::OnUpdate() {
   if (info.axis) {
     const char* dir = (step == 0 ? info.positiveName : info.negativeName).c_str();
     if (kb)
-      std::snprintf(promptBuffer_, sizeof promptBuffer_, "Press a key for %s: %s... (Esc cancels, %d)",
+      std::snprintf(promptBuffer_, sizeof promptBuffer_, "%s: %s\nPress a key or button (Esc cancels, %d)",
                     info.displayName.c_str(), dir, seconds);
     else if (step == 0)
-      std::snprintf(promptBuffer_, sizeof promptBuffer_, "Push a stick %s, or press a button for %s... (%d)", dir,
-                    info.displayName.c_str(), seconds);
-    else std::snprintf(promptBuffer_, sizeof promptBuffer_, "Now a button for %s... (%d)", dir, seconds);
+      std::snprintf(promptBuffer_, sizeof promptBuffer_, "%s\nPush a stick %s, or press a button (%d)",
+                    info.displayName.c_str(), dir, seconds);
+    else
+      std::snprintf(promptBuffer_, sizeof promptBuffer_, "%s\nNow a button for %s (%d)", info.displayName.c_str(), dir,
+                    seconds);
   } else {
     std::snprintf(promptBuffer_, sizeof promptBuffer_,
-                  kb ? "Press a key for %s... (Esc cancels, %d)" : "Press a button for %s... (%d)",
+                  kb ? "%s\nPress a key or button (Esc cancels, %d)" : "%s\nPress a button (%d)",
                   info.displayName.c_str(), seconds);
   }
   SetPrompt(promptBuffer_);
@@ -236,26 +272,29 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
   group.onCancel = with([](BindingsScreen& s) { s.Back(); });
   screen.panel = panel.handle();
 
-  // A window of 620 x 340 canvas pixels fits the narrowest canvas (640 wide) and a phone
-  // held sideways (360 tall).
+  // A window of 636 x 340 canvas pixels fits the narrowest canvas (640 wide) and a phone
+  // held sideways (360 tall), with text of 12 canvas pixels a letter: one device's pair of
+  // columns at a time, chosen by the two tabs at the top.
   const Vec2 centre{0.5f, 0.5f}, topLeft{0, 0};
-  GameObject& window = widgets::Element(panel, "BindingsWindow", centre, centre, {0, 0}, {620, 340});
+  GameObject& window = widgets::Element(panel, "BindingsWindow", centre, centre, {0, 0}, {636, 340});
   window.Add<UIImage>().color = UIStyle::current().window;
 
-  widgets::Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 12}, {600, 24}, TextAlign::Center, 2);
-  // Columns: the action, the keyboard+mouse pair of cells, the controller pair, reset.
-  constexpr float kCellW = 100, kKeyboardX = 146, kControllerX = 358, kResetX = 568, kRowY = 70;
+  widgets::Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 6}, {600, 24}, TextAlign::Center, 2);
+  // Columns: the action, the device's pair of cells, reset.
+  constexpr float kCellW = 156, kCellsX = 220, kResetX = 542, kRowY = 80;
   const Color header = UIStyle::current().dimText;
-  widgets::Label(window, "HeaderKeyboard", "KEYBOARD + MOUSE", topLeft, topLeft, {kKeyboardX, 38}, {2 * kCellW + 4, 14},
-                 TextAlign::Center, 1, header);
-  widgets::Label(window, "HeaderController", "CONTROLLER", topLeft, topLeft, {kControllerX, 38}, {2 * kCellW + 4, 14},
-                 TextAlign::Center, 1, header);
-  for (int d = 0; d < kDeviceCount; d++)
-    for (int slot = 0; slot < kBindingSlots; slot++) {
-      float x = (d == 0 ? kKeyboardX : kControllerX) + float(slot) * (kCellW + 4);
-      widgets::Label(window, slot == 0 ? "HeaderPrimary" : "HeaderAlternate", slot == 0 ? "MAIN" : "OTHER", topLeft,
-                     topLeft, {x, 53}, {kCellW, 12}, TextAlign::Center, 1, header);
-    }
+  static const char* const kTabNames[kDeviceCount] = {"BindingsKeyboardTab", "BindingsControllerTab"};
+  static const char* const kTabLabels[kDeviceCount] = {"KEYBOARD + MOUSE", "CONTROLLER"};
+  for (int d = 0; d < kDeviceCount; d++) {
+    UIButton& tab =
+        widgets::Button(window, kTabNames[d], kTabLabels[d], topLeft, topLeft, {100 + float(d) * 226, 32}, {216, 24});
+    const auto device = InputDevice(d);
+    tab.onClick = with([device](BindingsScreen& s) { s.ShowDevice(device); });
+    screen.tabs[size_t(d)] = &tab;
+  }
+  for (int slot = 0; slot < kBindingSlots; slot++)
+    widgets::Label(window, slot == 0 ? "HeaderPrimary" : "HeaderAlternate", slot == 0 ? "MAIN" : "OTHER", topLeft,
+                   topLeft, {kCellsX + float(slot) * (kCellW + 4), 62}, {kCellW, 14}, TextAlign::Center, 1, header);
 
   static const char* const kPrefix[kDeviceCount][kBindingSlots] = {{"BindKeyboard_", "BindKeyboardAlt_"},
                                                                    {"BindController_", "BindControllerAlt_"}};
@@ -268,11 +307,11 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
     float y = kRowY + float(row) * 30;
     // Names built in place: a rebuilt scene makes its buttons without a new string.
     char name[64];
-    widgets::Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {12, y}, {132, 26}, TextAlign::Left);
+    widgets::Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {10, y}, {206, 26}, TextAlign::Left);
     for (int d = 0; d < kDeviceCount; d++)
       for (int slot = 0; slot < kBindingSlots; slot++) {
         UIText* text = nullptr;
-        float x = (d == 0 ? kKeyboardX : kControllerX) + float(slot) * (kCellW + 4);
+        float x = kCellsX + float(slot) * (kCellW + 4);
         std::snprintf(name, sizeof name, "%s%s", kPrefix[d][slot], info.name.c_str());
         UIButton& cell = widgets::Button(window, name, "", topLeft, topLeft, {x, y}, {kCellW, 26}, &text);
         auto device = InputDevice(d);
@@ -290,17 +329,14 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
         screen.cellTexts[size_t(row)][Column(device, slot)] = text;
       }
     std::snprintf(name, sizeof name, "BindReset_%s", info.name.c_str());
-    UIButton& reset = widgets::Button(window, name, "Reset", topLeft, topLeft, {kResetX, y}, {44, 26});
+    UIButton& reset = widgets::Button(window, name, "Reset", topLeft, topLeft, {kResetX, y}, {84, 26});
     reset.onClick = with([row](BindingsScreen& s) { s.ResetRow(row); });
     // What the button does, said where the player is looking once it has the focus.
     reset.onSelect = with([row](BindingsScreen& s) { s.ExplainReset(row); });
     screen.resetButtons[size_t(row)] = &reset;
   }
 
-  widgets::Label(window, "BindingsMouseNote", "The mouse always aims; Fire shoots where the turret points.", {0.5f, 1},
-                 {0.5f, 1}, {0, -68}, {600, 12}, TextAlign::Center, 1, header);
-
-  GameObject& promptObject = widgets::Element(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -48}, {600, 16});
+  GameObject& promptObject = widgets::Element(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -44}, {620, 38});
   UIText& promptText = promptObject.Add<UIText>();
   promptText.color = UIStyle::current().promptText;
   screen.prompt = &promptText;

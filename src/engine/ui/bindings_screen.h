@@ -50,6 +50,11 @@ class BindingsScreen : public Component {
   /// Says in the prompt what a row's reset button does (when it takes the focus).
   void ExplainReset(int row);
   void ResetAll();
+  /// Another control took the focus: a first press of RESET ALL is forgotten.
+  void Disarm();
+  /// Shows the pair of columns of one device (the tabs at the top), the focus on its first cell.
+  void ShowDevice(InputDevice device);
+  InputDevice shownDevice() const { return shownDevice_; }
 
   void OnUpdate() override;
   void OnDisable() override;
@@ -74,6 +79,7 @@ class BindingsScreen : public Component {
   std::array<std::array<Ref<UIButton>, kColumns>, kRows> cells;
   std::array<std::array<Ref<UIText>, kColumns>, kRows> cellTexts;
   std::array<Ref<UIButton>, kRows> resetButtons;
+  std::array<Ref<UIButton>, kDeviceCount> tabs;
   Ref<UIText> prompt;
   /// The controller cells' glyph pictures (two: one per half of a pair) by row and slot.
   std::array<std::array<std::array<Ref<UIImage>, 2>, kBindingSlots>, kRows> cellGlyphs;
@@ -92,6 +98,8 @@ class BindingsScreen : public Component {
   static GlyphNamer glyphNamer_;
   bool open_ = false;
   bool capturing_ = false;
+  bool resetAllArmed_ = false;
+  InputDevice shownDevice_ = InputDevice::KeyboardMouse;  // RESET ALL was pressed once: the next press resets
   int captureRow_ = -1;
   InputDevice captureDevice_ = InputDevice::KeyboardMouse;
   int captureSlot_ = 0;
