@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -13,7 +14,9 @@
 
 namespace lf {
 
-const char* UsageText() {
+namespace {
+// WEAPONS stands for the game's weapon kinds.
+const char* UsageLines() {
   return "usage: layerfall [options]\n"
          "  --headless            no window, no audio device; runs as fast as it can\n"
          "  --scene NAME          start in this scene (\"Main\" skips the menu)\n"
@@ -30,8 +33,7 @@ const char* UsageText() {
          "  --levels-between-bosses N\n"
          "  --layer NAME          headless: every layer is the layer file layers/NAME.txt\n"
          "  --bot-skill K         the autopilot's skill, 0 (a beginner) to 1 (the best; default)\n"
-         "  --give WEAPON         start with a weapon: BasicGun, Penetrator, RocketLauncher, Laser,\n"
-         "                        MachineGun, Flamer\n"
+         "  --give WEAPON         start with a weapon: WEAPONS\n"
          "  --window WxH          window size (160x120 to 16384x16384)\n"
          "  --fullscreen          start in fullscreen\n"
          "  --write-icons DIR     write the game's icons (icon-SIZE.png, icon-maskable-512.png) into DIR and stop\n"
@@ -41,6 +43,16 @@ const char* UsageText() {
          "  --server URL          the world boards' service (http://host:port); turns the boards on\n"
          "                        for this run, and runs waiting to be sent are sent too\n"
          "  --player-name NAME    the name to make a world-boards player with, where none is stored\n";
+}
+}  // namespace
+
+const char* UsageText() {
+  static const std::string text = [] {
+    std::string t = UsageLines(), weapons;
+    for (int g = 0; g < kGunsCount; g++) weapons += (g ? ", " : "") + std::string(GunsName(Guns(g)));
+    return t.replace(t.find("WEAPONS"), 7, weapons);
+  }();
+  return text.c_str();
 }
 
 namespace {

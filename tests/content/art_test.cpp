@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/types.h"
 #include "engine/image_io.h"
 
 namespace lf::art {
@@ -98,14 +99,11 @@ std::vector<std::string> RequiredNames() {
                                     "TankArm",
                                     "TankDragon"};
   for (int i = 0; i < 47; ++i) names.push_back("WallTile_" + std::to_string(i));
-  for (const char* g : {"BasicGun", "Penetrator", "RocketLauncher", "Laser", "MachineGun", "Flamer"}) {
-    names.push_back(std::string("PlayerTurret_") + g);
-    names.push_back(std::string("PlayerTurret_") + g + "_Tri");
+  for (int g = 0; g < kGunsCount; ++g) {
+    names.push_back("PlayerTurret_" + std::string(GunsName(Guns(g))));
+    names.push_back("PlayerTurret_" + std::string(GunsName(Guns(g))) + "_Tri");
   }
-  for (const char* p :
-       {"ArmorSmall", "ArmorMedium", "ArmorLarge", "HealthSmall", "HealthMedium", "HealthLarge", "Grinder",
-        "Triforcater", "Laser", "MachineGun", "Penetrator", "RocketLauncher", "Shield", "Flamer"})
-    names.push_back(std::string("Pickup_") + p);
+  for (int p = 0; p < kPickupTypeCount; ++p) names.push_back("Pickup_" + std::string(PickupTypeName(PickupType(p))));
   for (const char* p : {"Grinder", "Triforcater", "Laser", "MachineGun", "Penetrator", "RocketLauncher", "Flamer"})
     names.push_back(std::string("IconPowerUp_") + p);
   return names;

@@ -1,6 +1,7 @@
 // The player's vehicle: hull, the turret for each weapon (single and tri-shot),
 // the wreck, the shield bubble and the grinder. The front is the bottom of the image.
 #include "content/art/sheet_maker.h"
+#include "core/types.h"
 
 namespace lf::art {
 namespace {
@@ -148,9 +149,9 @@ void DrawGrinder(Canvas& c, int frame, int frames) {
 
 void AddPlayerSheets(std::vector<Sheet>& out) {
   out.push_back(MakeSheet({"PlayerBody", 24, 24, 3, 12, Finish::kOutline}, [](Canvas& c, int f) { DrawBody(c, f); }));
-  static const char* kGuns[] = {"BasicGun", "Penetrator", "RocketLauncher", "Laser", "MachineGun", "Flamer"};
-  for (int g = 0; g < 6; ++g) {
-    const std::string base = std::string("PlayerTurret_") + kGuns[g];
+  // A turret for every weapon kind, in the kinds' order (a new kind draws the last look).
+  for (int g = 0; g < kGunsCount; ++g) {
+    const std::string base = "PlayerTurret_" + std::string(GunsName(Guns(g)));
     out.push_back(MakeSheet({base, 24, 24, 1, 0, Finish::kOutline}, [g](Canvas& c, int) { DrawTurret(c, g, false); }));
     out.push_back(
         MakeSheet({base + "_Tri", 24, 24, 1, 0, Finish::kOutline}, [g](Canvas& c, int) { DrawTurret(c, g, true); }));
