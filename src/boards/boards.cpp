@@ -249,8 +249,10 @@ std::string Trouble(const HttpAnswer& a, Json* body) {
   Json j = Json::parse(a.body, nullptr, false);
   bool object = !j.is_discarded() && j.is_object();
   if (a.status < 200 || a.status >= 300) {
-    std::string reason = object ? Text(j, "reason") : "";
+    // The service's sentence for people, else its code ("rate_limited") or reason.
+    std::string reason = object ? Text(j, "message") : "";
     if (reason.empty() && object) reason = Text(j, "error");
+    if (reason.empty() && object) reason = Text(j, "reason");
     if (reason.size() > 120) reason.resize(120);
     return "HTTP " + std::to_string(a.status) + (reason.empty() ? "" : ": " + reason);
   }
