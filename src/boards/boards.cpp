@@ -261,6 +261,12 @@ std::string Trouble(const HttpAnswer& a, Json* body) {
   return "";
 }
 
+// The service's error code ("duplicate", "rate_limited"), "" when there is none.
+std::string ErrorCode(const HttpAnswer& a) {
+  Json j = Json::parse(a.body, nullptr, false);
+  return !j.is_discarded() && j.is_object() ? Text(j, "error") : "";
+}
+
 bool StartPlayer() {
   State& s = S();
   std::string name = Prefs::GetString(kNameKey);
@@ -377,6 +383,20 @@ void EndUpload(const HttpAnswer& a) {
     // under the same name, and the run goes again.
     TraceUpload(run, "failed", "the service did not know this player");
     ForgetPlayer();
+    return;
+  }
+  if (a.status == 409 && ErrorCode(a) == "duplicate") {
+    // Byte for byte the run another player sent (the same game played the same way): the
+    // service has it already, so it is not sent again, and it counts for them.
+    TraceUpload(run, "accepted", "the same run was sent by another player");
+    SentRun r;
+    r.run = run;
+    r.status = "duplicate";
+    RememberSent(std::move(r));
+    DropQueued(run);
+    SaveQueue();
+    s.failures = 0;
+    if (s.last.run == run) s.last.state = Boards::Sending::Rejected, s.last.reason = "sent by another player";
     return;
   }
   bool refused = a.status >= 400 && a.status < 500 && a.status != 429 && a.status != 408;

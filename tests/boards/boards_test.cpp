@@ -343,6 +343,36 @@ TEST_F(BoardsFaults, ALostPlayerIsMadeAgainAndTheRunStillGoes) {
   EXPECT_EQ(Boards::queued(), 0u);
 }
 
+TEST_F(BoardsFaults, TheSameRunSentByAnotherPlayerIsNotSentAgain) {
+  FakeService service;
+  Start(service.url(), "Ann");
+  Boards::RunSaved(runName.c_str());
+  Boards::Finish(5);
+  ASSERT_EQ(service.runCount(), 1u);
+
+  // Another device, another player, the very same game.
+  fs::path other = dir / "other";
+  fs::create_directories(other / "runs");
+  fs::copy_file(dir / "runs" / runName, other / "runs" / runName);
+  Prefs::Reset();
+  Prefs::Open(other.string());
+  Runs::Setup setup;
+  setup.folder = other.string();
+  Runs::Configure(setup);
+  Boards::Setup boards;
+  boards.folder = other.string();
+  boards.server = service.url();
+  boards.playerName = "Bea";
+  Boards::Configure(boards);
+  Boards::RunSaved(runName.c_str());
+  Boards::Finish(5);
+  EXPECT_EQ(Seen("accepted"), 2);
+  EXPECT_EQ(Seen("failed"), 0);
+  EXPECT_EQ(Boards::queued(), 0u);
+  Boards::Finish(2);
+  EXPECT_EQ(Seen("sent"), 2);  // once each
+}
+
 TEST_F(BoardsFaults, ARunFileThatDoesNotReadIsDroppedNotSent) {
   FakeService service;
   std::string bad = "run-0000000001-0123456789ab.lfr";

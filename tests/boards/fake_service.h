@@ -39,8 +39,12 @@ class FakeService {
       auto player = players_.find(auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : "");
       if (player == players_.end()) return Json(r, 401, R"({"reason":"unknown token"})");
       for (size_t i = 0; i < runs_.size(); i++)
-        if (runs_[i].file == q.body)
-          return Json(r, 202, "{\"id\":\"r" + std::to_string(i + 1) + "\",\"status\":\"queued\"}");
+        if (runs_[i].file == q.body) {
+          // The same file again: its own player's is the same run, another player's is refused.
+          if (runs_[i].player != player->second)
+            return Json(r, 409, R"({"error":"duplicate","message":"this run file was uploaded by another player"})");
+          return Json(r, 200, "{\"id\":\"r" + std::to_string(i + 1) + "\",\"status\":\"queued\",\"duplicate\":true}");
+        }
       runs_.push_back({q.body, player->second});
       Json(r, 202, "{\"id\":\"r" + std::to_string(runs_.size()) + "\",\"status\":\"queued\"}");
     });
