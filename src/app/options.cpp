@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/log.h"
 #include "runs/daily.h"
 
 #include "core/types.h"
@@ -83,8 +84,18 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
       }
       return std::string_view(argv[++i]);
     };
+    // A file or folder: an empty one would mean the working folder, or the real
+    // preferences instead of the ones asked for.
+    auto path = [&](const char* what) -> std::optional<std::string_view> {
+      auto v = value(what);
+      if (v && v->empty()) {
+        error = std::string(a) + " needs " + what + ", not an empty name";
+        return std::nullopt;
+      }
+      return v;
+    };
     auto bad = [&](std::string_view v) {
-      error = "bad value for " + std::string(a) + ": \"" + std::string(v) + "\"";
+      error = "bad value for " + std::string(a) + ": \"" + Shown(v, 40) + "\"";
       return std::nullopt;
     };
     if (a == "--headless") o.headless = true;
@@ -111,35 +122,35 @@ std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error
       if (!ParseNumber(*v, o.seed)) return bad(*v);
       o.seedGiven = true;
     } else if (a == "--input") {
-      auto v = value("a file");
+      auto v = path("a file");
       if (!v) return std::nullopt;
       o.inputScript = *v;
     } else if (a == "--screenshot") {
-      auto v = value("a file");
+      auto v = path("a file");
       if (!v) return std::nullopt;
       o.screenshot = *v;
     } else if (a == "--report") {
-      auto v = value("a file or -");
+      auto v = path("a file or -");
       if (!v) return std::nullopt;
       o.report = *v;
     } else if (a == "--trace") {
-      auto v = value("a file or -");
+      auto v = path("a file or -");
       if (!v) return std::nullopt;
       o.trace = *v;
     } else if (a == "--prefs") {
-      auto v = value("a folder");
+      auto v = path("a folder");
       if (!v) return std::nullopt;
       o.prefsDir = *v;
     } else if (a == "--data") {
-      auto v = value("a folder");
+      auto v = path("a folder");
       if (!v) return std::nullopt;
       o.dataDir = *v;
     } else if (a == "--write-icons") {
-      auto v = value("a folder");
+      auto v = path("a folder");
       if (!v) return std::nullopt;
       o.iconsDir = *v;
     } else if (a == "--replay") {
-      auto v = value("a replay file");
+      auto v = path("a replay file");
       if (!v) return std::nullopt;
       o.replay = *v;
     } else if (a == "--daily") {

@@ -103,7 +103,8 @@ class Reader {
   Reader(std::string_view file, std::string& error) : file_(file), error_(error) {}
 
   bool Fail(int line, int column, const std::string& what) {
-    error_ = std::string(file_) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+    // What the file held is shown, not echoed: a binary file's bytes never reach the terminal.
+    error_ = std::string(file_) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + Shown(what, 240);
     return false;
   }
 

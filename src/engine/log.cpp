@@ -24,4 +24,22 @@ void Log(LogLevel level, const char* format, ...) {
 int LoggedErrorCount() { return g_errors; }
 void SetQuietLog(bool quiet) { g_quiet = quiet; }
 
+std::string Shown(std::string_view text, size_t most) {
+  std::string out;
+  size_t n = 0;
+  for (; n < text.size() && n < most; n++) {
+    const unsigned char c = static_cast<unsigned char>(text[n]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += char(c);
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  if (n < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
 }  // namespace lf

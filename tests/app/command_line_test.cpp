@@ -63,8 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFlag{"SecondsBeyondAYear", {"--seconds", "1e12"}}, BadFlag{"DtNan", {"--dt", "nan"}},
                       BadFlag{"DtZero", {"--dt", "0"}}, BadFlag{"GiveUnknownWeapon", {"--give", "Nuke"}},
                       BadFlag{"GiveLowerCase", {"--give", "laser"}}, BadFlag{"SeedNotANumber", {"--seed", "x"}},
-                      BadFlag{"MissingValue", {"--seconds"}}),
+                      BadFlag{"MissingValue", {"--seconds"}}, BadFlag{"PrefsEmpty", {"--prefs", ""}},
+                      BadFlag{"DataEmpty", {"--data", ""}}, BadFlag{"ReplayEmpty", {"--replay", ""}},
+                      BadFlag{"DailyNoDate", {"--daily", "2026-02-30"}}),
     [](const ::testing::TestParamInfo<BadFlag>& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, AHugeValueIsNotEchoedWhole) {
+  std::string error;
+  EXPECT_FALSE(Parse({"--daily", std::string(10000, '9') + "\x1b[2J"}, error));
+  EXPECT_LT(error.size(), 120u) << error;
+  EXPECT_NE(error.find("10004 bytes"), std::string::npos) << error;
+}
 
 TEST(CommandLine, TheLimitsThemselvesAreAccepted) {
   std::string error;

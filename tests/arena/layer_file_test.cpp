@@ -167,8 +167,7 @@ TEST(LayerFile, SpawnerSettingsMustLeaveTheLayerPlayable) {
       {"nine thirds of a copy a second add up to the limit",
        SpawnerLayer({{'1', 9}}, "1: Spawner template=A interval=3 count=1\n"), ""},
       {"24 copies at activation", SpawnerLayer({{'1', 3}}, "1: Spawner template=A interval=10 count=8\n"), ""},
-      {"the largest wave, rarely", SpawnerLayer({{'1', 2}}, "1: Spawner template=A interval=1000000 count=10\n"),
-       ""},
+      {"the largest wave, rarely", SpawnerLayer({{'1', 2}}, "1: Spawner template=A interval=1000000 count=10\n"), ""},
       {"one-time spawners up to the limit",
        SpawnerLayer({{'1', 2}, {'2', 4}},
                     "1: Spawner template=A interval=100 count=10\n2: OneTimeSpawner template=B\n"),
@@ -183,12 +182,14 @@ TEST(LayerFile, SpawnerSettingsMustLeaveTheLayerPlayable) {
       {"one spawner over the rate", SpawnerLayer({{'1', 1}}, "1: Spawner template=A interval=1 count=4\n"),
        "layers/bad.txt:44:1: this layer's spawners release 4 copies a second, more than the 3 a layer may (item 1: 1 "
        "spawner, each 4 every 1 s)"},
-      {"a shipped spawner placed in seven cells", SpawnerLayer({{'1', 7}}, "1: Spawner template=A interval=6 count=3\n"),
+      {"a shipped spawner placed in seven cells",
+       SpawnerLayer({{'1', 7}}, "1: Spawner template=A interval=6 count=3\n"),
        "layers/bad.txt:44:1: this layer's spawners release 3.5 copies a second, more than the 3 a layer may (item 1: 7 "
        "spawners, each 3 every 6 s)"},
       {"two items together over the rate, the busier named",
-       SpawnerLayer({{'1', 1}, {'2', 1}}, "1: Spawner template=A interval=2 count=3\n2: Spawner template=B interval=1 "
-                                          "count=2\n"),
+       SpawnerLayer({{'1', 1}, {'2', 1}},
+                    "1: Spawner template=A interval=2 count=3\n2: Spawner template=B interval=1 "
+                    "count=2\n"),
        "layers/bad.txt:45:1: this layer's spawners release 3.5 copies a second, more than the 3 a layer may (item 2: 1 "
        "spawner, each 2 every 1 s)"},
       {"rare waves, too many at activation", SpawnerLayer({{'1', 3}}, "1: Spawner template=A interval=100 count=10\n"),
@@ -210,6 +211,17 @@ TEST(LayerFile, SpawnerSettingsMustLeaveTheLayerPlayable) {
     EXPECT_EQ(ParseLayerFile(c.text, "layers/bad.txt", t, error), good) << c.what << ": " << error;
     EXPECT_EQ(error, c.message) << c.what;
   }
+}
+
+TEST(LayerFile, ABinaryFileIsRefusedWithoutItsBytesInTheMessage) {
+  std::string bytes;
+  for (int i = 0; i < 4096; i++) bytes += char((i * 37 + 11) & 0xff);
+  LayerTemplate t;
+  std::string error;
+  EXPECT_FALSE(ParseLayerFile("name: X\nkey" + bytes + ": 1\n", "layers/binary.txt", t, error));
+  EXPECT_EQ(error.rfind("layers/binary.txt:", 0), 0u) << error;
+  EXPECT_LT(error.size(), 400u);
+  for (char c : error) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "a raw byte " << int(uint8_t(c));
 }
 
 TEST(LayerFile, AByteOrderMarkAtTheTopIsNotPartOfTheText) {

@@ -22,6 +22,7 @@
 
 #include "engine/alloc_count.h"
 #include "engine/files.h"
+#include "engine/log.h"
 
 namespace lf {
 namespace {
@@ -363,6 +364,41 @@ TEST_F(PrefsTest, WithNoUsableFolderTheGamePlaysWithoutSavingAnywhere) {
   EXPECT_EQ(Prefs::GetInt("HighScore"), 1);  // play goes on with what is in memory
   EXPECT_FALSE(fs::exists(dir / "prefs.json"));
   EXPECT_EQ(ReadText(dir / "a-file"), "x");
+}
+
+// Two games on one folder: A read the best at its start, B stored a far higher one and
+// left; A's new best (higher than what A knew, lower than B's) must not write over it.
+TEST_F(PrefsTest, TwoGamesOnOneFolderKeepTheHigherBestEitherSaw) {
+  WriteText(file(), kGood);
+  Restart();
+  Prefs::SetString(kBinding, "+key:Enter");
+  WriteText(file(), R"({"ints":{"HighScore":753584},"floats":{},"strings":{}})");  // game B
+  Prefs::SetInt("HighScore", 106934);
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 753584);
+  Restart();
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 753584);
+  EXPECT_EQ(Prefs::GetString(kBinding), "+key:Enter");  // A's own change is kept as well
+}
+
+// A save that fails is said, once for each cause: the backup's failure (said first) no
+// longer hides the file's own, and the same failure at every game over is said only once.
+TEST_F(PrefsTest, EveryFailureToSaveIsSaidOnceForEachCause) {
+  WriteText(file(), kGood);
+  Restart();
+  // Folders with something in them where the backup and the file go: neither can be replaced.
+  fs::remove(file());
+  fs::create_directories(file() / "inside");
+  fs::create_directories(dir / "prefs.json.bak" / "inside");
+  SetQuietLog(true);
+  const int before = LoggedErrorCount();
+  Prefs::SetInt("HighScore", 5000);
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(LoggedErrorCount(), before + 1) << "the file's failure went unsaid";
+  Prefs::SetInt("HighScore", 6000);
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(LoggedErrorCount(), before + 1) << "the same failure said twice";
+  SetQuietLog(false);
 }
 
 TEST_F(PrefsTest, AFolderWhereTheFileShouldBeIsNeverReplaced) {
