@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -255,7 +256,7 @@ class Api {
       const int score = row[2].as<int>();
       const std::string uploaded = row[15].as<std::string>();
       auto rank = [&](const std::string& board) {
-        return w.exec_prepared("rank_of", board, player, score, uploaded)[0][0].as<int64_t>();
+        return w.exec_prepared("rank_of", board, player, score, uploaded, id)[0][0].as<int64_t>();
       };
       ranks = {{"all_time", rank("all-time")},
                {"daily", row[7].is_null() ? json(nullptr) : json(rank(row[7].c_str()))}};
@@ -305,22 +306,35 @@ class Api {
     int offset = QueryInt(req, "offset", 0, 0, 100000000);
     json around = nullptr;
     pqxx::work w(c);
+    std::optional<pqxx::result> rows;
+    size_t first = 0;  // the first of `rows` shown
     if (req.has_param("around")) {
       auto player = ParseId(req.get_param_value("around"));
       if (!player) throw Refusal{400, "bad_query", "around must be a player's id"};
-      pqxx::result r = w.exec_prepared("player_rank", board, *player);
+      pqxx::result place = w.exec_prepared("player_place", board, *player);
       offset = 0;
-      if (!r.empty()) {
+      if (!place.empty()) {
         around = *player;
-        offset = std::max<int64_t>(0, r[0][0].as<int64_t>() - 1 - limit / 2);
+        const pqxx::row me = place[0];
+        // Up to `limit` entries each side, walked from the player's place; the page shown
+        // puts theirs in the middle, or as near as the board's ends allow.
+        rows = w.exec_prepared("board_around", board, me[0].as<int>(), me[1].c_str(), me[2].as<int64_t>(), limit);
+        size_t ahead = 0;
+        for (const auto& row : *rows) ahead += row[9].as<bool>() ? 1 : 0;
+        const size_t half = size_t(limit) / 2;
+        first = ahead > half ? ahead - half : 0;
+        if (rows->size() - first < size_t(limit))
+          first = rows->size() > size_t(limit) ? rows->size() - size_t(limit) : 0;
+        offset = int(me[3].as<int64_t>() - 1 - int64_t(ahead - first));
       }
     }
-    pqxx::result rows = w.exec_prepared("board_page", board, limit, offset);
+    if (!rows) rows = w.exec_prepared("board_page", board, limit, offset);
     pqxx::result size = w.exec_prepared("board_size", board);
     w.commit();
     json entries = json::array();
     int64_t rank = offset;
-    for (const auto& row : rows)
+    for (size_t i = first; i < rows->size() && entries.size() < size_t(limit); i++) {
+      const pqxx::row row = (*rows)[int(i)];
       entries.push_back({{"rank", ++rank},
                          {"name", row[0].c_str()},
                          {"score", row[1].as<int>()},
@@ -331,6 +345,7 @@ class Api {
                          {"cause", row[6].c_str()},
                          {"run", row[7].as<int64_t>()},
                          {"player", row[8].as<int64_t>()}});
+    }
     SendJson(res, 200,
              {{"board", date.is_null() ? "all-time" : "daily"},
               {"date", date},

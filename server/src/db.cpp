@@ -70,23 +70,33 @@ void PrepareStatements(pqxx::connection& c) {
             "to_char(r.verified_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), r.uploaded_at "
             "FROM runs r JOIN players p ON p.id = r.player_id WHERE r.id = $1");
   c.prepare("run_file", "SELECT file FROM runs WHERE id = $1 AND status = 'verified'");
-  // The place a score holds on a board: one more than the other players ahead of it. Each
-  // count is one range of the board's index (an OR of the two would scan the whole board).
+  // The place a score holds on a board: one more than the other players ahead of it, one
+  // range of the board's index (see 002_board_places.sql).
   c.prepare("rank_of",
-            "SELECT 1 + (SELECT count(*) FROM bests WHERE board = $1 AND score > $3) "
-            "+ (SELECT count(*) FROM bests WHERE board = $1 AND score = $3 AND uploaded_at < $4::timestamptz) "
+            "SELECT 1 + (SELECT count(*) FROM bests WHERE board = $1 AND "
+            "(neg_score, uploaded_at, run_id) < (-$3::integer, $4::timestamptz, $5::bigint)) "
             "- (SELECT count(*) FROM bests WHERE board = $1 AND player_id = $2 AND "
-            "(score > $3 OR (score = $3 AND uploaded_at < $4::timestamptz)))");
-  c.prepare("player_rank",
-            "SELECT 1 + (SELECT count(*) FROM bests o WHERE o.board = $1 AND o.score > b.score) "
-            "+ (SELECT count(*) FROM bests o WHERE o.board = $1 AND o.score = b.score AND "
-            "(o.uploaded_at, o.run_id) < (b.uploaded_at, b.run_id)) "
+            "(neg_score, uploaded_at, run_id) < (-$3::integer, $4::timestamptz, $5::bigint))");
+  // A player's entry: its key on the board and its rank.
+  c.prepare("player_place",
+            "SELECT b.neg_score, b.uploaded_at, b.run_id, 1 + (SELECT count(*) FROM bests o WHERE o.board = $1 "
+            "AND (o.neg_score, o.uploaded_at, o.run_id) < (b.neg_score, b.uploaded_at, b.run_id)) "
             "FROM bests b WHERE b.board = $1 AND b.player_id = $2");
   // The page is cut from the board's index first; only its rows meet the players' names.
   c.prepare("board_page",
             "SELECT p.name, b.score, b.seconds, b.layers, b.kills, b.weapon, b.cause, b.run_id, b.player_id "
-            "FROM (SELECT * FROM bests WHERE board = $1 ORDER BY score DESC, uploaded_at, run_id LIMIT $2 OFFSET $3) b "
-            "JOIN players p ON p.id = b.player_id ORDER BY b.score DESC, b.uploaded_at, b.run_id");
+            "FROM (SELECT * FROM bests WHERE board = $1 ORDER BY neg_score, uploaded_at, run_id LIMIT $2 OFFSET $3) b "
+            "JOIN players p ON p.id = b.player_id ORDER BY b.neg_score, b.uploaded_at, b.run_id");
+  // Up to $5 entries before a place and $5 from it on, walked from the place both ways.
+  c.prepare("board_around",
+            "SELECT p.name, b.score, b.seconds, b.layers, b.kills, b.weapon, b.cause, b.run_id, b.player_id, "
+            "b.ahead FROM ("
+            "(SELECT *, true AS ahead FROM bests WHERE board = $1 AND (neg_score, uploaded_at, run_id) < "
+            "($2::integer, $3::timestamptz, $4::bigint) ORDER BY neg_score DESC, uploaded_at DESC, run_id DESC "
+            "LIMIT $5) UNION ALL "
+            "(SELECT *, false FROM bests WHERE board = $1 AND (neg_score, uploaded_at, run_id) >= "
+            "($2::integer, $3::timestamptz, $4::bigint) ORDER BY neg_score, uploaded_at, run_id LIMIT $5)) b "
+            "JOIN players p ON p.id = b.player_id ORDER BY b.neg_score, b.uploaded_at, b.run_id");
   c.prepare("board_size", "SELECT players FROM board_sizes WHERE board = $1");
   // Workers: a queued run whose lease (if any) has run out, taken so no other worker sees it.
   c.prepare("claim",

@@ -75,6 +75,14 @@ class Runs(unittest.TestCase):
         # around= centres the page on the player.
         status, page, _ = self.s.call("GET", "/boards/all-time?around=%d&limit=1" % second[0])
         self.assertEqual((page["around"], [e["player"] for e in page["entries"]]), (second[0], [second[0]]))
+        # Around a place, a page of the board as it stands: the same ranks as the full page gives.
+        status, full, _ = self.s.call("GET", "/boards/all-time?limit=100")
+        ranks = {e["player"]: e["rank"] for e in full["entries"]}
+        for who in (first[0], second[0]):
+            status, page, _ = self.s.call("GET", "/boards/all-time?around=%d&limit=3" % who)
+            self.assertIn(who, [e["player"] for e in page["entries"]])
+            self.assertEqual([e["rank"] for e in page["entries"]], [ranks[e["player"]] for e in page["entries"]])
+            self.assertEqual(len(page["entries"]), min(3, len(full["entries"])))
 
     def test_bad_runs_are_refused_each_with_its_reason(self):
         pid, token = self.s.player("BAD")
