@@ -25,6 +25,9 @@ void Leave(const KillReward& r, Vec3 at) {
 
 void TraceKill(const KillReward& r, Vec3 at, bool rewarded) {
   RunFacts::Tell({RunFact::Kind::Kill, 0, rewarded, {}});
+  // The game-over overlay counts the kills the score table counts: every rewarded one.
+  if (rewarded)
+    if (ScoreController* score = ScoreController::current) score->kills++;
   Trace::Event("kill",
                {{"kind", r.kind}, {"points", rewarded ? r.points : 0}, {"x", at.x}, {"y", at.y}, {"reward", rewarded}});
 }

@@ -123,7 +123,7 @@ Routine GameOverController::ShowScores() {
   if (UIText* caption = bestCaption.Get(); caption && standing)
     if (std::string_view where = standing(); !where.empty()) {
       char line[96];
-      int n = std::snprintf(line, sizeof line, "BEST      THIS RUN: %.*s", int(where.size()), where.data());
+      int n = std::snprintf(line, sizeof line, "BEST  -  THIS RUN: %.*s", int(where.size()), where.data());
       caption->SetText(std::string_view(line, size_t(std::clamp(n, 0, int(sizeof line) - 1))));
     }
   co_await WaitSeconds(timeBetweenDisplays);

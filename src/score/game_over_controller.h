@@ -37,7 +37,7 @@ class GameOverController : public Component {
   bool newBest = false;
   bool ended = false;  ///< GameOver() ran
   /// The run in numbers, fixed at GameOver(): game time since the game began, layers that
-  /// became active (from `layersReached`), rewarded kills (the multiplier's steps).
+  /// became active (from `layersReached`), rewarded kills (as the score table counts them).
   float timeSurvived = 0;
   int layers = 0;
   int kills = 0;

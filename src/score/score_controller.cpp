@@ -88,7 +88,6 @@ void ScoreController::AddScore(int amount) {
 
 void ScoreController::IncreaseMultiplier() {
   ShowMultText(true);
-  kills++;
   scoreMultiplier += 0.1f;
   Trace::Event("multiplier", {{"value", scoreMultiplier}});
   if (UIText* t = multNumber.Get()) {

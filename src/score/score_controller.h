@@ -23,7 +23,7 @@ class ScoreController : public Component {
   static ScoreController* current;
 
   int currentScore = 0;
-  int kills = 0;           ///< rewarded kills: each steps the multiplier once
+  int kills = 0;           ///< rewarded kills (what the score table counts too), stepping or not
   Ref<UIText> text;        ///< the label on the same object, fetched at the first run
   Ref<UIText> multText;    ///< the multiplier's name; hidden while the multiplier is 1
   Ref<UIText> multNumber;  ///< "x" and the multiplier with one decimal

@@ -107,6 +107,18 @@ TEST(FirstHour, GameOverFiguresAreThisGamesOwn) {
   EXPECT_EQ(run.report["layers"].size(), size_t(active)) << "the report lists the last game's layers";
 }
 
+TEST(FirstHour, GameOverKillsAreTheRewardedKillsTheTableCounts) {
+  // A weak autopilot dies in its first minute having killed things that step the
+  // multiplier and things that do not; the overlay counts them all, as the table does.
+  GameRun run = Play("kills", "", {"--scene", "Main", "--bot", "--bot-skill", "0", "--seed", "12", "--seconds", "53"});
+  auto over = run.Named("game_over");
+  ASSERT_EQ(over.size(), 1u);
+  int rewarded = 0;
+  for (const json& e : run.Named("kill")) rewarded += e["reward"].get<bool>();
+  EXPECT_GT(rewarded, 0);
+  EXPECT_EQ(over[0]["kills"], rewarded);
+}
+
 TEST(FirstHour, WindowKeysAtGameOverStartNoRunButOtherKeysDo) {
   // Seed 1 untouched dies at about 11.5 s; the overlay waits for a key from about 16 s.
   struct Case {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedGame{"game-over-at-seven-minutes.lfr",
                      25951,
                      1318473,
-                     0x8ceee095afb9d5e4ull,
+                     0x57c05c7101800e7cull,
                      {kGameOver, kGnasty, kTank, kPickup, kPowerUp}},
         // ...and the game its restart began, on the next game's seed, cut at 900 s.
         RecordedGame{"restart-after-a-game-over.lfr",
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedGame{"both-bosses-then-game-over.lfr",
                      62763,
                      12204334,
-                     0x44cd37014bb6b2b4ull,
+                     0x6a68dab0811ac695ull,
                      {kGameOver, kGnasty, kTank, kSnake}},
         // --seed 2 --seconds 400.
         RecordedGame{

@@ -1,5 +1,6 @@
 // The HUD's templates as data.
 #include "content/templates/hud.h"
+#include "core/kill_reward.h"
 
 #include "support/loop_fixture.h"
 #include "engine/game_object.h"
@@ -47,7 +48,11 @@ TEST_P(GameOverOverlayTest, ShowsTheRunAndTheNewBestOnlyWhenSet) {
   over.layersReached = [] { return 3; };
   Frame();
   RunSeconds(75);  // a minute and a quarter of play
-  for (int i = 0; i < 12; i++) score.IncreaseMultiplier();
+  // Twelve rewarded kills; an unrewarded one and a boss's burst of points are no kills.
+  const KillReward kill{"Probe", 10, true};
+  for (int i = 0; i < 12; i++) PayKill(kill, Vec3(), true);
+  PayKill(kill, Vec3(), false);
+  PayPoints(100, true);
   score.currentScore = c.score;
   over.GameOver();
   GameObject* callout = o->FindChild("BestScore")->FindChild("NewBest");
