@@ -1,5 +1,12 @@
 #include "content/ui_kit.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/platform.h"
+#include "engine/render/renderer.h"
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
 
@@ -28,6 +35,24 @@ const UIStyle& Style() {
 LayoutMetrics& Metrics() {
   static LayoutMetrics metrics;
   return metrics;
+}
+
+float TouchTargetSide() {
+  if (!platform::TouchScreen()) return 0;
+  Engine* e = Engine::current();
+  Input* in = Input::current();
+  if (!e || !in) return 0;
+  const Vec2 output = e->renderer().outputSize(), window = in->windowSize();
+  if (output.x <= 0 || window.x <= 0) return 0;
+  // CSS pixels per canvas pixel: output pixels per canvas pixel, over those per CSS pixel.
+  const float css = float(e->renderer().uiScale()) * window.x / output.x;
+  constexpr float kThumbCss = 44;
+  return std::ceil(kThumbCss / css);
+}
+
+Vec2 Target(Vec2 size) {
+  const float side = TouchTargetSide();
+  return {std::max(size.x, side), std::max(size.y, side)};
 }
 
 void InstallStyle() {

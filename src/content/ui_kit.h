@@ -53,6 +53,13 @@ struct LayoutMetrics {
 };
 LayoutMetrics& Metrics();
 
+/// On a touch screen, the canvas pixels that make 44 CSS pixels (a thumb's width, as the
+/// platforms' guidelines have it) at the UI scale in use; 0 elsewhere.
+float TouchTargetSide();
+/// A button or slider's size with neither side under TouchTargetSide(): what every target
+/// a finger may press is laid out with.
+Vec2 Target(Vec2 size);
+
 /// The palette as the engine's UI style.
 const UIStyle& Style();
 /// Hands the palette to the engine (the controls screen draws with it). Call once at start-up.

@@ -90,4 +90,16 @@ void SetPageFullscreen(bool on) {
 #endif
 }
 
+bool TouchScreen() {
+#ifdef __EMSCRIPTEN__
+  // clang-format off
+  return EM_ASM_INT({
+    return typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  }) != 0;
+  // clang-format on
+#else
+  return false;
+#endif
+}
+
 }  // namespace lf::platform

@@ -30,4 +30,8 @@ int EndRequested();
 bool PageFullscreen();
 void SetPageFullscreen(bool on);
 
+/// Whether the player points with a finger (a phone's or tablet's touch screen, as the
+/// browser tells: its main pointer is coarse). False on the desktop.
+bool TouchScreen();
+
 }  // namespace lf::platform

@@ -43,6 +43,14 @@ void ReplayBar::Refresh(uint32_t played, uint32_t frames, float frameTime, int s
   std::snprintf(text_, sizeof text_, "REPLAY %d:%02d / %d:%02d   %dX%s\n%s", now / 60, now % 60, all / 60, all % 60,
                 speed, state, keys);
   if (UIText* t = label.Get()) t->SetText(text_);
+  if (UIText* t = playLabel.Get()) t->SetText(paused || over ? "PLAY" : "PAUSE");
+}
+
+int ReplayBar::ButtonAt(Vec2 canvasPoint) const {
+  for (size_t i = 0; i < buttons.size(); i++)
+    if (const UISelectable* b = buttons[i].Get(); b && b->isActiveAndEnabled() && b->rect().Contains(canvasPoint))
+      return int(i);
+  return -1;
 }
 
 }  // namespace lf

@@ -6,11 +6,13 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/math.h"
 
 namespace lf {
 
 class UIRect;
 class UIText;
+class UISelectable;
 
 class ReplayBar : public Component {
   LF_COMPONENT(ReplayBar)
@@ -23,6 +25,13 @@ class ReplayBar : public Component {
   Ref<UIText> label;
   std::array<Ref<UIRect>, kMarks> marks;  ///< layer changes, placed at the first refresh
   float width = 400;                      ///< the bar's length in canvas pixels
+  /// The viewer's buttons for a finger or the mouse, in the order of Runs::ViewerButton;
+  /// the first one's label says PAUSE or PLAY.
+  std::array<Ref<UISelectable>, 3> buttons;
+  Ref<UIText> playLabel;
+
+  /// The button under a canvas point (as last laid out), or -1.
+  int ButtonAt(Vec2 canvasPoint) const;
 
   /// `played` of `frames` frames at `speed`×, standing still when `paused`.
   void Refresh(uint32_t played, uint32_t frames, float frameTime, int speed, bool paused, bool over);

@@ -499,15 +499,21 @@ bool Viewer(Input& input) {
   Engine* engine = Engine::current();
   if (!engine || engine->options().headless) return false;
   auto down = [&input](UIAction a) { return input.LiveButtonDown(Input::UI(a)); };
+  // The bar's buttons, for a finger or the mouse: the UI itself reads the recorded game's pointer.
+  int tapped = -1;
+  if (ReplayBar* bar = ReplayBar::current; bar && input.LivePointerReleased())
+    tapped = bar->ButtonAt(input.LivePointerCanvasPosition());
+  auto pressed = [tapped](Runs::ViewerButton b) { return tapped == int(b); };
   bool leave = down(UIAction::Cancel) || input.LiveButtonDown(Input::Action("Pause")) ||
-               (s.over && input.LiveAnyKeyOrButtonDown());
+               (s.over && input.LiveAnyKeyOrButtonDown()) || pressed(Runs::ViewerButton::Back);
   if (leave) {
     engine->SetHeld(false);
     engine->SetSpeed(1);
     if (Scene* scene = Scene::current()) scene->LoadScene(0);
     return false;
   }
-  if (down(UIAction::Submit)) s.viewerPaused = !s.viewerPaused;
+  if (down(UIAction::Submit) || pressed(Runs::ViewerButton::PauseOrPlay)) s.viewerPaused = !s.viewerPaused;
+  if (pressed(Runs::ViewerButton::Speed)) s.viewerSpeed = s.viewerSpeed >= 4 ? 1 : s.viewerSpeed * 2;
   if (down(UIAction::Up)) s.viewerSpeed = s.viewerSpeed >= 2 ? 4 : 2;
   if (down(UIAction::Down)) s.viewerSpeed = s.viewerSpeed <= 2 ? 1 : 2;
   bool step = s.viewerPaused && down(UIAction::Right);

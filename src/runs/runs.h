@@ -67,6 +67,8 @@ class Runs {
   static const RunSummary& replayPlayed();
   /// Leave the replay when it is over (run from the command line).
   static bool leaveWhenDone();
+  /// The replay viewer's buttons, pressed by a finger or the mouse.
+  enum class ViewerButton : uint8_t { PauseOrPlay, Speed, Back };
   /// The seed and daily date of the game in progress.
   static uint64_t gameSeed();
   static const std::string& gameDaily();

@@ -1,8 +1,12 @@
-// Playing by touch and by pad on the page: a second finger on a half takes its stick over,
-// a pad's B resumes from the pause menu.
+// Playing by touch and by pad on the page: every button and slider a thumb's size, a second
+// finger on a half takes its stick over, a replay worked by taps, a pad's B resumes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useSite, open, state, fingers, fakePad, sleep, desktop, phoneLandscape } from './harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { useSite, load, open, state, running, fingers, fakePad, sleep, screenshot, desktop, phoneLandscape,
+         phonePortrait } from './harness.mjs';
 
 const site = useSite('touch');
 const game = '?args=' + encodeURIComponent('--scene Main --trace -');
@@ -46,5 +50,86 @@ test("a pad's Start pauses and its B resumes", async () => {
   assert.deepEqual(events(), ['pause', 'unpause']);
   const s = await state(page);
   assert.equal(s.scene, 'Main');
+  await context.close();
+});
+
+// CSS pixels of the page per canvas pixel of the game's UI.
+async function cssPerCanvas(page) {
+  const s = await state(page);
+  return s.options.ui_scale_in_use / (await page.evaluate(() => devicePixelRatio));
+}
+
+for (const [name, viewport] of [['landscape', phoneLandscape], ['portrait', phonePortrait]]) {
+  test(`on a phone held ${name} every button and slider shown is at least 44 CSS pixels across`, async () => {
+    const context = await site.browser.createBrowserContext();
+    const { page, lines } = await open(context, site.base, '?args=' + encodeURIComponent('--trace -'), viewport);
+    const { tap } = await fingers(page);
+    const smallest = async () => (await state(page)).ui.smallest_target_css_px;
+    await sleep(1200);
+    await tap(viewport.width / 2, viewport.height * 0.75);  // past the title
+    await page.waitForFunction(() => window.layerfallState().ui.smallest_target_css_px > 0, { timeout: 5000 });
+    await sleep(1000);
+    const seen = { menu: await smallest() };
+    await screenshot(page, `phone-${name}-menu.png`);
+    // OPTIONS: the fourth of the menu's buttons, found by its trace as it opens.
+    await page.keyboard.press('ArrowDown');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await sleep(1200);
+    seen.options = await smallest();
+    await screenshot(page, `phone-${name}-options.png`);
+    await page.keyboard.press('Escape');
+    await sleep(800);
+    await page.keyboard.press('ArrowUp');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');  // PLAY
+    await page.waitForFunction(() => window.layerfallState().scene === 'Main', { timeout: 15000 });
+    await sleep(1500);
+    seen.hud = await smallest();
+    await page.keyboard.press('Escape');  // the pause menu
+    await sleep(800);
+    seen.pause = await smallest();
+    await screenshot(page, `phone-${name}-pause.png`);
+    for (const [screen, px] of Object.entries(seen)) assert.ok(px >= 44, `${screen}: smallest target ${px} CSS px`);
+    assert.ok(lines.some((l) => l.includes('"event":"pause"')), 'the pause menu was shown');
+    await context.close();
+  });
+}
+
+// One of the recorded games the tests keep, watched on the page.
+const here = path.dirname(fileURLToPath(import.meta.url));
+const recorded = fs.readFileSync(path.join(here, '../scenarios/games/game-over-at-seven-minutes.lfr'));
+
+test('a replay is paused, sped up and left by taps', async () => {
+  const context = await site.browser.createBrowserContext();
+  const viewport = phoneLandscape;
+  const { page } = await load(context, site.base, '?args=' + encodeURIComponent('--replay /watch.lfr'), viewport);
+  await page.evaluate((bytes) => FS.writeFile('/watch.lfr', new Uint8Array(bytes)), [...recorded]);
+  await page.tap('#play');
+  await running(page);
+  await page.waitForFunction(() => { const s = window.layerfallState(); return s.replay && s.replay.frames > 30; },
+                             { timeout: 15000 });
+  const { tap } = await fingers(page);
+  // The three buttons down the right edge, 12 canvas pixels in and apart: PAUSE, SPEED, BACK.
+  const k = await cssPerCanvas(page);
+  const side = Math.ceil(44 / k), width = Math.max(96, side), height = Math.max(30, side);
+  const button = (i) => ({ x: viewport.width - (12 + width / 2) * k, y: viewport.height / 2 + (i - 1) * (height + 12) * k });
+  const frames = async () => (await state(page)).replay.frames;
+  const pace = async () => { const a = await frames(); await sleep(1000); return (await frames()) - a; };
+
+  const normal = await pace();
+  assert.ok(normal > 20, `it plays: ${normal} frames a second`);
+  await tap(button(0).x, button(0).y);
+  await sleep(300);
+  assert.equal(await pace(), 0, 'PAUSE holds it');
+  await screenshot(page, 'phone-replay-paused.png');
+  await tap(button(0).x, button(0).y);
+  await sleep(300);
+  await tap(button(1).x, button(1).y);
+  await sleep(300);
+  const fast = await pace();
+  assert.ok(fast > normal * 1.5, `SPEED plays it faster: ${fast} frames a second against ${normal}`);
+  await tap(button(2).x, button(2).y);
+  await page.waitForFunction(() => window.layerfallState().scene === 'MainMenu', { timeout: 5000 });
   await context.close();
 });

@@ -235,7 +235,7 @@ GameObject& AddHud(Scene& scene) {
   ui::Label(health, "ArmorCaption", "ARMOR", ui::Pinned({0, 0}, {8, 27}, {84, 22}), caption, ui::kDim, TextAlign::Left);
   ui::Label(health, "ArmorText", "0", ui::Pinned({0, 0}, {96, 27}, {68, 22}), 2, ui::kArmor, TextAlign::Left);
 
-  UIButton& b = ui::Button(hud, "PauseButton", "II", ui::Pinned({1, 0}, {-12, 84}, {44, 44}), nullptr, 3);
+  UIButton& b = ui::Button(hud, "PauseButton", "II", ui::Pinned({1, 0}, {-12, 84}, ui::Target({44, 44})), nullptr, 3);
   b.navigable = false;  // for fingers and the mouse: the keys have their own pause
   PauseButton& pause = b.gameObject().Add<PauseButton>();
   Ref<PauseButton> ref(&pause);
@@ -265,9 +265,13 @@ void AddPauseMenu(Scene& scene) {
   };
   // The title and the buttons on a window of their own: nothing of the arena's HUD (the
   // layer's banner) shows through behind them.
-  ui::Panel(panel, "PauseWindow", ui::Centred({0.5f, 0.5f}, {0, 16}, {300, 300}));
-  ui::Label(panel, "PausedTitle", "PAUSED", ui::Centred({0.5f, 0.5f}, {0, -90}, {320, 48}), 5);
-  UIButton& resume = ui::Button(panel, "ResumeButton", "RESUME", ui::Centred({0.5f, 0.5f}, {0, -20}, {220, 44}), [ref] {
+  const Vec2 buttonSize = PauseMenuButtonSize();
+  const float top = PauseMenuRowY(-1) - 44, bottom = PauseMenuRowY(3) + buttonSize.y / 2 + 14;
+  ui::Panel(panel, "PauseWindow",
+            ui::Centred({0.5f, 0.5f}, {0, (top + bottom) / 2}, {buttonSize.x + 80, bottom - top}));
+  ui::Label(panel, "PausedTitle", "PAUSED", ui::Centred({0.5f, 0.5f}, {0, PauseMenuRowY(-1)}, {320, 48}), 5);
+  const ui::Spot resumeAt = ui::Centred({0.5f, 0.5f}, {0, PauseMenuRowY(0)}, buttonSize);
+  UIButton& resume = ui::Button(panel, "ResumeButton", "RESUME", resumeAt, [ref] {
     if (PauseMenuController* m = ref.Get()) m->UnpauseGame();
   });
   menu.resumeButton = resume.gameObject().handle();
@@ -289,7 +293,7 @@ void AddFirstGameHint(GameObject& hud, bool bot) {
   FirstGameHint& hint = hud.Add<FirstGameHint>();
   hint.hidden = bot || DemoMode::active();
   hint.twoLines = !wide;
-  UIButton& panel = ui::Button(hud, "FirstGameHint", "", ui::Centred({0.5f, 0.8f}, {0, 0}, size), nullptr);
+  UIButton& panel = ui::Button(hud, "FirstGameHint", "", ui::Centred({0.5f, 0.8f}, {0, 0}, ui::Target(size)), nullptr);
   panel.navigable = false;
   panel.normalColor = panel.highlightedColor = panel.pressedColor = ui::kWindow;
   panel.focusFrameColor = ui::kAccent;
@@ -467,6 +471,18 @@ void AddReplayBar(Scene& scene) {
   }
   bar.label = &ui::Label(plate, "ReplayText", "", ui::Pinned({0.5f, 1}, {0, -4}, {480, lines}), m.text, ui::kText,
                          TextAlign::Left);
+  // Down the right edge, for a finger or the mouse: pause or play, the next speed, back. The
+  // viewer reads the taps itself (the UI follows the recorded game's pointer), so they do
+  // nothing else.
+  const Vec2 size = ui::Target({96, 30});
+  const char* labels[] = {"PAUSE", "SPEED", "BACK"};
+  for (int i = 0; i < 3; i++) {
+    const ui::Spot at = ui::Centred({1, 0.5f}, {-12 - size.x / 2, (float(i) - 1) * (size.y + 12)}, size);
+    UIButton& b = ui::Button(root, std::string("Replay") + labels[i] + "Button", labels[i], at, nullptr);
+    b.navigable = false;  // the keys have their own
+    bar.buttons[size_t(i)] = &b;
+    if (i == 0) bar.playLabel = ui::ButtonLabel(b);
+  }
   (void)scene;
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // The main menu scene and the menu pieces of the game scene, built in code.
 #include "content/scenes/menu.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "content/layer_setup.h"
@@ -155,50 +157,64 @@ void AddMenuMusic(Scene& scene) {
 // `controls` opens the remapping screen. Returns the panel (shown by its owner).
 GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::function<void()> back,
                             std::function<void()> controls, UIButton** backButton = nullptr) {
-  GameObject& panel = ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, 318}));
+  // The rows from the top. On a touch screen the sliders and buttons grow to a thumb's size
+  // and the steps between them with them, the title moving over the sliders' names to leave
+  // the panel room.
+  const Vec2 sliderSize = ui::Target({252, 22}), cellSize = ui::Target({216, 30});
+  const bool thumbs = ui::TouchTargetSide() > 0;
+  const float gap = thumbs ? 4 : 8;
+  const float sliderPitch = std::max(30.0f, sliderSize.y + gap);
+  const float slidersY[] = {50, 50 + sliderPitch, 50 + 2 * sliderPitch};
+  const float cellPitch = std::max(36.0f, cellSize.y + gap);
+  const float cell0 = slidersY[2] + std::max(38.0f, (sliderSize.y + cellSize.y) / 2 + gap);
+  const float cellsY[] = {cell0, cell0 + cellPitch, cell0 + 2 * cellPitch, cell0 + 3 * cellPitch};
+  const float backY = cellsY[3] + std::max(36.0f, cellSize.y + gap);
+  GameObject& panel =
+      ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, backY + cellSize.y / 2 + 11}));
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
-  ui::Label(panel, "OptionsTitle", "OPTIONS", Centred({0.5f, 0}, {0, 18}, {440, 24}), 2, ui::kDim);
+  const Spot titleAt = thumbs ? Centred({0, 0}, {94, 18}, {148, 24}) : Centred({0.5f, 0}, {0, 18}, {440, 24});
+  ui::Label(panel, "OptionsTitle", "OPTIONS", titleAt, 2, ui::kDim);
 
   auto slider = [&](const char* label, const char* name, float y, std::function<void(float)> onChanged) {
     UIText& text =
         ui::Label(panel, "SliderLabel", label, Centred({0, 0}, {94, y}, {148, 24}), 2, ui::kText, TextAlign::Left);
-    UISlider& s = ui::Slider(panel, name, Centred({0, 0}, {314, y}, {252, 22}), std::move(onChanged));
+    UISlider& s = ui::Slider(panel, name, Centred({0, 0}, {314, y}, sliderSize), std::move(onChanged));
     UISounds::Hook(s);
     return std::pair<UISlider*, UIText*>(&s, &text);
   };
-  auto sound = slider("SOUND 100%", "SFXSlider", 50, SetOption<&OptionsController::SfxVol>(options));
+  auto sound = slider("SOUND 100%", "SFXSlider", slidersY[0], SetOption<&OptionsController::SfxVol>(options));
   options.sfxSlider = sound.first;
   options.sfxLabel = sound.second;
-  auto music = slider("MUSIC 100%", "MusicSlider", 80, SetOption<&OptionsController::MusVol>(options));
+  auto music = slider("MUSIC 100%", "MusicSlider", slidersY[1], SetOption<&OptionsController::MusVol>(options));
   options.musSlider = music.first;
   options.musLabel = music.second;
-  auto shake = slider("SHAKE 100%", "ShakeSlider", 110, SetOption<&OptionsController::ScreenShake>(options));
+  auto shake = slider("SHAKE 100%", "ShakeSlider", slidersY[2], SetOption<&OptionsController::ScreenShake>(options));
   options.shakeSlider = shake.first;
   options.shakeLabel = shake.second;
 
-  auto cell = [&](const char* name, const char* label, int column, float y, std::function<void()> onClick,
+  auto cell = [&](const char* name, const char* label, int column, int row, std::function<void()> onClick,
                   UISounds::Cue cue = UISounds::Cue::Confirm) {
-    return Button(panel, name, label, {0.5f, 0}, {column == 0 ? -114.0f : 114.0f, y}, {216, 30}, std::move(onClick),
-                  cue);
+    return Button(panel, name, label, {0.5f, 0}, {column == 0 ? -114.0f : 114.0f, cellsY[row]}, cellSize,
+                  std::move(onClick), cue);
   };
   options.fullscreenLabel =
-      cell("FullscreenButton", "FULLSCREEN: OFF", 0, 148, Call<&OptionsController::ToggleFullscreen>(options)).label;
-  options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, 148, Call<&OptionsController::ToggleVsync>(options)).label;
+      cell("FullscreenButton", "FULLSCREEN: OFF", 0, 0, Call<&OptionsController::ToggleFullscreen>(options)).label;
+  options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, 0, Call<&OptionsController::ToggleVsync>(options)).label;
   options.uiScaleLabel =
-      cell("UIScaleButton", "UI SCALE: AUTO", 0, 184, Call<&OptionsController::CycleUiScale>(options)).label;
+      cell("UIScaleButton", "UI SCALE: AUTO", 0, 1, Call<&OptionsController::CycleUiScale>(options)).label;
   options.flashingLabel =
-      cell("FlashingButton", "FLASHING: FULL", 1, 184, Call<&OptionsController::ToggleReducedFlashing>(options)).label;
+      cell("FlashingButton", "FLASHING: FULL", 1, 1, Call<&OptionsController::ToggleReducedFlashing>(options)).label;
   options.shotsLabel =
-      cell("ShotsButton", "SHOTS: STANDARD", 0, 220, Call<&OptionsController::ToggleColourSafeShots>(options)).label;
-  UIButton* controlsButton = cell("ControlsButton", "CONTROLS", 1, 220, std::move(controls)).button;
+      cell("ShotsButton", "SHOTS: STANDARD", 0, 2, Call<&OptionsController::ToggleColourSafeShots>(options)).label;
+  UIButton* controlsButton = cell("ControlsButton", "CONTROLS", 1, 2, std::move(controls)).button;
   options.controlsButton = controlsButton;
   MenuButton world =
-      cell("WorldBoardsButton", "WORLD BOARDS: OFF", 0, 256, Call<&OptionsController::ToggleWorldBoards>(options));
+      cell("WorldBoardsButton", "WORLD BOARDS: OFF", 0, 3, Call<&OptionsController::ToggleWorldBoards>(options));
   options.worldLabel = world.label;
-  ui::Label(panel, "WorldBoardsNote", "SENDS: NAME, RUNS", Centred({0.5f, 0}, {114, 256}, {216, 16}),
+  ui::Label(panel, "WorldBoardsNote", "SENDS: NAME, RUNS", Centred({0.5f, 0}, {114, cellsY[3]}, {216, 16}),
             ui::Metrics().text, ui::kDim);
   MenuButton b =
-      Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, 292}, {216, 30}, std::move(back), UISounds::Cue::Back);
+      Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, backY}, cellSize, std::move(back), UISounds::Cue::Back);
   AddNameKeyboard(root, panel, options, world.button);
   // Backing out does what BACK does, with its cue; the callback holds the button, so it
   // fits inside its std::function.
@@ -276,9 +292,13 @@ void BuildMenuScene(Scene& scene) {
 #else
   const int shown = 5;
 #endif
+  // A column about the panel's middle; on a touch screen the buttons (and the steps between
+  // them) grow to a thumb's size.
+  const Vec2 buttonSize = ui::Target({240, 32});
+  const float pitch = buttonSize.y + 6;
   for (int i = 0; i < shown; i++) {
     MenuButton b =
-        Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, -76.0f + 38.0f * float(i)}, {240, 32},
+        Button(main, entries[i].name, entries[i].label, {0.5f, 0.5f}, {0, pitch * (float(i) - 2)}, buttonSize,
                entries[i].message ? Message(root, *entries[i].message) : Call<&MainMenuController::OpenDaily>(menu));
     fade.buttons.push_back(b.image);
     FadeWithImage& f = b.label->gameObject().Add<FadeWithImage>();
@@ -315,17 +335,27 @@ void BuildMenuScene(Scene& scene) {
   bindings.Get<BindingsScreen>()->onBack = Call<&MainMenuController::CloseControls>(menu);
 }
 
+Vec2 PauseMenuButtonSize() { return ui::Target({220, 44}); }
+
+float PauseMenuRowY(int row) {
+  // Rows 50 apart about a middle 55 below the panel's; a thumb's buttons take more.
+  const float pitch = std::max(50.0f, PauseMenuButtonSize().y + 6);
+  if (row < 0) return PauseMenuRowY(0) - PauseMenuButtonSize().y / 2 - 48;
+  return 55 + (float(row) - 1.5f) * pitch;
+}
+
 void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   ApplyStoredSettings();
   GameObject* panel = pauseRoot.FindChild("PauseMenu");
   if (panel) {
     // Under the panel's resume button, in its look.
-    auto button = [&](const char* name, const char* label, float y, const msg::Message& message) {
-      ui::Button(*panel, name, label, Centred({0.5f, 0.5f}, {0, y}, {220, 44}), Message(pauseRoot, message));
+    auto button = [&](const char* name, const char* label, int row, const msg::Message& message) {
+      ui::Button(*panel, name, label, Centred({0.5f, 0.5f}, {0, PauseMenuRowY(row)}, PauseMenuButtonSize()),
+                 Message(pauseRoot, message));
     };
-    button("PauseOptionsButton", "OPTIONS", 30, msg::kOpenOptions);
-    button("BindingsButton", "CONTROLS", 80, msg::kOpenBindingsScreen);
-    button("QuitToMenuButton", "QUIT TO MENU", 130, msg::kQuitGame);
+    button("PauseOptionsButton", "OPTIONS", 1, msg::kOpenOptions);
+    button("BindingsButton", "CONTROLS", 2, msg::kOpenBindingsScreen);
+    button("QuitToMenuButton", "QUIT TO MENU", 3, msg::kQuitGame);
   }
 
   // The same options as the main menu's, over the paused game.

@@ -293,6 +293,10 @@ class Input {
   bool playingBack() const { return playback_ != nullptr; }
   bool LiveButtonDown(ActionId a) const;
   bool LiveAnyKeyOrButtonDown() const { return anyDown_; }
+  /// The pointer (the mouse, or a finger on the UI) let go this frame, and where, in canvas
+  /// pixels: the devices', also while a recorded game is played back (its viewer's buttons).
+  bool LivePointerReleased() const { return pointerReleased_; }
+  Vec2 LivePointerCanvasPosition() const { return WindowToCanvas(pointer_); }
   /// Every action as the devices give it now, in one pass: `frame`'s axes, held and down
   /// become what GetAxis, GetButton and GetButtonDown answer with no playback frame set
   /// (the recorder's read of a whole frame; the other fields are left as they are).
