@@ -172,7 +172,7 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
   GameObject& panel =
       ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, backY + cellSize.y / 2 + 11}));
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
-  const Spot titleAt = thumbs ? Centred({0, 0}, {94, 18}, {148, 24}) : Centred({0.5f, 0}, {0, 18}, {440, 24});
+  const ui::Spot titleAt = thumbs ? Centred({0, 0}, {94, 18}, {148, 24}) : Centred({0.5f, 0}, {0, 18}, {440, 24});
   ui::Label(panel, "OptionsTitle", "OPTIONS", titleAt, 2, ui::kDim);
 
   auto slider = [&](const char* label, const char* name, float y, std::function<void(float)> onChanged) {
