@@ -34,9 +34,8 @@ TEST_F(PickupTemplatesTest, EveryPickupKindHasATemplateWithItsFlagsAndAShadow) {
     Pickup* p = o->Get<Pickup>();
     ASSERT_NE(p, nullptr) << name;
     EXPECT_EQ(p->type, type) << name;
-    bool gun = type == PickupType::Laser || type == PickupType::MachineGun || type == PickupType::Penetrator ||
-               type == PickupType::RocketLauncher || type == PickupType::Flamer;
-    EXPECT_EQ(p->isGun, gun) << name;
+    // A gun's pickup by the one mapping of pickups to weapons.
+    EXPECT_EQ(p->isGun, GunOfPickup(type).has_value()) << name;
     EXPECT_GT(p->timeToRemainActive, 0.0f) << name;
     ASSERT_TRUE(p->sprite && p->dropShadow) << name;
     EXPECT_NE(p->sprite.Get(), p->dropShadow.Get()) << name;
