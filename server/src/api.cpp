@@ -426,7 +426,12 @@ class Api {
     const std::string type = t == types.end() ? "application/octet-stream" : t->second;
     const std::string accept = req.get_header_value("Accept-Encoding");
     fs::path chosen = file;
+    // Text the HTTP library compresses itself, on the way out; the rest (the game's wasm and
+    // data) goes as the build's own copy where the client takes one.
+    const bool compressedOnTheWay = type.rfind("text/", 0) == 0 || type == "application/json" ||
+                                    type == "application/manifest+json" || type == "image/svg+xml";
     for (const auto& [ext, name] : {std::pair{".br", "br"}, std::pair{".gz", "gzip"}}) {
+      if (compressedOnTheWay) break;
       fs::path copy = file.string() + ext;
       if (accept.find(name) != std::string::npos && fs::is_regular_file(copy, ec)) {
         chosen = copy;

@@ -1,9 +1,12 @@
 """Abuse: bursts over the rate limits, bad tokens, hostile names and bodies. Each gets a 4xx
 with a reason, and nothing is stored for it."""
+import gzip
 import json
 import os
+import shutil
 import socket
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -16,11 +19,19 @@ JSON = {"Content-Type": "application/json"}
 class Abuse(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.s = h.Service(workers=0, api_flags=["--players-per-minute", "5", "--uploads-per-minute", "3"])
+        cls.web = tempfile.mkdtemp(prefix="lfs-web-")
+        for name, data in (("index.html", b"<title>Layerfall</title>"), ("layerfall.js", b"plain" * 100),
+                           ("layerfall.wasm", b"plain"), ("layerfall.wasm.br", b"brotli"),
+                           ("layerfall.wasm.gz", b"gzip")):
+            with open(os.path.join(cls.web, name), "wb") as f:
+                f.write(data)
+        cls.s = h.Service(workers=0, api_flags=["--players-per-minute", "5", "--uploads-per-minute", "3",
+                                                "--web", cls.web])
 
     @classmethod
     def tearDownClass(cls):
         cls.s.stop()
+        shutil.rmtree(cls.web, ignore_errors=True)
 
     def setUp(self):
         self.s.cluster.sql("DELETE FROM rate_counts")  # each test starts under the limits
@@ -95,6 +106,23 @@ class Abuse(unittest.TestCase):
         run = h.player_run("ten-seconds", 10)
         codes = [self.s.upload(token, h.variant(run, n))[0] for n in range(5)]
         self.assertEqual(codes, [202, 202, 202, 429, 429])
+
+    def test_the_web_build_is_served_beside_the_api_with_its_compressed_copies(self):
+        def get(path, accept=None):
+            status, body, headers = h.request(self.s.port, "GET", path, headers={"Accept-Encoding": accept or ""})
+            return status, body, headers.get("Content-Encoding")
+
+        self.assertEqual(get("/")[:2], (200, b"<title>Layerfall</title>"))
+        self.assertEqual(get("/layerfall.wasm", "gzip, deflate, br"), (200, b"brotli", "br"))
+        self.assertEqual(get("/layerfall.wasm", "gzip"), (200, b"gzip", "gzip"))
+        self.assertEqual(get("/layerfall.wasm"), (200, b"plain", None))
+        # Text is compressed on the way out.
+        status, body, encoding = get("/layerfall.js", "gzip")
+        self.assertEqual((status, encoding, gzip.decompress(body)), (200, "gzip", b"plain" * 100))
+        for path in ("/../harness.py", "/%2e%2e/%2e%2e/etc/passwd", "/nothing.js"):
+            self.assertEqual(get(path)[0], 404, path)
+        status, body, _ = get("/api/v1/no-such-call")
+        self.assertEqual((status, body["error"]), (404, "not_found"))
 
 
 if __name__ == "__main__":
