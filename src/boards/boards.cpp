@@ -37,6 +37,7 @@ constexpr size_t kMaxName = 16;
 constexpr size_t kKeptSent = 100;          // runs remembered as sent (never sent twice)
 constexpr int kRankPolls = 12;             // asks after a sent run's rank, per session
 constexpr size_t kMaxRunBytes = 2u << 20;  // the service takes no larger file
+constexpr const char* kGone = "the run file is gone";
 
 double Now() {
   using namespace std::chrono;
@@ -66,6 +67,7 @@ struct State {
   int failures = 0;                // in a row, for the wait before the next try
   double retryAt = 0;              // no player or upload request before this
   bool nameRefused = false;
+  int misses = 0;  // looks for a run file not (yet) there
   bool playerHere = false;
 
   Job job = Job::None;
@@ -311,7 +313,7 @@ std::optional<std::string> RunFile(const std::string& run, std::string& why) {
   std::string error;
   auto bytes = Files::ReadFile(path, &error);
   if (!bytes) {
-    why = "the run file is gone";
+    why = kGone;
     return std::nullopt;
   }
   if (bytes->size() > kMaxRunBytes) {
@@ -336,6 +338,13 @@ bool StartUpload() {
     }
     std::string why;
     auto bytes = RunFile(run, why);
+    if (!bytes && why == kGone && s.misses < 5) {
+      // A run saved a moment ago may not have its name yet (the save's last step runs in
+      // the background): looked for again in a second, and dropped only if it stays away.
+      s.misses++;
+      s.retryAt = Now() + 1;
+      return false;
+    }
     if (!bytes) {
       LF_WARN("world boards: %s is not sent: %s", run.c_str(), why.c_str());
       TraceUpload(run, "rejected", why);
@@ -344,6 +353,7 @@ bool StartUpload() {
       if (s.last.run == run) s.last.state = Boards::Sending::Rejected, s.last.reason = why;
       continue;
     }
+    s.misses = 0;
     HttpRequest q = Request("POST", Api(s, "runs"));
     q.contentType = "application/octet-stream";
     q.bearer = Prefs::GetString(kTokenKey);

@@ -373,6 +373,21 @@ TEST_F(BoardsFaults, TheSameRunSentByAnotherPlayerIsNotSentAgain) {
   EXPECT_EQ(Seen("sent"), 2);  // once each
 }
 
+// A game over's save ends in the background: the run may be queued before its file has
+// its name. It is looked for again, not dropped.
+TEST_F(BoardsFaults, ARunWhoseFileComesAMomentLaterIsStillSent) {
+  FakeService service;
+  std::string late = "run-0000000002-0123456789ab.lfr";
+  Start(service.url());
+  Boards::Finish(5);  // the player first
+  Boards::RunSaved(late.c_str());
+  UpdateUntil([] { return false; }, 0.3);
+  std::ofstream(dir / "runs" / late, std::ios::binary) << RecordedRun();
+  UpdateUntil([&] { return Seen("accepted") > 0; });
+  EXPECT_EQ(Seen("rejected"), 0);
+  EXPECT_EQ(service.runCount(), 1u);
+}
+
 TEST_F(BoardsFaults, ARunFileThatDoesNotReadIsDroppedNotSent) {
   FakeService service;
   std::string bad = "run-0000000001-0123456789ab.lfr";
