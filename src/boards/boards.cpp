@@ -449,7 +449,7 @@ bool StartRank(SentRun& r) {
 int RankOf(const Json& ranks, bool daily) {
   if (!ranks.is_object()) return 0;
   for (auto it = ranks.begin(); it != ranks.end(); ++it) {
-    std::string key = it.key();
+    const std::string& key = it.key();
     bool isDaily = key.find("daily") != std::string::npos || key.find("day") != std::string::npos;
     bool isAll = key.find("all") != std::string::npos;
     if (daily ? !isDaily : !isAll) continue;
