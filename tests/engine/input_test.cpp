@@ -326,6 +326,42 @@ TEST_F(InputTest, AnyKeyOrButtonDownOnlyInTheFrameOfThePress) {
   EXPECT_FALSE(input().AnyKeyOrButtonDown());  // still held, but not pressed this frame
 }
 
+TEST_F(InputTest, TwoTapsOfAKeyWithinOneFrameAreTwoPresses) {
+  const ActionId down = Input::UI(UIAction::Down);
+  Frame();
+  for (int tap = 0; tap < 2; tap++) {  // 12 ms apart: both arrive before the next frame
+    input().HandleEvent(KeyEvent(SDL_SCANCODE_DOWN, true));
+    input().HandleEvent(KeyEvent(SDL_SCANCODE_DOWN, false));
+  }
+  EXPECT_TRUE(input().GetButtonDown(down));
+  Frame();
+  EXPECT_TRUE(input().GetButtonDown(down)) << "the second tap was lost";
+  Frame();
+  EXPECT_FALSE(input().GetButtonDown(down));
+}
+
+TEST_F(InputTest, TheWindowsOwnKeysAreNoAnyKey) {
+  struct Case {
+    const char* what;
+    SDL_Scancode key;
+    Uint16 mod;
+    bool any;
+  };
+  const Case cases[] = {{"F11", SDL_SCANCODE_F11, KMOD_NONE, false},
+                        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, false},
+                        {"Alt", SDL_SCANCODE_LALT, KMOD_LALT, false},
+                        {"Enter", SDL_SCANCODE_RETURN, KMOD_NONE, true},
+                        {"Space", SDL_SCANCODE_SPACE, KMOD_NONE, true}};
+  for (const Case& c : cases) {
+    Frame();
+    SDL_Event e = KeyEvent(c.key, true);
+    e.key.keysym.mod = c.mod;
+    input().HandleEvent(e);
+    EXPECT_EQ(input().AnyKeyOrButtonDown(), c.any) << c.what;
+    input().HandleEvent(KeyEvent(c.key, false));
+  }
+}
+
 TEST_F(InputTest, TheMouseAimsTheTurretAndFiresWhileTheButtonIsHeld) {
   Vec2 origin(3, -2);
   input().SetAimOrigin(origin);

@@ -177,6 +177,9 @@ TEST(FirstHour, BackLeavesEveryScreenForTheOneBefore) {
   };
   const Case cases[] = {
       {"SCORES", "0.2 any\n2 ui ScoresButton\n3 key Escape\n", {"title", "menu", "scores", "menu"}},
+      {"SCORES, by a phone's back gesture",
+       "0.2 any\n2 ui ScoresButton\n3 key ACBack\n",
+       {"title", "menu", "scores", "menu"}},
       {"the daily screen", "0.2 any\n2 ui DailyButton\n3 key Escape\n", {"title", "menu", "daily", "menu"}},
       {"the options", "0.2 any\n2 ui OptionsButton\n3 key Escape\n", {"title", "menu", "options", "menu"}},
       {"the controls",

@@ -35,7 +35,9 @@ std::vector<ActionInfo> MenuActions() {
       MenuAction("UISubmit", "Menu select",
                  Make({Key(SDL_SCANCODE_RETURN), Key(SDL_SCANCODE_SPACE), Key(SDL_SCANCODE_KP_ENTER)}),
                  Make({PadButton(SDL_CONTROLLER_BUTTON_A)})),
-      MenuAction("UICancel", "Menu back", Make({Key(SDL_SCANCODE_ESCAPE)}), Make({PadButton(SDL_CONTROLLER_BUTTON_B)})),
+      // Escape, and a phone's back gesture (Android reports it as the AC Back key).
+      MenuAction("UICancel", "Menu back", Make({Key(SDL_SCANCODE_ESCAPE), Key(SDL_SCANCODE_AC_BACK)}),
+                 Make({PadButton(SDL_CONTROLLER_BUTTON_B)})),
   };
 }
 

@@ -233,6 +233,8 @@ void Input::HandleEvent(const SDL_Event& e) {
           break;
         }
       if (int(e.key.keysym.scancode) < kKeys) {
+        // A second tap of the same key within one frame is the next frame's press, not lost.
+        if (keysDown_.test(size_t(e.key.keysym.scancode))) pendingKeys_.set(size_t(e.key.keysym.scancode));
         keysHeld_.set(size_t(e.key.keysym.scancode));
         keysDown_.set(size_t(e.key.keysym.scancode));
       }
