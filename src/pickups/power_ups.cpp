@@ -1,5 +1,7 @@
 #include "pickups/power_ups.h"
 
+#include <cctype>
+
 #include "core/messages.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
@@ -74,6 +76,16 @@ void PowerUpController::SetPickup(Pickup* newPickup) {
   timeToLive = newPickup->timeToRemainActive;
   if (UIImage* i = icon.Get())
     if (SpriteRenderer* s = newPickup->sprite.Get()) i->sprite = s->sprite;
+  if (UIText* t = label.Get()) {
+    // "RocketLauncher" -> "ROCKET LAUNCHER", in a buffer of the bar's own.
+    size_t n = 0;
+    for (char c : PickupTypeName(type)) {
+      if (n + 2 >= sizeof labelText_) break;
+      if (n > 0 && std::isupper(static_cast<unsigned char>(c))) labelText_[n++] = ' ';
+      labelText_[n++] = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    t->SetText(std::string_view(labelText_, n));
+  }
   startTime = Time::time();
 }
 

@@ -20,6 +20,7 @@ namespace lf {
 class Pickup;
 class PowerUpController;
 class UIImage;
+class UIText;
 class Collider;
 
 class PowerUpTimerControllerHub : public Component {
@@ -47,6 +48,7 @@ class PowerUpController : public Component {
   bool isGun = false;
   ObjectHandle barImage;  ///< the bar that shrinks (its horizontal scale is the time left)
   Ref<UIImage> icon;      ///< shows the pickup's picture
+  Ref<UIText> label;      ///< and its name ("MACHINE GUN"), beside the bar
   float timeToLive = 10;
   float startTime = 0;
   float percentage = 0;
@@ -64,6 +66,9 @@ class PowerUpController : public Component {
  private:
   void Hide();
   void SetBarScale(float x);
+
+ private:
+  char labelText_[32] = {};
 };
 
 }  // namespace lf

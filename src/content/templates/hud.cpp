@@ -50,6 +50,13 @@ void BuildPowerUpTimer(GameObject& o) {
   GameObject& icon = o.scene().CreateObject("Icon", &o);
   icon.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {0, 0}, {26, 26});
   bar.icon = &icon.Add<UIImage>();
+  // The power-up's name, to the bar's left, on a plate so it reads over the arena.
+  GameObject& name = o.scene().CreateObject("Name", &o);
+  name.Add<UIRect>().Anchor({0, 0.5f}, {1, 0.5f}, {-6, 0}, {196, 22});
+  name.Add<UIImage>().color = ui::kPlate;
+  GameObject& words = o.scene().CreateObject("Words", &name);
+  words.Add<UIRect>().Stretch(4);
+  bar.label = &AddText(words, ui::Metrics().text, TextAlign::Right, ui::kText);
   GameObject& frame = o.scene().CreateObject("Frame", &o);
   frame.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {32, 0}, {118, 14});
   frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
