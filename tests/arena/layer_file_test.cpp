@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "arena/layer_file.h"
 #include "core/launch_options.h"
@@ -250,7 +251,7 @@ class LayerSetTest : public ::testing::Test {
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
           ("lf_layers_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "layers");
     oldDir = Files::dataDir();

@@ -33,7 +33,7 @@ class FilesTest : public ::testing::TestWithParam<bool> {
     // Each test its own folder: ctest runs them side by side.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    dir = fs::path(::testing::TempDir()) / ("lf_files_" + name);
+    dir = fs::path(::testing::TempDir()) / ("lf_files_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     Files::SetBackgroundCommits(GetParam());
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Commits, FilesTest, ::testing::Bool(),
 class FileReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / "lf_files_read";
+    dir = fs::path(::testing::TempDir()) / ("lf_files_read_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

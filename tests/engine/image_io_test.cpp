@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace lf {
 namespace {
@@ -14,7 +15,9 @@ TEST(ImageIo, PngRoundTripKeepsEveryChannel) {
     for (int x = 0; x < 7; ++x)
       img.At(x, y) = {uint8_t(x * 36), uint8_t(y * 60), uint8_t(x * y * 7), uint8_t(255 - x * 30)};
   img.At(0, 0) = {0, 0, 0, 0};
-  const auto path = (std::filesystem::temp_directory_path() / "lf_image_io_roundtrip.png").string();
+  const auto path =
+      (std::filesystem::temp_directory_path() / ("lf_image_io_roundtrip_" + std::to_string(::getpid()) + ".png"))
+          .string();
   ASSERT_TRUE(SavePng(img, path));
   const auto back = LoadPng(path);
   std::filesystem::remove(path);
@@ -38,7 +41,8 @@ std::string PngHeader(uint32_t w, uint32_t h) {
 }
 
 TEST(ImageIo, AnImageClaimingMorePixelsThanTheGameDrawsIsRefusedBeforeDecoding) {
-  const auto path = (std::filesystem::temp_directory_path() / "lf_image_io_claims.png").string();
+  const auto path =
+      (std::filesystem::temp_directory_path() / ("lf_image_io_claims_" + std::to_string(::getpid()) + ".png")).string();
   for (auto [w, h] : {std::pair{30000u, 30000u}, {kMaxImageSide + 1, 1u}, {1u, kMaxImageSide + 1}, {8192u, 8192u}}) {
     { std::ofstream(path, std::ios::binary) << PngHeader(w, h); }
     std::string error;
@@ -63,7 +67,8 @@ TEST(ImageIo, AFailedWriteIsReported) {
 
 TEST(ImageIo, MissingFileAndEmptyImageFailCleanly) {
   EXPECT_FALSE(LoadPng("no/such/dir/picture.png").has_value());
-  const auto path = (std::filesystem::temp_directory_path() / "lf_image_io_empty.png").string();
+  const auto path =
+      (std::filesystem::temp_directory_path() / ("lf_image_io_empty_" + std::to_string(::getpid()) + ".png")).string();
   EXPECT_FALSE(SavePng(Image{}, path));
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <unistd.h>
 
 #include "core/damage_sources.h"
 #include "engine/alloc_count.h"
@@ -25,7 +26,7 @@ ScoreEntry Game(int score, const char* replay = "") {
 }
 
 std::filesystem::path Dir(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / name;
+  auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
