@@ -50,6 +50,7 @@ void detail::RememberMessageName(uint64_t hash, std::string_view name) {
 bool Scene::Send(GameObject* target, MessageId message, MessageArg arg, Receiver receiver) {
   bool reached = false;
   // An integer may go where a float is carried: it reaches a float handler as that value.
+  // NOLINTNEXTLINE(bugprone-signed-char-misuse): a small index of the argument kinds, -1 for any kind
   const int given = int(arg.index()), carried = message.arg;
   if (carried >= 0 && given != carried && !(given == 1 && carried == 2) && FirstTime(message.hash ^ 1))
     LF_ERROR("message \"%.*s\" sent with an argument of another kind than it carries (alternative %d, not %d)",

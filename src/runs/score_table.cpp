@@ -64,8 +64,11 @@ std::optional<ScoreEntry> FromJson(const json& j, std::string& why) {
     return false;
   };
   ScoreEntry e;
-  bool ok = integer("score", e.score) & text("date", e.date) & integer("layers", e.layers) & integer("kills", e.kills) &
-            text("weapon", e.weapon) & text("cause", e.cause) & text("replay", e.replay) & text("daily", e.daily, true);
+  // Every field is read (in this order, so the first fault is the one named), whichever fail.
+  const bool read[] = {integer("score", e.score), text("date", e.date),        integer("layers", e.layers),
+                       integer("kills", e.kills), text("weapon", e.weapon),    text("cause", e.cause),
+                       text("replay", e.replay),  text("daily", e.daily, true)};
+  bool ok = std::all_of(std::begin(read), std::end(read), [](bool field) { return field; });
   auto seed = j.find("seed");
   if (seed == j.end() || !seed->is_number_unsigned()) {
     if (why.empty()) why = "\"seed\" is not a whole number from 0";
