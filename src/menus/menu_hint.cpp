@@ -11,6 +11,10 @@ void MenuHint::Show() {
   device_ = CurrentPlayDevice();
   layout_ = in ? in->controllerLayout() : ControllerLayout::Xbox;
   if (!t) return;
+  if (device_ == PlayDevice::Touch) {  // a finger presses what it sees: no keys to tell of
+    ShowPrompt(*t, "");
+    return;
+  }
   if (device_ != PlayDevice::Controller || !in) {
     ShowPrompt(*t, words);
     return;

@@ -152,6 +152,26 @@ export async function colours(page, png, region = [0, 0, 1, 1]) {
   }, png.toString('base64'), region);
 }
 
+// How many pixels of a screenshot's region (as for colours) are bright: text and lines, not the
+// dark floor under the menus.
+export async function brightPixels(page, png, region) {
+  return page.evaluate(async (b64, r) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const x0 = Math.floor(r[0] * c.width), y0 = Math.floor(r[1] * c.height);
+    const d = g.getImageData(x0, y0, Math.floor(r[2] * c.width) - x0, Math.floor(r[3] * c.height) - y0).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 300) n++;
+    return n;
+  }, png.toString('base64'), region);
+}
+
 export async function screenshot(page, name) {
   const png = await page.screenshot();
   if (shots) fs.writeFileSync(path.join(shots, name), png);

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { useSite, load, open, state, running, fingers, fakePad, sleep, screenshot, desktop, phoneLandscape,
-         phonePortrait } from './harness.mjs';
+import { useSite, load, open, state, running, fingers, fakePad, sleep, screenshot, brightPixels, desktop,
+         phoneLandscape, phonePortrait } from './harness.mjs';
 
 const site = useSite('touch');
 const game = '?args=' + encodeURIComponent('--scene Main --trace -');
@@ -60,7 +60,7 @@ async function cssPerCanvas(page) {
 }
 
 for (const [name, viewport] of [['landscape', phoneLandscape], ['portrait', phonePortrait]]) {
-  test(`on a phone held ${name} every button and slider shown is at least 44 CSS pixels across`, async () => {
+  test(`on a phone held ${name} every button and slider shown is at least 44 CSS pixels across, and no key is hinted`, async () => {
     const context = await site.browser.createBrowserContext();
     const { page, lines } = await open(context, site.base, '?args=' + encodeURIComponent('--trace -'), viewport);
     const { tap } = await fingers(page);
@@ -70,7 +70,9 @@ for (const [name, viewport] of [['landscape', phoneLandscape], ['portrait', phon
     await page.waitForFunction(() => window.layerfallState().ui.smallest_target_css_px > 0, { timeout: 5000 });
     await sleep(1000);
     const seen = { menu: await smallest() };
-    await screenshot(page, `phone-${name}-menu.png`);
+    const menu = await screenshot(page, `phone-${name}-menu.png`);
+    // No keys to tell a finger of: the keyboard's hint line at the bottom is not drawn.
+    assert.equal(await brightPixels(page, menu, [0.25, 0.95, 0.75, 1]), 0, 'no keyboard hint under the menu');
     // OPTIONS: the fourth of the menu's buttons, found by its trace as it opens.
     await page.keyboard.press('ArrowDown');
     for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowDown');
