@@ -29,7 +29,7 @@ endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME layerfall)
-set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Layerfall developers")
 set(CPACK_PACKAGE_CONTACT "The Layerfall developers <layerfall@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "twin-stick arena shooter in ever-changing layers")

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -23,6 +22,7 @@
 #include "core/launch_options.h"
 #include "engine/alloc_count.h"
 #include "engine/engine.h"
+#include "engine/file_io.h"
 #include "engine/files.h"
 #include "engine/image_io.h"
 #include "engine/input/input.h"
@@ -51,7 +51,7 @@ namespace {
 FILE* OpenOutput(const std::string& path) {
   if (path.empty()) return nullptr;
   if (path == "-") return stdout;
-  FILE* f = std::fopen(path.c_str(), "w");
+  FILE* f = fileio::OpenStream(path, "wb");
   if (!f) LF_ERROR("cannot write %s: %s", path.c_str(), std::strerror(errno));
   return f;
 }
@@ -315,8 +315,8 @@ int RunApp(int argc, char** argv) {
     if (opt.scene.empty()) opt.scene = "Main";
     // The demo is not the player's game: its best score and runs go to a throw-away folder.
     if (opt.prefsDir.empty())
-      opt.prefsDir =
-          (std::filesystem::temp_directory_path() / ("layerfall-demo-" + std::to_string(::getpid()))).string();
+      opt.prefsDir = fileio::Utf8(std::filesystem::temp_directory_path() /
+                                  ("layerfall-demo-" + std::to_string(fileio::ProcessId())));
     if (opt.report.empty()) opt.report = "-";
   }
 

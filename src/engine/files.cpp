@@ -1,9 +1,14 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -21,6 +26,7 @@
 #include <thread>
 #endif
 
+#include "engine/file_io.h"
 #include "engine/log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -39,6 +45,97 @@ enum class Opened { Ok, Missing, Refused };
 // The file at `path` into `out`, if it is a regular file of at most `cap` bytes. Opened
 // without waiting (a pipe with no writer would block for ever) and judged by what was
 // opened, not by its name, so nothing can be swapped in between.
+#ifdef _WIN32
+Opened ReadRegular(const std::string& path, size_t cap, std::string& out, std::string& why) {
+  // Windows: the file opened by its wide name, as bytes; the handle says what it is.
+  int fd = fileio::OpenRead(path);
+  if (fd < 0) {
+    const bool missing = errno == ENOENT;
+    why = fileio::IsFolder(path) ? "a folder, not a file" : std::strerror(errno);  // Windows opens no folder
+    return missing ? Opened::Missing : Opened::Refused;
+  }
+  const HANDLE h = HANDLE(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    why = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "a folder, not a file" : "not a regular file";
+    fileio::Close(fd);
+    return Opened::Refused;
+  }
+  const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > cap) {
+    why = std::to_string(size) + " bytes, more than the " + std::to_string(cap) + " it may hold";
+    fileio::Close(fd);
+    return Opened::Refused;
+  }
+  out.clear();
+  out.reserve(size_t(size));
+  char buffer[16384];
+  for (;;) {
+    long n = fileio::Read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      why = std::strerror(errno);
+      fileio::Close(fd);
+      return Opened::Refused;
+    }
+    if (n == 0) break;
+    if (out.size() + size_t(n) > cap) {  // it grew while being read
+      why = "more than the " + std::to_string(cap) + " bytes it may hold";
+      fileio::Close(fd);
+      return Opened::Refused;
+    }
+    out.append(buffer, size_t(n));
+  }
+  fileio::Close(fd);
+  return Opened::Ok;
+}
+
+// A new file for writing only, as bytes; -1 (errno set) if anything has the name.
+int CreateNew(const std::string& path) { return fileio::CreateNew(path); }
+
+// Appends all of `bytes`. False with errno set.
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    long n = fileio::Write(fd, bytes + done, size - done);
+    if (n < 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Flushes the file to the disk (FlushFileBuffers) and closes it: Windows renames only a
+// closed file. False with errno set if either failed.
+bool FlushAndClose(int fd) {
+  bool synced = fileio::Sync(fd);
+  int lost = errno;
+  int closed = fileio::Close(fd);
+  if (!synced) errno = lost;
+  return synced && closed == 0;
+}
+
+void Close(int fd) { fileio::Close(fd); }
+
+// Makes the folder (and its parents) if it is not there yet.
+void MakeFolder(const std::string& folder) {
+  if (fileio::IsFolder(folder)) return;
+  std::error_code ec;
+  std::filesystem::create_directories(fileio::Path(folder), ec);
+}
+void Remove(const std::string& path) { fileio::Remove(path); }
+
+// `from` takes the place of `to` in one step: MoveFileExW, replacing and written through,
+// so the rename is on the disk when it returns. False with errno set.
+bool Replace(const std::string& from, const std::string& to) { return fileio::Replace(from, to); }
+
+// `from` renamed `to`, unless something has that name already (MoveFileExW without
+// replacing, written through). False with errno set (EEXIST when the name is taken).
+bool RenameNew(const std::string& from, const std::string& to) { return fileio::RenameNew(from, to); }
+
+// The rename was written through: nothing more to sync.
+void SyncFolderOf(const std::string& path) { (void)path; }
+
+#else
 Opened ReadRegular(const std::string& path, size_t cap, std::string& out, std::string& why) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -156,6 +253,8 @@ void SyncFolderOf(const std::string& path) {
   }
 }
 
+#endif
+
 // After a file is replaced: the platform's own storage catches up, where it has one. A
 // browser keeps the game's folder in memory and stores it in IndexedDB only when synced:
 // the page copies it (one copy at a time, a save during one carried by the next) and keeps
@@ -182,9 +281,21 @@ int LockFolder(const std::string& folder) {
     errno = ENAMETOOLONG;
     return -1;
   }
+#ifdef _WIN32
+  // Windows: the file's first byte locked for this process alone, waited for.
+  int fd = fileio::OpenLock(path);
+  if (fd < 0) return -1;
+  OVERLAPPED at{};
+  if (!LockFileEx(HANDLE(_get_osfhandle(fd)), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+    fileio::Close(fd);
+    errno = EACCES;
+    return -1;
+  }
+#else
   int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
-#ifndef __EMSCRIPTEN__
+#endif
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     int lost = errno;
@@ -197,15 +308,23 @@ int LockFolder(const std::string& folder) {
 }
 
 void UnlockFolder(int handle) {
-  if (handle >= 0) ::close(handle);  // closing lets the lock go
+  if (handle >= 0) fileio::Close(handle);  // closing lets the lock go
 }
 
-long ProcessId() { return long(::getpid()); }
+long ProcessId() { return fileio::ProcessId(); }
 
 // Whether the process `pid` still runs (a browser runs one game: never another).
 bool ProcessAlive(long pid) {
 #ifdef __EMSCRIPTEN__
   return pid == ProcessId();
+#elif defined(_WIN32)
+  if (pid <= 0) return false;
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;  // somebody else's, running
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  CloseHandle(h);
+  return running;
 #else
   return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 #endif
@@ -421,7 +540,7 @@ bool Files::AtomicWriter::Open(const std::string& path) {
   if (path_.capacity() < kNameRoom) path_.reserve(kNameRoom);
   if (tmp_.capacity() < kNameRoom) tmp_.reserve(kNameRoom);
   path_.assign(path);  // into the room the names had
-  if (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash > 0) {
+  if (size_t slash = path.find_last_of(fileio::kSeparators); slash != std::string::npos && slash > 0) {
     tmp_.assign(path, 0, slash);
     sys::MakeFolder(tmp_);
   }
@@ -513,8 +632,8 @@ std::string Files::SetAside(const std::string& path) {
 
 void Files::RemoveLeftovers(const std::string& folder) {
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(fileio::Path(folder), ec)) {
+    std::string name = fileio::Utf8(entry.path().filename());
     constexpr std::string_view kEnd = ".tmp";
     if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0) continue;
     if (entry.is_directory(ec)) continue;
@@ -526,14 +645,14 @@ void Files::RemoveLeftovers(const std::string& folder) {
       long pid = std::strtol(std::string(stem.substr(dot + 1, dash - dot - 1)).c_str(), nullptr, 10);
       if (sys::ProcessAlive(pid)) continue;
     }
-    sys::Remove(entry.path().string());
+    sys::Remove(fileio::Utf8(entry.path()));
   }
 }
 
 std::vector<std::string> Files::ListData(std::string_view folder, std::string_view ending) {
   std::vector<std::string> names;
   std::error_code ec;
-  std::filesystem::path dir = std::filesystem::path(DataDir()) / std::string(folder);
+  std::filesystem::path dir = fileio::Path(DataDir()) / fileio::Path(std::string(folder));
   if (std::filesystem::is_directory(dir, ec)) {
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
       std::string name = entry.path().filename().string();

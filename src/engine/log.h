@@ -9,7 +9,13 @@ namespace lf {
 
 enum class LogLevel { Info, Warning, Error };
 
-void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Formatted by the C99 printf everywhere (on Windows mingw's own, not the system's older one).
+#if defined(__MINGW32__)
+#define LF_PRINTF_FORMAT gnu_printf
+#else
+#define LF_PRINTF_FORMAT printf
+#endif
+void Log(LogLevel level, const char* format, ...) __attribute__((format(LF_PRINTF_FORMAT, 2, 3)));
 #define LF_INFO(...) ::lf::Log(::lf::LogLevel::Info, __VA_ARGS__)
 #define LF_WARN(...) ::lf::Log(::lf::LogLevel::Warning, __VA_ARGS__)
 #define LF_ERROR(...) ::lf::Log(::lf::LogLevel::Error, __VA_ARGS__)

@@ -6,8 +6,16 @@
 #endif
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
 
 namespace lf::platform {
 
@@ -20,7 +28,12 @@ void OnEndRequest(int signal) { g_endRequest = signal; }
 
 void CatchEndRequests() {
   g_endRequest = 0;
-#ifndef __EMSCRIPTEN__
+#if defined(_WIN32)
+  // SDL's own handlers would only queue a quit event, which a headless game never reads.
+  // Windows has no sigaction; its C library resets a handler once it has run, as above.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for (int signal : {SIGTERM, SIGINT}) std::signal(signal, OnEndRequest);
+#elif !defined(__EMSCRIPTEN__)
   // SDL's own handlers would only queue a quit event, which a headless game never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction action {};
@@ -33,10 +46,58 @@ void CatchEndRequests() {
 
 int EndRequested() { return int(g_endRequest); }
 
+#ifdef _WIN32
+namespace {
+std::string Utf8(const wchar_t* w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+  std::string s(size_t(n > 0 ? n - 1 : 0), '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// A standard stream with nowhere to go (a window program started from a console, or by a
+// double click) goes to the console of the program that started this one, if any.
+void UseParentConsole() {
+  auto nowhere = [](DWORD which) {
+    HANDLE h = GetStdHandle(which);
+    return h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN;
+  };
+  const bool out = nowhere(STD_OUTPUT_HANDLE), err = nowhere(STD_ERROR_HANDLE);
+  if (!out && !err) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (out) (void)std::freopen("CONOUT$", "w", stdout);
+  if (err) (void)std::freopen("CONOUT$", "w", stderr);
+}
+}  // namespace
+#endif
+
+void StartProcess(int& argc, char**& argv) {
+#ifdef _WIN32
+  UseParentConsole();
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return;
+  // Kept for the process's whole life, as argv is.
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  texts.clear();
+  for (int i = 0; i < n; i++) texts.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  pointers.clear();
+  for (std::string& t : texts) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  argc = n;
+  argv = pointers.data();
+#else
+  (void)argc;
+  (void)argv;
+#endif
+}
+
 bool DisplayAvailable(std::string& why) {
   // With no Wayland session to talk to, asking SDL to try one only prints the Wayland
   // library's complaint about XDG_RUNTIME_DIR: try X11, then drawing offscreen.
-#ifndef __EMSCRIPTEN__  // in a browser SDL draws on the page's canvas: no X11 to try
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)  // browsers and Windows have their own
   if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
 #endif

@@ -6,6 +6,12 @@
 
 namespace lf::platform {
 
+/// Called first thing in main: on Windows, the arguments in UTF-8 (as everywhere else in
+/// the game; the system hands them over in its own code page) and, for a game started from
+/// a console, its output in that console (the game is a window program, so that a
+/// player's start opens no console of its own). Elsewhere nothing.
+void StartProcess(int& argc, char**& argv);
+
 /// Whether a window can be opened: the video subsystem starts and its driver draws
 /// somewhere. When not, false with `why` saying so ("no display (...)"), and the video
 /// subsystem is left closed.

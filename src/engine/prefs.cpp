@@ -1,9 +1,6 @@
 #include "engine/prefs.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -11,10 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
+#include "engine/file_io.h"
 #include "engine/files.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
@@ -74,25 +73,11 @@ bool WriteAtomically(const std::string& path, const std::string& text, std::stri
 
 // Makes `folder` and any missing parents. True when it exists as a folder afterwards.
 bool MakeFolders(const std::string& folder, std::string& why) {
-  std::string sofar;
-  size_t at = 0;
-  while (at <= folder.size()) {
-    size_t slash = folder.find('/', at);
-    if (slash == std::string::npos) slash = folder.size();
-    sofar = folder.substr(0, slash);
-    at = slash + 1;
-    if (sofar.empty()) continue;
-    if (::mkdir(sofar.c_str(), 0755) != 0 && errno != EEXIST) {
-      why = "cannot make " + sofar + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    why = folder + " is not a folder";
-    return false;
-  }
-  return true;
+  std::error_code ec;
+  std::filesystem::create_directories(fileio::Path(folder), ec);
+  if (fileio::IsFolder(folder)) return true;
+  why = ec ? "cannot make " + folder + ": " + ec.message() : folder + " is not a folder";
+  return false;
 }
 
 float Clamped(const Store& s, std::string_view key, float v) {
@@ -264,9 +249,8 @@ std::string DefaultDir(std::string& why) {
   SDL_free(p);
   // Earlier versions kept the file one folder deeper, in Layerfall/Layerfall/: bring it up.
   std::string older = dir + "Layerfall/prefs.json", current = dir + "prefs.json";
-  if (::access(current.c_str(), F_OK) != 0 && ::access(older.c_str(), F_OK) == 0) {
-    if (std::rename(older.c_str(), current.c_str()) == 0)
-      LF_INFO("preferences: moved %s to %s", older.c_str(), current.c_str());
+  if (!fileio::Exists(current) && fileio::Exists(older)) {
+    if (fileio::Replace(older, current)) LF_INFO("preferences: moved %s to %s", older.c_str(), current.c_str());
   }
   return dir;
 }
@@ -290,7 +274,8 @@ void Prefs::Open(const std::string& dir) {
     LF_WARN("preferences: no usable data folder (%s); playing without saving", why.c_str());
     return;
   }
-  if (folder.back() != '/') folder += '/';
+  // The system's own folder may end in its own separator (Windows: "...\\Layerfall\\").
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
   s.path = folder + "prefs.json";
   s.folder = folder;
   if (!MakeFolders(folder, why)) {

@@ -1,9 +1,5 @@
 #include "runs/runs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include "core/run_facts.h"
 #include "core/version.h"
 #include "engine/engine.h"
+#include "engine/file_io.h"
 #include "engine/files.h"
 #include "engine/input/action_record.h"
 #include "engine/input/input.h"
@@ -235,14 +232,14 @@ void Prune(const ScoreTable& table, const char* saved) {
       fs::file_time_type when;
     };
     std::vector<Run> found;
-    for (const auto& e : fs::directory_iterator(fs::path(s.runsFolder), ec))
+    for (const auto& e : fs::directory_iterator(fileio::Path(s.runsFolder), ec))
       if (e.is_regular_file(ec) && e.path().extension() == ".lfr") found.push_back({e.path(), e.last_write_time(ec)});
     std::sort(found.begin(), found.end(),
               [](const Run& a, const Run& b) { return a.when != b.when ? a.when > b.when : a.path > b.path; });
     s.runs.clear();
     s.runs.reserve(std::max<size_t>(4 * size_t(Runs::kKeptRuns), found.size() + 2 * size_t(Runs::kKeptRuns)));
     for (const Run& r : found) {
-      std::string name = r.path.filename().string();
+      std::string name = fileio::Utf8(r.path.filename());
       if (name.size() >= sizeof(State::KeptRun::name)) continue;  // not a name the game gives: left alone
       State::KeptRun& kept = s.runs.emplace_back();
       Copy(kept.name, sizeof kept.name, name);
@@ -267,7 +264,7 @@ void Prune(const ScoreTable& table, const char* saved) {
       continue;
     }
     s.removePath.assign(s.runsFolder).append("/").append(name);
-    ::unlink(s.removePath.c_str());
+    fileio::Remove(s.removePath);
   }
   s.runs.resize(keep);
 }

@@ -1,14 +1,11 @@
 #include "runs/spool.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "engine/file_io.h"
 #include "engine/log.h"
 
 namespace lf {
@@ -16,7 +13,7 @@ namespace lf {
 void Spool::Configure(const std::string& runsFolder) {
   Close();
   folder_ = runsFolder;
-  path_ = runsFolder + "/.recording-" + std::to_string(long(::getpid()));
+  path_ = runsFolder + "/.recording-" + std::to_string(fileio::ProcessId());
   buffer_.resize(kBlock);
   head_.reserve(1024);
   packer_.out().reserve(2 * kBlock);
@@ -34,18 +31,15 @@ void Spool::Begin(uint64_t seed, uint64_t frame) {
   };
   mix(seed);
   mix(frame);
-  // Made new (never through a link of that name: a leftover of this process number is
-  // removed first) and unlinked at once: the recording lives only as long as the game.
-  constexpr int kNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  ::unlink(path_.c_str());
-  fd_ = ::open(path_.c_str(), kNew, 0600);
+  // Made new (never through a link of that name) and gone with the game however it ends:
+  // the recording lives only as long as the game.
+  fd_ = fileio::OpenScratch(path_);
   if (fd_ < 0 && errno == ENOENT) {
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    fd_ = ::open(path_.c_str(), kNew, 0600);
+    std::filesystem::create_directories(fileio::Path(folder_), ec);
+    fd_ = fileio::OpenScratch(path_);
   }
   if (fd_ < 0) return Lose(std::string("cannot write ") + path_ + ": " + std::strerror(errno));
-  ::unlink(path_.c_str());
 }
 
 void Spool::Put(const std::vector<uint8_t>& bytes, uint32_t frames) {
@@ -75,7 +69,7 @@ bool Spool::Save(const std::string& path, const ReplayFile& run, std::string& er
   Files::AtomicWriter& file = writer_;
   bool ok = file.Open(path) && file.Write(head);
   for (uint64_t at = 0; ok && at < written_;) {
-    ssize_t n = ::pread(fd_, buffer_.data(), size_t(std::min<uint64_t>(kBlock, written_ - at)), off_t(at));
+    long n = fileio::ReadAt(fd_, buffer_.data(), size_t(std::min<uint64_t>(kBlock, written_ - at)), at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = std::string("could not read the recording back: ") + (n < 0 ? std::strerror(errno) : "cut short");
@@ -94,7 +88,7 @@ bool Spool::Save(const std::string& path, const ReplayFile& run, std::string& er
 }
 
 void Spool::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) fileio::Close(fd_);
   fd_ = -1;
 }
 
@@ -108,7 +102,7 @@ bool Spool::WriteOut() {
   std::string& out = packer_.out();
   size_t done = 0;
   while (done < out.size()) {
-    ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
+    long n = fileio::Write(fd_, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Lose(std::string("could not write the recording: ") + std::strerror(errno));

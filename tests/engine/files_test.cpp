@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/file_io.h"
 #include "engine/log.h"
 
 namespace lf {
@@ -63,13 +66,24 @@ TEST_P(FilesTest, AWriteNeverGoesThroughALinkLeftWhereItsTemporaryFilesLive) {
   // Links named as any temporary file the write could choose, old fixed name included:
   // the write makes a new file of its own, and the linked file keeps its bytes.
   std::ofstream(dir / "victim") << "keep";
-  fs::create_symlink(dir / "victim", dir / "scores.json.tmp");
+  // Windows makes links only with a privilege players lack: there, what can lie in the
+  // way is a file, which must keep its bytes as well.
+  auto plant = [&](const fs::path& at) {
+#ifdef _WIN32
+    std::ofstream(at) << "keep";
+#else
+    fs::create_symlink(dir / "victim", at);
+#endif
+  };
+  plant(dir / "scores.json.tmp");
   for (int n = 0; n < 8; n++)
-    fs::create_symlink(dir / "victim",
-                       dir / ("scores.json." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp"));
+    plant(dir / ("scores.json." + std::to_string(fileio::ProcessId()) + "-" + std::to_string(n) + ".tmp"));
   ASSERT_TRUE(Files::WriteAtomic((dir / "scores.json").string(), "table"));
   Files::FinishWrites();
   EXPECT_EQ(ReadText(dir / "victim"), "keep");
+#ifdef _WIN32
+  EXPECT_EQ(ReadText(dir / "scores.json.tmp"), "keep");
+#endif
   EXPECT_EQ(ReadText(dir / "scores.json"), "table");
   EXPECT_FALSE(fs::is_symlink(dir / "scores.json"));
 }
@@ -87,7 +101,8 @@ TEST_P(FilesTest, AWriteThatCannotReplaceItsFileLeavesItAndNoTemporaryFile) {
 
 TEST_P(FilesTest, LeftoversOfKilledGamesAreRemovedAndARunningGamesKept) {
   // A process number that no process has (past the kernel's largest), and this one.
-  const std::string dead = "scores.json.2147483646-3.tmp", mine = "prefs.json." + std::to_string(::getpid()) + "-9.tmp";
+  const std::string dead = "scores.json.2147483646-3.tmp",
+                    mine = "prefs.json." + std::to_string(fileio::ProcessId()) + "-9.tmp";
   for (const std::string& name : {dead, mine, std::string("run-1.lfr.tmp"), std::string("prefs.json")})
     std::ofstream(dir / name) << "x";
   Files::RemoveLeftovers(dir.string());
@@ -114,10 +129,14 @@ class FileReadTest : public ::testing::Test {
 TEST_F(FileReadTest, OnlyARegularFileWithinItsKindsSizeIsRead) {
   // Each refused at once, with its path and why; nothing hangs (a pipe with no writer)
   // or reads without end (a device).
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+#endif
   fs::create_directories(dir / "folder");
+#ifndef _WIN32  // no links on Windows (above)
   fs::create_symlink("loop2", dir / "loop1");
   fs::create_symlink("loop1", dir / "loop2");
+#endif
   { std::ofstream(dir / "big.lfr") << std::string(Files::MaxBytes(FileKind::Run) + 1, 'x'); }
   { std::ofstream(dir / "big.json") << std::string(Files::MaxBytes(FileKind::Table) + 1, 'x'); }
   struct Case {
@@ -125,16 +144,23 @@ TEST_F(FileReadTest, OnlyARegularFileWithinItsKindsSizeIsRead) {
     FileKind kind;
     const char* why;
   } cases[] = {
-      {"/dev/zero", FileKind::Run, "not a regular file"}, {dir / "pipe", FileKind::Data, "not a regular file"},
-      {dir / "folder", FileKind::Run, "a folder"},        {dir / "loop1", FileKind::Data, "cannot read"},
-      {dir / "big.lfr", FileKind::Run, "more than the"},  {dir / "big.json", FileKind::Table, "more than the"},
+#ifdef _WIN32
+      {"NUL", FileKind::Run, "not a regular file"},  // Windows' endless device; it has no pipes in folders
+#else
+      {"/dev/zero", FileKind::Run, "not a regular file"},   {dir / "pipe", FileKind::Data, "not a regular file"},
+#endif
+#ifndef _WIN32
+      {dir / "loop1", FileKind::Data, "cannot read"},
+#endif
+      {dir / "folder", FileKind::Run, "a folder"},          {dir / "big.lfr", FileKind::Run, "more than the"},
+      {dir / "big.json", FileKind::Table, "more than the"},
   };
   for (const Case& c : cases) {
     std::string error;
     bool missing = true;
     EXPECT_FALSE(Files::Read(c.path.string(), c.kind, &error, &missing)) << c.path;
     EXPECT_FALSE(missing) << c.path;
-    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error << " (" << c.path << ")";
     EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
   }
   // The same bytes as a run file fit: each kind its own size.
@@ -145,6 +171,9 @@ TEST_F(FileReadTest, OnlyARegularFileWithinItsKindsSizeIsRead) {
 }
 
 TEST_F(FileReadTest, ADataFolderListingPassesOverNamesThatLeadNowhere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need a privilege on Windows, and this build's file system library makes none";
+#endif
   Files::SetDataDir(dir.string());
   fs::create_directories(dir / "layers");
   std::ofstream(dir / "layers" / "a.txt") << "x";

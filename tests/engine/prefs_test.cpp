@@ -4,10 +4,14 @@
 #include "engine/prefs.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "engine/alloc_count.h"
+#include "engine/file_io.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -45,6 +50,43 @@ void WriteText(const fs::path& p, std::string_view text) {
   out << text;
 }
 
+#ifdef _WIN32
+// The writer a kill test starts as a process of its own: this test program again, told by
+// its environment where to save the preferences, as fast as it can, until it is killed.
+constexpr const char* kWriterFolder = "LF_PREFS_TEST_WRITER";
+constexpr const char* kWriterSize = "LF_PREFS_TEST_WRITER_BYTES";
+[[maybe_unused]] const bool g_isWriter = [] {
+  const char* folder = std::getenv(kWriterFolder);
+  if (!folder) return false;
+  Prefs::Open(folder);
+  Prefs::Limit("SFXVol", 0, 1);
+  Prefs::NeverLower("HighScore");
+  std::string filler(size_t(std::atoi(std::getenv(kWriterSize))), 'x');
+  for (int i = 0;; i++) {
+    Prefs::SetString("filler", filler);
+    Prefs::SetInt("Counter", i);
+    Prefs::Save();
+  }
+}();
+
+// Starts the writer on `folder`; the process to kill.
+HANDLE StartWriter(const fs::path& folder, size_t bytes) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  SetEnvironmentVariableW(L"LF_PREFS_TEST_WRITER", folder.wstring().c_str());
+  SetEnvironmentVariableW(L"LF_PREFS_TEST_WRITER_BYTES", std::to_wstring(bytes).c_str());
+  std::wstring line = L"\"" + std::wstring(self) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableW(L"LF_PREFS_TEST_WRITER", nullptr);
+  SetEnvironmentVariableW(L"LF_PREFS_TEST_WRITER_BYTES", nullptr);
+  if (!made) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+#else
 // Runs `body` in a child process without root's right to read and write everything, so
 // that file modes mean what they mean for a player. Returns the child's exit code.
 int AsPlainUser(const std::function<int()>& body) {
@@ -57,11 +99,12 @@ int AsPlainUser(const std::function<int()>& body) {
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
+#endif
 
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("lf_prefs_" + std::to_string(::getpid()));
+    dir = fs::temp_directory_path() / ("lf_prefs_" + std::to_string(fileio::ProcessId()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     Prefs::Reset();
@@ -411,6 +454,29 @@ TEST_F(PrefsTest, AFolderWhereTheFileShouldBeIsNeverReplaced) {
   EXPECT_EQ(ReadText(file() / "keep"), "x");
 }
 
+#ifdef _WIN32
+TEST_F(PrefsTest, AnUnreadableFileIsNeverOverwrittenAndIsReadAgainOnceItCanBe) {
+  // On Windows a file another program holds open without sharing cannot be read.
+  WriteText(file(), kGood);
+  HANDLE held = CreateFileW(file().wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Restart();
+  EXPECT_FALSE(Prefs::CanSave());
+  EXPECT_FALSE(Prefs::HasKey("HighScore"));
+  Prefs::SetInt("HighScore", 3);
+  Prefs::SetString(kBinding, "+key:Q");
+  EXPECT_FALSE(Prefs::Save());
+  CloseHandle(held);
+  EXPECT_EQ(ReadText(file()), kGood);
+  Restart();
+  EXPECT_TRUE(KeptWhatWasEarned());
+}
+
+TEST_F(PrefsTest, AReadOnlyFolderKeepsTheFileAndPlayGoesOn) {
+  GTEST_SKIP() << "a Windows folder's read-only mark does not stop files being made in it";
+}
+
+#else
 TEST_F(PrefsTest, AnUnreadableFileIsNeverOverwrittenAndIsReadAgainOnceItCanBe) {
   WriteText(file(), kGood);
   ::chmod(file().c_str(), 0);
@@ -446,11 +512,23 @@ TEST_F(PrefsTest, AReadOnlyFolderKeepsTheFileAndPlayGoesOn) {
   EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
 }
 
+#endif
+
 TEST_F(PrefsTest, AKillDuringAWriteLeavesAGoodFileWithTheBestScoreAndBindings) {
   WriteText(file(), kGood);
   // The child writes as fast as it can, with a file big enough that a kill often lands
   // inside a write; every moment must leave a readable file holding what was earned.
   for (int round = 0; round < 40; round++) {
+#ifdef _WIN32
+    HANDLE child = StartWriter(dir, 20000 + size_t(round) * 500);
+    ASSERT_NE(child, nullptr);
+    // The kill lands once the writer is under way, at a moment that differs each round.
+    for (int wait = 0; wait < 2000 && ReadText(file()).find("Counter") == std::string::npos; wait++) Sleep(1);
+    Sleep(DWORD(round * 7 % 23));
+    TerminateProcess(child, 9);
+    WaitForSingleObject(child, INFINITE);
+    CloseHandle(child);
+#else
     pid_t pid = ::fork();
     if (pid == 0) {
       Restart();
@@ -464,6 +542,7 @@ TEST_F(PrefsTest, AKillDuringAWriteLeavesAGoodFileWithTheBestScoreAndBindings) {
     ::usleep(useconds_t(200 + round * 137 % 3000));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+#endif
     Restart();
     ASSERT_TRUE(KeptWhatWasEarned()) << "round " << round;
     ASSERT_FALSE(fs::exists(dir / "prefs.json.corrupt")) << "round " << round;

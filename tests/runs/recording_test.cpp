@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -212,9 +213,9 @@ TEST_F(RecordingTest, ASecondGameOverSavesWithoutAllocating) {
   for (int i = 0; i < Runs::kKeptRuns + 5; i++) {
     char name[64];
     std::snprintf(name, sizeof name, "run-%010d-000000000000.lfr", i);
-    std::FILE* f = std::fopen((dir / "runs" / name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    ASSERT_TRUE(std::ofstream(dir / "runs" / name, std::ios::binary)) << name;
+    // An hour old: older than the games below even where file times count whole seconds.
+    fs::last_write_time(dir / "runs" / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
   Play();
   Runs::GameLeft();

@@ -66,6 +66,8 @@ GameRun Play(const std::string& name, const std::string& script, std::vector<std
     if (!line.empty() && line[0] == '{') run.events.push_back(json::parse(line));
   std::ifstream report(dir / "report.json");
   if (report) run.report = json::parse(report, nullptr, false);
+  trace.close();  // closed before the folder goes: Windows removes no open file
+  report.close();
   fs::remove_all(dir);
   return run;
 }

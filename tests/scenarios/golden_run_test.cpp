@@ -91,6 +91,7 @@ TEST(GoldenRun, AGameOverAndTheRestartedGameGiveTheSameTrace) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string trace = text.str();
+  in.close();  // closed before the folder goes: Windows removes no open file
   std::filesystem::remove_all(dir);
   size_t games = 0;
   for (size_t at = 0; (at = trace.find("\"event\":\"scene\",\"name\":\"Main\"", at)) != std::string::npos; at++)

@@ -391,7 +391,13 @@ bool PhysicsWorld::PrepareComposite(CompositeCollider& c, size_t objects) {
 // not go back to the heap. Box2D runs on the game's thread only, as the recycling does. A
 // block starts with its size (in a header that keeps Box2D's memory aligned), since the
 // free does not say it. In the web build Box2D is a static library that defines them in
-// the same object as its logging, so there it keeps its own.
+// the same object as its logging, so there it keeps its own. So it is on Windows, where
+// the link sends Box2D's calls of the two to the same functions under other names instead
+// (ld's --wrap, in cmake/Windows.cmake).
+#if defined(_WIN32)
+void* b2Alloc_Default(int32 size) __asm__("__wrap__Z15b2Alloc_Defaulti");
+void b2Free_Default(void* mem) __asm__("__wrap__Z14b2Free_DefaultPv");
+#endif
 namespace {
 struct alignas(std::max_align_t) Box2DBlock {
   size_t size;
