@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "app/input_script.h"
 #include "app/options.h"
 #include "core/launch_options.h"
+#include "engine/file_io.h"
 #include "runs/replay_file.h"
 
 namespace lf {
@@ -111,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("lf_cli_" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() / ("lf_cli_" + std::to_string(fileio::ProcessId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
@@ -151,17 +154,27 @@ TEST_F(RunTest, AReportOrTraceThatCannotBeWrittenFailsTheRun) {
 // What --replay is given may be anything: each is refused with exit 3 at once (no hang on a
 // pipe, no endless read of a device), the game never started.
 TEST_F(RunTest, AReplayThatIsNoRunFileIsRefusedWithItsExitCode) {
-  ASSERT_EQ(::mkfifo((dir / "pipe.lfr").c_str(), 0600), 0);
   std::filesystem::create_directories(dir / "folder.lfr");
   std::ofstream(dir / "text.lfr") << "hello";
-  for (std::string path : {std::string("/dev/zero"), (dir / "pipe.lfr").string(), (dir / "folder.lfr").string(),
-                           (dir / "text.lfr").string(), (dir / "missing.lfr").string()})
+#ifdef _WIN32
+  // Windows' endless device; it keeps no pipes in folders.
+  const std::vector<std::string> devices = {"NUL"};
+#else
+  ASSERT_EQ(::mkfifo((dir / "pipe.lfr").c_str(), 0600), 0);
+  const std::vector<std::string> devices = {"/dev/zero", (dir / "pipe.lfr").string()};
+#endif
+  std::vector<std::string> paths = devices;
+  for (const char* name : {"folder.lfr", "text.lfr", "missing.lfr"}) paths.push_back((dir / name).string());
+  for (const std::string& path : paths)
     EXPECT_EQ(RunGame({"--headless", "--replay", path, "--prefs", (dir / "prefs").string()}), 3) << path;
 }
 
 // Asked to end by a signal, the game ends as leaving it does: the game in progress saved as
 // a run, the report written, and a clean exit. (A child process each: the signal is real.)
 TEST_F(RunTest, ASignalEndsTheGameAsLeavingItDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows sends no signals from one process to another";
+#else
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     const std::filesystem::path prefs = dir / ("prefs-" + std::to_string(signal)),
                                 report = dir / ("report-" + std::to_string(signal) + ".json");
@@ -184,6 +197,7 @@ TEST_F(RunTest, ASignalEndsTheGameAsLeavingItDoes) {
       runs += e.path().extension() == ".lfr";
     EXPECT_GE(runs, 1) << "signal " << signal << " lost the game in progress";
   }
+#endif
 }
 
 // One layer file tried out alone: every layer that comes is that one; a name that names
