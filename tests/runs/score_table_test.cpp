@@ -261,6 +261,7 @@ TEST(ScoreTable, ASecondDamagedTableIsSetAsideBesideTheFirst) {
   std::getline(first, a), std::getline(second, b);
   EXPECT_EQ(a, "{ the first");
   EXPECT_EQ(b, "{ the second");
+  first.close(), second.close();  // closed before the folder goes: Windows removes no open file
   std::filesystem::remove_all(dir);
 }
 
