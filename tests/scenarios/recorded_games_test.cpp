@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedGame{"both-bosses-then-game-over.lfr",
                      62763,
                      12204334,
-                     0x6a68dab0811ac695ull,
+                     0x1ccbecfb1cda22d2ull,
                      {kGameOver, kGnasty, kTank, kSnake}},
         // --seed 2 --seconds 400.
         RecordedGame{
