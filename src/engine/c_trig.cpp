@@ -17,15 +17,21 @@
 #else
 #define LF_C_NAME(name)
 #endif
+// As the C library declares them (glibc: they throw nothing).
+#if defined(__GLIBC__)
+#define LF_C_NOTHROW __THROW
+#else
+#define LF_C_NOTHROW
+#endif
 
 #if !defined(__EMSCRIPTEN__)
 extern "C" {
-float sinf(float x) LF_C_NAME(sinf);
-float cosf(float x) LF_C_NAME(cosf);
-void sincosf(float x, float* s, float* c) LF_C_NAME(sincosf);
+float sinf(float x) LF_C_NOTHROW LF_C_NAME(sinf);
+float cosf(float x) LF_C_NOTHROW LF_C_NAME(cosf);
+void sincosf(float x, float* s, float* c) LF_C_NOTHROW LF_C_NAME(sincosf);
 
-float sinf(float x) { return lf::Sin(x); }
-float cosf(float x) { return lf::Cos(x); }
-void sincosf(float x, float* s, float* c) { lf::SinCos(x, *s, *c); }
+float sinf(float x) LF_C_NOTHROW { return lf::Sin(x); }
+float cosf(float x) LF_C_NOTHROW { return lf::Cos(x); }
+void sincosf(float x, float* s, float* c) LF_C_NOTHROW { lf::SinCos(x, *s, *c); }
 }
 #endif
