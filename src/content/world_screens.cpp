@@ -38,11 +38,19 @@ std::function<void()> KeyboardCall(Ref<NameKeyboard> ref) {
 
 void AddNameKeyboard(GameObject& root, GameObject& optionsPanel, OptionsController& options,
                      UISelectable* worldButton) {
-  GameObject& panel = ui::Panel(root, "NameKeyboard", Centred({0.5f, 0.5f}, {0, 0}, {480, 300}));
+  // Keys of a thumb's size on a touch screen (the grid and the panel grow with them), the
+  // bottom row SPACE, DEL, OK and BACK.
+  const Vec2 key = ui::Target({40, 28});
+  const float pitchX = key.x + 4, pitchY = key.y + 4;
+  const float width = 10 * pitchX + 20, row0 = 80 + key.y / 2, bottom = row0 + 4 * pitchY;
+  GameObject& panel = ui::Panel(root, "NameKeyboard", Centred({0.5f, 0.5f}, {0, 0}, {width, bottom + key.y / 2 + 10}));
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
   NameKeyboard& keyboard = panel.Add<NameKeyboard>();
-  ui::Label(panel, "NameTitle", "YOUR NAME ON THE WORLD BOARDS", Centred({0.5f, 0}, {0, 18}, {460, 20}), 2, ui::kDim);
-  keyboard.field = &ui::Label(panel, "NameField", "_", Centred({0.5f, 0}, {0, 50}, {460, 24}), 2, ui::kGold);
+  ui::Label(panel, "NameTitle", "YOUR NAME ON THE WORLD BOARDS", Centred({0.5f, 0}, {0, 16}, {width - 20, 20}), 2,
+            ui::kDim);
+  keyboard.field = &ui::Label(panel, "NameField", "_", Centred({0.5f, 0}, {0, 40}, {width - 20, 20}), 2, ui::kGold);
+  keyboard.message =
+      &ui::Label(panel, "NameMessage", "", Centred({0.5f, 0}, {0, 62}, {width - 20, 16}), ui::Metrics().text, ui::kDim);
   Ref<NameKeyboard> ref(&keyboard);
   auto type = [ref](char c) {
     return [ref, c] {
@@ -55,15 +63,14 @@ void AddNameKeyboard(GameObject& root, GameObject& optionsPanel, OptionsControll
       char ch = kRows[r][c];
       std::string label(1, ch);
       UIButton& b =
-          Key(panel, "Key" + label, label, {-198.0f + 44.0f * float(c), 86.0f + 32.0f * float(r)}, {40, 28}, type(ch));
+          Key(panel, "Key" + label, label, {pitchX * (float(c) - 4.5f), row0 + pitchY * float(r)}, key, type(ch));
       if (r == 0 && c == 0) keyboard.firstKey = &b;
     }
-  Key(panel, "KeySpace", "SPACE", {-132, 222}, {128, 28}, type(' '));
-  Key(panel, "KeyDelete", "DEL", {0, 222}, {120, 28}, KeyboardCall<&NameKeyboard::Delete>(ref));
-  Key(panel, "KeyOk", "OK", {132, 222}, {128, 28}, KeyboardCall<&NameKeyboard::Confirm>(ref));
-  keyboard.message =
-      &ui::Label(panel, "NameMessage", "", Centred({0.5f, 0}, {0, 252}, {460, 16}), ui::Metrics().text, ui::kDim);
-  Key(panel, "NameBackButton", "BACK", {0, 280}, {160, 24}, KeyboardCall<&NameKeyboard::Close>(ref));
+  const Vec2 wide{2.5f * pitchX - 4, key.y};
+  Key(panel, "KeySpace", "SPACE", {-1.5f * 2.5f * pitchX, bottom}, wide, type(' '));
+  Key(panel, "KeyDelete", "DEL", {-0.5f * 2.5f * pitchX, bottom}, wide, KeyboardCall<&NameKeyboard::Delete>(ref));
+  Key(panel, "KeyOk", "OK", {0.5f * 2.5f * pitchX, bottom}, wide, KeyboardCall<&NameKeyboard::Confirm>(ref));
+  Key(panel, "NameBackButton", "BACK", {1.5f * 2.5f * pitchX, bottom}, wide, KeyboardCall<&NameKeyboard::Close>(ref));
   group.onCancel = [ref] {
     UISounds::Play(UISounds::Cue::Back);
     if (NameKeyboard* k = ref.Get()) k->Close();
