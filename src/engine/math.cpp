@@ -1,5 +1,6 @@
 #include "engine/math.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -47,7 +48,11 @@ double CosKernel(double r) {
 int Reduce(double x, double& r) {
   const double k = std::floor(x * kTwoOverPi + 0.5);
   r = ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
-  return int(int64_t(k) & 3);
+  // The quarter count modulo 4, exact for any whole k (a float past 2^63, or infinite, has no
+  // 64-bit integer: sin and cos of those are NaN or meaningless, but never undefined).
+  if (!std::isfinite(k)) return 0;
+  const int q = int(std::fmod(k, 4.0));
+  return q < 0 ? q + 4 : q;
 }
 
 double SinCos(float v, bool cosine) {
