@@ -1,5 +1,7 @@
 #include "boards/boards.h"
 
+#include "boards/boards_state.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,73 +26,7 @@
 
 namespace lf {
 
-namespace {
-
-using Json = nlohmann::json;
-
-constexpr const char* kOnKey = "WorldBoards";
-constexpr const char* kNameKey = "WorldName";
-constexpr const char* kIdKey = "WorldPlayer";
-constexpr const char* kTokenKey = "WorldToken";
-constexpr const char* kServerKey = "WorldServer";
-constexpr size_t kMaxName = 16;
-constexpr size_t kKeptSent = 100;          // runs remembered as sent (never sent twice)
-constexpr int kRankPolls = 12;             // asks after a sent run's rank, per session
-constexpr size_t kMaxRunBytes = 2u << 20;  // the service takes no larger file
-constexpr const char* kGone = "the run file is gone";
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-struct SentRun {
-  std::string run, id, status, reason;  // status: the service's ("queued", "verified", "rejected")
-  int score = 0, daily = 0, allTime = 0;
-  int polls = 0;
-  double nextPoll = 0;
-};
-
-enum class Job { None, Player, Upload, Rank, Board, Around, Download };
-
-struct State {
-  bool configured = false;
-  std::string folder, queuePath;
-  Boards::Settings settings;
-  std::string server;   // in use this run
-  bool forced = false;  // --server
-  bool on = false;
-  std::unique_ptr<HttpClient> client;
-
-  std::vector<std::string> queue;  // run names, oldest first
-  std::vector<SentRun> sent;       // newest last
-  int failures = 0;                // in a row, for the wait before the next try
-  double retryAt = 0;              // no player or upload request before this
-  bool nameRefused = false;
-  int misses = 0;  // looks for a run file not (yet) there
-  bool playerHere = false;
-
-  Job job = Job::None;
-  std::string jobRun;  // the run being sent or asked after
-  Boards::Board jobBoard = Boards::Board::Today;
-  HttpAnswer answer;
-
-  Boards::LastRun last;
-  std::string statusLine;
-
-  WorldBoard boards[2];
-  bool boardWanted[2] = {false, false};
-  bool aroundWanted[2] = {false, false};
-  std::string watchId, watchError;
-  std::optional<ReplayFile> downloaded;
-  double fetchedAt[2] = {-1e9, -1e9};
-  bool watchWanted = false, watchLoading = false;
-};
-
-State& S() {
-  static State s;
-  return s;
-}
+namespace boards_detail {
 
 std::string Api(const State& s, std::string_view path) {
   std::string url = s.server;
@@ -494,126 +430,6 @@ void EndRank(const HttpAnswer& a) {
   }
 }
 
-std::string BoardPath(Boards::Board which) {
-  return which == Boards::Board::Today ? "boards/daily/" + UtcDate(std::time(nullptr)) : "boards/all-time";
-}
-
-bool StartBoard(Boards::Board which) {
-  State& s = S();
-  s.job = Job::Board;
-  s.jobBoard = which;
-  std::string url = Api(s, BoardPath(which)) + "?limit=" + std::to_string(s.settings.topEntries);
-  return s.client->Start(Request("GET", url));
-}
-
-bool ReadEntries(const Json& j, std::vector<WorldEntry>& out, const std::string& own) {
-  auto entries = j.find("entries");
-  if (entries == j.end() || !entries->is_array()) return false;
-  out.clear();
-  for (const Json& e : *entries) {
-    if (!e.is_object()) continue;
-    WorldEntry w;
-    w.rank = Int(e, "rank");
-    w.name = Text(e, "name").substr(0, 32);
-    w.score = Int(e, "score");
-    if (auto it = e.find("seconds"); it != e.end() && it->is_number()) w.seconds = it->get<float>();
-    w.layers = Int(e, "layers");
-    w.kills = Int(e, "kills");
-    w.weapon = Text(e, "weapon").substr(0, 32);
-    w.cause = Text(e, "cause").substr(0, 32);
-    w.run = Text(e, "run").substr(0, 64);
-    w.own = !own.empty() && Text(e, "player") == own;
-    out.push_back(std::move(w));
-    if (out.size() >= 100) break;
-  }
-  return true;
-}
-
-void EndBoard(const HttpAnswer& a) {
-  State& s = S();
-  WorldBoard& b = s.boards[int(s.jobBoard)];
-  Json j;
-  std::string trouble = Trouble(a, &j);
-  const std::string own = Prefs::GetString(kIdKey);
-  if (trouble.empty() && !ReadEntries(j, b.top, own)) trouble = "the board was not understood";
-  b.loading = false;
-  b.revision++;
-  b.loaded = trouble.empty();
-  b.error = trouble.empty() ? "" : "OFFLINE: " + trouble;
-  if (!trouble.empty()) {
-    LF_WARN("world boards: the board could not be read: %s", trouble.c_str());
-    return;
-  }
-  // The player's own row, found by name where the board does not say whose each row is.
-  const std::string name = Prefs::GetString(kNameKey);
-  bool ownShown = false;
-  for (WorldEntry& e : b.top) {
-    if (!e.own && !own.empty() && e.name == name) e.own = true;
-    ownShown = ownShown || e.own;
-  }
-  b.around.clear();
-  b.revision++;
-  // Below the top: the player's own row with its neighbours, asked next.
-  if (!ownShown && !own.empty()) s.aroundWanted[int(s.jobBoard)] = true;
-}
-
-bool StartAround(Boards::Board which) {
-  State& s = S();
-  s.job = Job::Around;
-  s.jobBoard = which;
-  std::string url = Api(s, BoardPath(which)) + "?around=" + Prefs::GetString(kIdKey) + "&limit=5";
-  return s.client->Start(Request("GET", url));
-}
-
-void EndAround(const HttpAnswer& a) {
-  State& s = S();
-  WorldBoard& b = s.boards[int(s.jobBoard)];
-  Json j;
-  if (!Trouble(a, &j).empty()) return;  // the top alone is shown
-  std::vector<WorldEntry> around;
-  const std::string own = Prefs::GetString(kIdKey), name = Prefs::GetString(kNameKey);
-  if (!ReadEntries(j, around, own)) return;
-  const int lastTop = b.top.empty() ? 0 : b.top.back().rank;
-  b.around.clear();
-  bool ownThere = false;
-  for (WorldEntry& e : around) {
-    if (e.rank <= lastTop) continue;
-    if (!e.own && e.name == name) e.own = true;
-    ownThere = ownThere || e.own;
-    b.around.push_back(std::move(e));
-  }
-  if (!ownThere) b.around.clear();  // not the player's neighbourhood after all
-  b.revision++;
-}
-
-bool StartDownload() {
-  State& s = S();
-  s.job = Job::Download;
-  s.watchWanted = false;
-  return s.client->Start(Request("GET", Api(s, "runs/" + s.watchId + "/file")));
-}
-
-void EndDownload(const HttpAnswer& a) {
-  State& s = S();
-  s.watchLoading = false;
-  std::string trouble;
-  if (a.status == 0) trouble = a.error;
-  else if (a.status != 200) trouble = "HTTP " + std::to_string(a.status);
-  std::optional<ReplayFile> replay;
-  if (trouble.empty()) {
-    std::string error;
-    replay = Runs::Judge(a.body, "the world run " + s.watchId, error, Time::fixedFrameTime());
-    if (!replay) trouble = error;
-  }
-  if (!trouble.empty()) {
-    s.watchError = "THIS RUN CANNOT BE WATCHED (SEE THE LOG)";
-    LF_WARN("world boards: cannot watch run %s: %s", s.watchId.c_str(), trouble.c_str());
-    return;
-  }
-  s.watchError.clear();
-  s.downloaded = std::move(replay);
-}
-
 void Collect() {
   State& s = S();
   if (!s.client->Poll(s.answer)) return;
@@ -660,7 +476,9 @@ bool StartNext(bool uploadsOnly) {
   return false;
 }
 
-}  // namespace
+}  // namespace boards_detail
+
+using namespace boards_detail;
 
 bool Boards::ReadSettings(std::string_view text, Settings& out, std::string& error) {
   auto root = ParseTomlText(text, "online.toml", error);
