@@ -68,6 +68,9 @@ ln -sfn "$repo/data" "$state/games/$version/data"
 export LAYERFALL_DATABASE_URL="postgresql:///layerfall?host=$sock&user=layerfall"
 export LAYERFALL_GAMES=$state/games LAYERFALL_SCRATCH=$state/scratch
 "$server" migrate
+# A fresh start of this one-machine service forgets the rate windows of the last one (its own
+# clients all come from 127.0.0.1); while it runs, every instance counts in the same table.
+as_pg "$pgbin/psql" -h "$sock" -U layerfall -d layerfall -qc "DELETE FROM rate_counts" >/dev/null
 web=()
 [ -f build/web/index.html ] && web=(--web "$repo/build/web")
 "$server" serve --listen "127.0.0.1:$port" "${web[@]}" &
