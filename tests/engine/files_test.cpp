@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Commits, FilesTest, ::testing::Bool(),
 class FileReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("lf_files_read_" + std::to_string(::getpid()));
+    // Each test its own folder: ctest runs them side by side.
+    dir = fs::path(::testing::TempDir()) /
+          ("lf_files_read_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
