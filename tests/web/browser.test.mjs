@@ -31,11 +31,13 @@ test('on a phone a tap starts the game, the left stick drives and the right one 
   await sleep(1500);
   await tap(422, 300);  // the title: "TAP OR PRESS ANY KEY"
   await sleep(2000);
-  // PLAY: the main panel's first button, centred, 76 canvas pixels above the panel's centre
-  // at 67 % of the height; the canvas is the output pixels over the UI scale the game uses.
+  // PLAY: the main panel's first button, centred, two steps above the panel's centre at 67 %
+  // of the height; a step is a button (a thumb's 44 CSS pixels here) and 6 canvas pixels,
+  // and the canvas is the output pixels over the UI scale the game uses.
   const uiScale = (await state(page)).options.ui_scale_in_use;
-  const canvasHeight = 390 * 3 / uiScale;
-  await tap(422, (0.67 * canvasHeight - 76) / canvasHeight * 390);
+  const canvasHeight = 390 * 3 / uiScale, cssPerCanvas = uiScale / 3;
+  const step = Math.max(32, Math.ceil(44 / cssPerCanvas)) + 6;
+  await tap(422, (0.67 * canvasHeight - 2 * step) * cssPerCanvas);
   await page.waitForFunction(() => window.layerfallState().scene === 'Main', { timeout: 15000 });
   await sleep(1500);
   const before = (await state(page)).player;
