@@ -12,6 +12,7 @@ The service runs as the tests run it (server/tests/harness.py): a private cluste
 import json
 import os
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -79,6 +80,7 @@ def bench_verify():
                     row["unsandboxed_runs_per_core_s"] = copies / cpu
             finally:
                 s.stop()
+        shutil.rmtree(os.path.dirname(path), ignore_errors=True)
         out["%d min" % minutes] = row
         print("verify %d min: %s" % (minutes, json.dumps(row)), flush=True)
     results["verify"] = out
@@ -92,11 +94,11 @@ def load(port, connections, seconds, *args):
 
 def bench_api():
     s = h.Service(api_flags=OPEN + ["--threads", "16"], workers=0)
+    folder = tempfile.mkdtemp(prefix="lfs-uploads-")
     out = {}
     try:
         pid, token = s.player("LOAD")
         run = h.player_run("bench-1", 61, seed=3)
-        folder = tempfile.mkdtemp(prefix="lfs-uploads-")
         files = []
         for n in range(6000):
             files.append(os.path.join(folder, "%d.lfr" % n))
@@ -131,6 +133,7 @@ def bench_api():
         out["POST /players"] = {"requests": 200, "connections": 1, "p50_ms": burst[100], "p99_ms": burst[198]}
     finally:
         s.stop()
+        shutil.rmtree(folder, ignore_errors=True)
     for name, r in out.items():
         print("api %-26s %s" % (name, json.dumps(r)), flush=True)
     results["api"] = out
