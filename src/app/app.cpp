@@ -258,6 +258,8 @@ Engine* g_pageEngine = nullptr;  // the running game, for the page's state hook
 
 }  // namespace
 
+// Over a hundred lines on purpose: the run's start-up in the order it must happen (options, files,
+// data, templates, the engine, the run, the report), each step's failure said where it happens.
 int RunApp(int argc, char** argv) {
   std::string error;
   g_errorsBeforeRun = LoggedErrorCount();

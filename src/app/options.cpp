@@ -73,6 +73,7 @@ bool ParseNumber(std::string_view s, T& out) {
 }
 }  // namespace
 
+// Over a hundred lines on purpose: one short branch per option, in the order the usage lists them.
 std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error) {
   AppOptions o;
   for (int i = 1; i < argc; i++) {

@@ -298,6 +298,8 @@ bool ParseItemLine(Reader& r, const Line& line, std::string_view body, ListEntry
 
 }  // namespace
 
+// Over a hundred lines on purpose: one pass over the file's lines, each kind of line a short
+// branch, so that every message can name its line and column.
 bool ParseLayerFile(std::string_view text, std::string_view file, LayerTemplate& out, std::string& error) {
   Reader r(file, error);
   out = LayerTemplate{};

@@ -104,6 +104,8 @@ float Autopilot::WarningLeft() const {
   return left;
 }
 
+// Over a hundred lines on purpose: one pass over the board's cells that weighs walls, floor
+// hazards, warnings and threats together, so each cell is visited once per plan.
 void Autopilot::BuildGrid(Vec2 me) {
   grid_.Reset();
   walls_.fill(0);

@@ -241,6 +241,8 @@ void ReplayFile::EncodeHead(uint32_t rawSize, uint32_t packedSize, std::string& 
   std::swap(w.out, out);
 }
 
+// Over a hundred lines on purpose: the file's fields read and checked in the order they are
+// stored, each refusal naming its field.
 std::optional<ReplayFile> ReplayFile::Decode(std::string_view bytes, std::string& error) {
   if (bytes.size() < sizeof kMagic + 2 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
     error = "not a Layerfall replay";

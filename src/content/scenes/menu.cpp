@@ -228,6 +228,7 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
 
 }  // namespace
 
+// Over a hundred lines on purpose: scene data, the menu's objects laid out top to bottom.
 void BuildMenuScene(Scene& scene) {
   ApplyStoredSettings();
   AddFloor(scene);

@@ -104,6 +104,7 @@ Section SectionAt(int bar) {
 
 }  // namespace
 
+// Over a hundred lines on purpose: the score of the music, bar by bar, in one place.
 AudioClip MakeMusic() {
   Buffer track(kLength);
   Noise noise(Seed("Music"));

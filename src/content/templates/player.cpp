@@ -38,6 +38,8 @@ const AnimatorController& BodyAnimator() {
   return controller;
 }
 
+// Over a hundred lines on purpose: template data, the vehicle's objects and components in the
+// order they are made (which the pools and the trace depend on).
 void BuildPlayer(GameObject& root) {
   Scene& scene = root.scene();
   root.SetTag(tags::kPlayer);

@@ -105,6 +105,8 @@ char TypedChar(int scancode, bool upper) {
 
 // ---- Per frame -----------------------------------------------------------------------
 
+// Over a hundred lines on purpose: the frame's reading of every device in the one order the
+// recorded runs depend on.
 void Input::BeginFrame() {
   EnsureStarted();
   frame_++;
@@ -220,6 +222,7 @@ void Input::BeginFrame() {
     if (motorLevel_[size_t(m)] > 0 && Time::unscaledTime() >= motorUntil_[size_t(m)]) motorLevel_[size_t(m)] = 0;
 }
 
+// Over a hundred lines on purpose: one case per kind of SDL event, each a few lines.
 void Input::HandleEvent(const SDL_Event& e) {
   devicesIdle_ = false;  // until the next frame looks again (false only costs the bindings' read)
   switch (e.type) {

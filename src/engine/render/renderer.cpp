@@ -49,6 +49,8 @@ Renderer::~Renderer() { Shutdown(); }
 
 bool Renderer::ready() const { return sdl_->renderer != nullptr; }
 
+// Over a hundred lines on purpose: the renderer's choice made in one place, in the order it is
+// tried (headless surface; window; accelerated, batched or software renderer; the font and cursor).
 bool Renderer::Init(const Options& options) {
   Shutdown();
   options_ = options;

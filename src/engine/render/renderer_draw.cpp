@@ -77,6 +77,8 @@ void Renderer::Render() {
   sdl_->EndFrame();
 }
 
+// Over a hundred lines on purpose: one case per kind of command, sharing the placement, the
+// batching and the software renderer's cached copies set up at its top.
 void Renderer::RenderCommand(const DrawCommand& c) {
   Backend& b = *sdl_;
   SDL_Renderer* r = b.renderer;
