@@ -63,13 +63,9 @@ void EndBoard(const HttpAnswer& a) {
     LF_WARN("world boards: the board could not be read: %s", trouble.c_str());
     return;
   }
-  // The player's own row, found by name where the board does not say whose each row is.
-  const std::string name = Prefs::GetString(kNameKey);
+  // The player's own row is theirs by id: another player may have chosen the same name.
   bool ownShown = false;
-  for (WorldEntry& e : b.top) {
-    if (!e.own && !own.empty() && e.name == name) e.own = true;
-    ownShown = ownShown || e.own;
-  }
+  for (const WorldEntry& e : b.top) ownShown = ownShown || e.own;
   b.around.clear();
   b.revision++;
   // Below the top: the player's own row with its neighbours, asked next.
@@ -90,14 +86,13 @@ void EndAround(const HttpAnswer& a) {
   Json j;
   if (!Trouble(a, &j).empty()) return;  // the top alone is shown
   std::vector<WorldEntry> around;
-  const std::string own = Prefs::GetString(kIdKey), name = Prefs::GetString(kNameKey);
+  const std::string own = Prefs::GetString(kIdKey);
   if (!ReadEntries(j, around, own)) return;
   const int lastTop = b.top.empty() ? 0 : b.top.back().rank;
   b.around.clear();
   bool ownThere = false;
   for (WorldEntry& e : around) {
     if (e.rank <= lastTop) continue;
-    if (!e.own && e.name == name) e.own = true;
     ownThere = ownThere || e.own;
     b.around.push_back(std::move(e));
   }

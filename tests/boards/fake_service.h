@@ -72,7 +72,7 @@ class FakeService {
         entries += "{\"rank\":" + std::to_string(i + 1) + ",\"name\":\"" + names_[runs_[i].player] +
                    "\",\"score\":" + std::to_string(100 * (i + 1)) +
                    ",\"seconds\":61.5,\"layers\":2,\"kills\":7,\"weapon\":\"Laser\",\"cause\":\"Pit\",\"run\":\"r" +
-                   std::to_string(i + 1) + "\"}";
+                   std::to_string(i + 1) + "\",\"player\":\"" + runs_[i].player + "\"}";
       }
       Json(r, 200, "{\"entries\":[" + entries + "]}");
     };
