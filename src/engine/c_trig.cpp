@@ -24,7 +24,8 @@
 #define LF_C_NOTHROW
 #endif
 
-#if !defined(__EMSCRIPTEN__)
+// The browser build takes them too, so that a run played in a browser plays the same
+// on a desktop or the boards service, whatever its C library would round.
 extern "C" {
 float sinf(float x) LF_C_NOTHROW LF_C_NAME(sinf);
 float cosf(float x) LF_C_NOTHROW LF_C_NAME(cosf);
@@ -34,4 +35,3 @@ float sinf(float x) LF_C_NOTHROW { return lf::Sin(x); }
 float cosf(float x) LF_C_NOTHROW { return lf::Cos(x); }
 void sincosf(float x, float* s, float* c) LF_C_NOTHROW { lf::SinCos(x, *s, *c); }
 }
-#endif
