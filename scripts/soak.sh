@@ -69,7 +69,7 @@ def heap(report):
     return m.get("heap_in_use", 0), m.get("heap_free", 0)
 (use1, free1), (use2, free2) = heap(one), heap(whole)
 if use1 or use2:
-    print(f"heap in use {use1 / 1024:.1f} MB after one hour, {use2 / 1024:.1f} MB at the end; free memory it "
+    print(f"heap in use {use1 / 1024:.1f} MB after hour {first:g}, {use2 / 1024:.1f} MB at the end; free memory it "
           f"keeps {free1 / 1024:.1f} MB, {free2 / 1024:.1f} MB")
 if rss_peak - rss_hour1 > limit_kb:
     where = ""
@@ -84,7 +84,7 @@ print(f"game time {whole['game_time']:.1f} s over {whole['frames']} frames (x dt
       f"off by {drift * 100:.5f} %)")
 if drift > 1e-4:
     fails.append(f"game time is {drift * 100:.4f} % off frames x frame time")
-print(f"objects: {one['objects']} after one hour, {whole['objects']} at the end")
+print(f"objects: {one['objects']} after hour {first:g}, {whole['objects']} at the end")
 if whole["objects"] > one["objects"] * 1.1 + 50:
     fails.append(f"live objects grew from {one['objects']} to {whole['objects']}")
 # A pool may reach a new high-water mark once in a long game (a rare burst of flames);
