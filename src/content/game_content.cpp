@@ -74,15 +74,10 @@ bool CheckData(std::string& error) { return LoadGameActions(error) && LoadWeapon
 bool CheckSpawnerTemplates(std::string& error) {
   // A spawner takes its copies from the game's pool: a template the pool does not hold
   // (a misspelt name) would spawn nothing and say nothing.
-  std::vector<std::string> pooled = ObjectPoolNames();
-  auto add = [&pooled](const auto& list) {
-    for (const Template* t : list)
-      if (t) pooled.push_back(t->name);
-  };
-  add(EffectPoolTemplates());
-  add(SwarmPoolTemplates());
-  add(EnemyPoolTemplates());
-  pooled.push_back("EnemyFodder");
+  std::vector<std::string> pooled;
+  ForEachPooledTemplate([&pooled](const Template* t) {
+    if (t) pooled.push_back(t->name);
+  });
   for (const auto& layer : LoadedLayerSet().layers)
     for (const LayerItem& item : layer->items)
       for (const LayerParam& p : item.params)

@@ -152,15 +152,7 @@ void AddPools(Scene& scene) {
   // The lists come from the recycling and the names are visited, not copied: a restart
   // builds its pools in the memory of the last game's.
   auto& prefabs = pool.objectPrefabs;
-  ForEachObjectPoolName([&prefabs](std::string_view name) { prefabs.push_back(PoolTemplate(name)); });
-  auto addFound = [&prefabs](const auto& list) {
-    for (const Template* t : list)
-      if (t) prefabs.push_back(t);
-  };
-  addFound(EffectPoolTemplates());
-  if (const Template* fodder = Templates::Find("EnemyFodder")) prefabs.push_back(fodder);
-  addFound(SwarmPoolTemplates());
-  addFound(EnemyPoolTemplates());
+  ForEachPooledTemplate([&prefabs](const Template* t) { prefabs.push_back(t); });
   for (const Template* t : pool.objectPrefabs) pool.prefill.push_back(t ? PoolPrefill(t->name) : 0);
   SetLimits(pool, kPoolLimits);
 

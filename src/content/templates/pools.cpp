@@ -3,7 +3,10 @@
 #include <deque>
 
 #include "content/sound/sounds.h"
+#include "content/templates/effects.h"
+#include "content/templates/enemies.h"
 #include "content/templates/kit.h"
+#include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
@@ -84,6 +87,18 @@ int SoundPrefill(std::string_view name) {
 void ForEachObjectPoolName(const std::function<void(std::string_view)>& visit) {
   for (std::string_view name : kPoolNames) visit(name);
   for (const ProjectileData& p : Weapons().projectiles) visit(p.name);
+}
+
+void ForEachPooledTemplate(const std::function<void(const Template*)>& visit) {
+  ForEachObjectPoolName([&visit](std::string_view name) { visit(PoolTemplate(name)); });
+  auto visitFound = [&visit](const auto& list) {
+    for (const Template* t : list)
+      if (t) visit(t);
+  };
+  visitFound(EffectPoolTemplates());
+  if (const Template* fodder = Templates::Find("EnemyFodder")) visit(fodder);
+  visitFound(SwarmPoolTemplates());
+  visitFound(EnemyPoolTemplates());
 }
 
 std::vector<std::string> ObjectPoolNames() {

@@ -16,6 +16,10 @@ namespace lf::content {
 std::vector<std::string> ObjectPoolNames();
 /// The same names without copies: `visit` is called with each, in the same order.
 void ForEachObjectPoolName(const std::function<void(std::string_view)>& visit);
+/// Every template the game scene's object pool holds, in the pool's order: the template of
+/// each name above, then the effects', the fodder's, the swarms' and the enemies' templates
+/// that spawners and effects ask for (those not registered are passed over).
+void ForEachPooledTemplate(const std::function<void(const Template*)>& visit);
 /// How many copies of a pool template to make room for when the pool is created.
 int PoolPrefill(std::string_view name);
 /// The same for the sound pool.
