@@ -29,12 +29,11 @@ void BM_AutopilotFrame(benchmark::State& state) {
   }
   int frames = 0;
   for (auto _ : state) {
-    PlayerController* player = PlayerController::playerInstance;
+    PlayerController* player = PlayerController::current;
     if (!player || player->isDead) {
       // The run ended: the autopilot restarts it from the game-over screen by itself.
       state.PauseTiming();
-      for (int f = 0; f < 60 * 30 && !(PlayerController::playerInstance && !PlayerController::playerInstance->isDead);
-           f++)
+      for (int f = 0; f < 60 * 30 && !(PlayerController::current && !PlayerController::current->isDead); f++)
         engine.Frame(1.0f / 60.0f);
       holder = engine.scene().Find("Autopilot");
       pilot = holder ? holder->Get<Autopilot>() : nullptr;

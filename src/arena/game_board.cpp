@@ -19,7 +19,7 @@
 
 namespace lf {
 
-GameBoard* GameBoard::instance = nullptr;
+GameBoard* GameBoard::current = nullptr;
 
 namespace {
 
@@ -101,7 +101,7 @@ void GameBoard::FillFloorGrid(GameObject& o) {
 }
 
 void GameBoard::OnCreate() {
-  instance = this;
+  current = this;
   ClearActivatedLayerNames();  // a new game: its own layers only
   warningTiles.reserve(size_t(width) * size_t(height));
   lastLevelName.reserve(32);
@@ -171,7 +171,7 @@ void GameBoard::OnStart() {
 
 void GameBoard::OnDestroy() {
   // Pits removed later in the same unload must not reach a board that is gone.
-  if (instance == this) instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 Routine GameBoard::SpawnWarningTiles() {

@@ -58,7 +58,7 @@ bool LayerController::IsOwnItem(const GameObject& o) const {
 
 void LayerController::StageForActivation() {
   TraceLayer("layer_staged", gameObject(), isBossLayer);
-  GameBoard* board = GameBoard::instance;
+  GameBoard* board = GameBoard::current;
   if (!board) return;
   const auto& children = gameObject().children();
   for (size_t k = 0; k < children.size(); k++) {
@@ -79,7 +79,7 @@ void LayerController::StageForActivation() {
 Routine LayerController::PrepareClearing() {
   for (;;) {
     co_await NextFrame();
-    GameBoard* board = GameBoard::instance;
+    GameBoard* board = GameBoard::current;
     GameObject* container = board ? board->SpawnEffectContainer.Get() : nullptr;
     CompositeCollider* shape = container ? container->Get<CompositeCollider>() : nullptr;
     if (!shape || shape->PrepareStep(kPreparedPerFrame)) co_return;
@@ -102,7 +102,7 @@ void LayerController::BecomeActive() {
       if (GameObject* item = children[k].Get()) item->SetActive(true);
   }
 
-  GameBoard* board = GameBoard::instance;
+  GameBoard* board = GameBoard::current;
   if (!board) return;
   GameObject* container = board->SpawnEffectContainer.Get();
   CompositeCollider* shape = container ? container->Get<CompositeCollider>() : nullptr;

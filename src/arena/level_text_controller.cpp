@@ -15,7 +15,7 @@ LevelTextController* LevelTextController::current = nullptr;
 namespace {
 // The warning sounds where the player is.
 Vec3 ListenerPosition() {
-  PlayerController* p = PlayerController::playerInstance;
+  PlayerController* p = PlayerController::current;
   return p ? p->gameObject().position() : Vec3();
 }
 }  // namespace
@@ -88,7 +88,7 @@ void LevelTimer::OnStart() {
 }
 
 void LevelTimer::OnUpdate() {
-  GameBoard* board = GameBoard::instance;
+  GameBoard* board = GameBoard::current;
   if (!board) return;
   const float part = board->PercentageToNextLevel();
   gameObject().SetLocalScale(Vec2(part, 1));

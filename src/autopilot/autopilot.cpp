@@ -168,7 +168,7 @@ void Autopilot::Look(Vec2 me) {
   timeOfLook_ = Time::time();
   PhysicsWorld* world = PhysicsWorld::current();
   if (!world) return;
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   const int enemyShotLayer = PhysicsLayers::IndexOf(layers::kEnemyShot);
   // Only what can hurt or be collected: effects, particles and the player's own shots
   // would cost a lot to list and mean nothing here.
@@ -310,7 +310,7 @@ Vec2 Autopilot::Aim(Vec2 me) {
     Threat& t = threats_[size_t(target_)];
     if (const GameObject* o = t.object.Get()) t.at = o->position2();
     float speed = 0;
-    const PlayerController* player = PlayerController::playerInstance;
+    const PlayerController* player = PlayerController::current;
     if (const GunController* guns = player ? player->gunController.Get() : nullptr)
       speed = shotSpeeds[size_t(guns->currentGun())];
     const Vec2 to = Lead(me, t.at, t.velocity, speed) - me;
@@ -352,12 +352,12 @@ void Autopilot::OnDestroy() { ReleaseSticks(); }
 void Autopilot::OnUpdate() {
   Input* in = Input::current();
   if (!in) return;
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   if (!player || player->isDead) {
     in->InjectStick(0, Vec2());
     in->InjectStick(1, Vec2());
     framesToLook_ = framesToPlan_ = 0;
-    GameOverController* over = GameOverController::instance;
+    GameOverController* over = GameOverController::current;
     if (over && over->gameOver) {
       if (gameOverSince_ < 0) gameOverSince_ = Time::unscaledTime();
       if (Time::unscaledTime() - gameOverSince_ > restartDelay) {

@@ -98,7 +98,7 @@ bool Autopilot::WallsWithin(Vec2 a, Vec2 b) const {
 }
 
 float Autopilot::WarningLeft() const {
-  const GameBoard* board = GameBoard::instance;
+  const GameBoard* board = GameBoard::current;
   if (!board) return -1;
   const float left = board->timeOfAlertStart + board->timeToWaitBetweenNewLayers - Time::time();
   return left;
@@ -111,7 +111,7 @@ void Autopilot::BuildGrid(Vec2 me) {
   walls_.fill(0);
   wallRows_.fill(0);
   plates_.fill(0);
-  const PlayerController* player = PlayerController::playerInstance;
+  const PlayerController* player = PlayerController::current;
   const bool fragile = player && player->health + player->armor <= kFragile;
   // With something deadly on the vehicle's heels, a burn or two is the lesser evil.
   const bool hunted = deadlyCount_ > 0;
@@ -195,7 +195,7 @@ void Autopilot::BuildGrid(Vec2 me) {
   }
   // The coming layer's cells: whatever stands on one when the layer arrives is removed.
   warningLeft_ = -1;
-  if (GameBoard* board = GameBoard::instance) {
+  if (GameBoard* board = GameBoard::current) {
     const int markedLayer = SortingLayers::IndexOf(sorting::kNextTilesLayer);
     bool any = false;
     for (const Ref<SpriteRenderer>& r : board->warningTiles) {
@@ -244,7 +244,7 @@ void Autopilot::Plan(Vec2 me) {
   // the search need not read them.
   grid_.Search(start, deadlyCount_ > 0 ? deadline_.data() : nullptr, kVehicleSpeed * 0.85f);
   const Threat* target = target_ >= 0 ? &threats_[size_t(target_)] : nullptr;
-  const PlayerController* player = PlayerController::playerInstance;
+  const PlayerController* player = PlayerController::current;
   const bool hurt = player && player->health + player->armor < 60;
   const bool deadly = deadlyCount_ > 0;
   const CellFacts& facts = Facts();
@@ -336,7 +336,7 @@ void Autopilot::Plan(Vec2 me) {
 
 bool Autopilot::SafeAt(Vec2 p, float within, bool open) const {
   if (!open && !grid_.ClearDisc(p, kVehicleRadius + 0.04f)) return false;
-  const PlayerController* player = PlayerController::playerInstance;
+  const PlayerController* player = PlayerController::current;
   if (player && player->health + player->armor <= kFragile) {
     const int cell = NavGrid::CellAt(p);
     if (cell >= 0 && plates_[size_t(cell)]) return false;

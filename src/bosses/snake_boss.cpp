@@ -106,7 +106,7 @@ void SnakeBossController::BuildChain() {
 }
 
 void SnakeBossController::OnUpdate() {
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   if (player) {
     const Vec2 d = player->gameObject().position2() - gameObject().position2();
     targetDirection = d;

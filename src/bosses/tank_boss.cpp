@@ -72,7 +72,7 @@ void TankBossController::OnStart() {
 }
 
 void TankBossController::OnUpdate() {
-  if (PlayerController* player = PlayerController::playerInstance) {
+  if (PlayerController* player = PlayerController::current) {
     const Vec2 d = player->gameObject().position2() - gameObject().position2();
     targetDirection = d;
     const float wanted = Atan2(d.y, d.x) * kRadToDeg + 90.0f;

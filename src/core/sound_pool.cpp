@@ -10,7 +10,7 @@
 namespace lf {
 
 SoundPool* SoundPool::current = nullptr;
-MusicLoop* MusicLoop::instance = nullptr;
+MusicLoop* MusicLoop::current = nullptr;
 
 void SoundPool::OnCreate() {
   current = this;
@@ -106,17 +106,17 @@ void SoundObject::OnUpdate() {
 
 void MusicLoop::OnCreate() {
   gameObject().DontDestroyOnLoad();
-  if (instance && instance != this) {
+  if (current && current != this) {
     // The surviving music plays on; this newcomer must not start a second track.
     if (AudioSource* s = gameObject().Get<AudioSource>()) s->SetEnabled(false);
     gameObject().Destroy();
     return;
   }
-  instance = this;
+  current = this;
 }
 
 void MusicLoop::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 }  // namespace lf

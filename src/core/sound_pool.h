@@ -80,7 +80,9 @@ class MusicLoop : public Component {
   LF_COMPONENT(MusicLoop)
 
  public:
-  static MusicLoop* instance;
+  static MusicLoop* current;
+  /// The old name of `current`, kept while work begun under it lands; use `current`.
+  static inline MusicLoop*& instance = current;
 
   void OnCreate() override;
   void OnDestroy() override;

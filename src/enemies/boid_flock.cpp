@@ -111,7 +111,7 @@ void BoidFlocking::SetController(BoidController* theController) {
   minVelocity = theController->minVelocity;
   maxVelocity = theController->maxVelocity;
   randomness = theController->randomness;
-  chasee = PlayerController::playerInstance ? PlayerController::playerInstance->gameObject().handle() : ObjectHandle{};
+  chasee = PlayerController::current ? PlayerController::current->gameObject().handle() : ObjectHandle{};
   inited = true;
 }
 

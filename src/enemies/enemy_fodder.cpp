@@ -28,7 +28,7 @@ Vec2 EnemyFodderController::EightWay(Vec2 toPlayer) {
 void EnemyFodderController::OnStart() { rb = gameObject().Get<Rigidbody>(); }
 
 void EnemyFodderController::PickDirection() {
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   if (!player) return;
   Vec2 d = player->gameObject().position2() - gameObject().position2();
   targetDirection = EightWay(d);

@@ -34,7 +34,7 @@ constexpr MessageId kExplosionEffects{"ExplosionEffects"};
 void GnastyController::OnStart() { StartVomiting(); }
 
 void GnastyController::OnUpdate() {
-  if (PlayerController* player = PlayerController::playerInstance) {
+  if (PlayerController* player = PlayerController::current) {
     const Vec3 d = player->gameObject().position() - gameObject().position();
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     directionToPlayer = length > 1e-12f ? Vec2(d.x / length, d.y / length) : Vec2();
@@ -140,7 +140,7 @@ float TurnHeadTowardsPlayer::Target(float bearing, float current, float maxAngle
 }
 
 void TurnHeadTowardsPlayer::OnUpdate() {
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   GameObject* body = gameObject().parent();
   if (!player || !body) return;
   const Vec2 d = player->gameObject().position2() - gameObject().position2();

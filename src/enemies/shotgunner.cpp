@@ -59,7 +59,7 @@ void DoomGuyController::Go() {
 }
 
 void DoomGuyController::PickDirection() {
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   if (!player) return;
   targetDirection = EnemyFodderController::EightWay(player->gameObject().position2() - gameObject().position2());
   const float a = Atan2(targetDirection.y, targetDirection.x);

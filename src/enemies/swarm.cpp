@@ -39,7 +39,7 @@ void MoutherSwarm::Go() {
 }
 
 void MoutherSwarm::OnUpdate() {
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   if (fullSize_ < 0 || !player) return;  // idle until its first "Go"
   targetDirection = player->gameObject().position2() - gameObject().position2();
   const Vec2 velocity = targetDirection.Normalized() * moveSpeed;

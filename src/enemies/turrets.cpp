@@ -54,7 +54,7 @@ void DemonTurretController::Go() {
 }
 
 void DemonTurretController::OnUpdate() {
-  if (PlayerController* player = PlayerController::playerInstance)
+  if (PlayerController* player = PlayerController::current)
     playerDirection = player->gameObject().position2() - gameObject().position2();
   rotationAngle = Atan2(playerDirection.y, playerDirection.x) * kRadToDeg + 90.0f;
   gameObject().SetRotation(rotationAngle);
@@ -136,7 +136,7 @@ float RotateTowardsPlayer::ClampAngle(float myAngle, float min, float max) const
 }
 
 void RotateTowardsPlayer::OnUpdate() {
-  if (PlayerController* player = PlayerController::playerInstance)
+  if (PlayerController* player = PlayerController::current)
     targetDirection = player->gameObject().position2() - gameObject().position2();
   const float desired = offsetRotation + (Atan2(targetDirection.y, targetDirection.x) * kRadToDeg + 90.0f);
   const float target = ClampAngle(desired, minDegrees, maxDegrees);

@@ -45,18 +45,18 @@ void HotPlateController::OnUpdate() {
 // ---- Pit ---------------------------------------------------------------------------
 
 void PitController::OnStart() {
-  if (!GameBoard::instance) return;
+  if (!GameBoard::current) return;
   const Vec3 p = gameObject().position();
-  GameBoard::instance->HideTileAtPosition(CellOf(p.x), CellOf(p.y));
+  GameBoard::current->HideTileAtPosition(CellOf(p.x), CellOf(p.y));
   hidCell_ = true;
 }
 
 void PitController::OnDestroy() {
   // The board clears its instance when it leaves, so a pit that goes later in the same
   // scene unload finds no board and leaves the floor alone.
-  if (!hidCell_ || !GameBoard::instance) return;
+  if (!hidCell_ || !GameBoard::current) return;
   const Vec3 p = gameObject().position();
-  GameBoard::instance->ShowTileAtPosition(CellOf(p.x), CellOf(p.y));
+  GameBoard::current->ShowTileAtPosition(CellOf(p.x), CellOf(p.y));
 }
 
 void PitController::OnTriggerEnter(Collider& other) { SendDamage(&other.bodyObject(), kRemovalAmount, sources::kPit); }

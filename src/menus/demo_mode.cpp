@@ -108,7 +108,7 @@ void MenuIdleWatcher::OnUpdate() {
 void DemoModeController::OnUpdate() {
   if (ending_ || !DemoMode::active()) return;
   Input* in = Input::current();
-  GameOverController* over = GameOverController::instance;
+  GameOverController* over = GameOverController::current;
   // The autopilot's own key press on the game-over screen would start another game: the
   // demo ends as soon as the game does.
   bool pressed = in && (in->AnyKeyOrButtonDown() || in->pointerPressed());

@@ -95,7 +95,7 @@ void FirstGameHint::OnUpdate() {
   if (!shown()) return;
   // The game is over: the hint makes way for the overlay, unseen; it comes back next game
   // (the key that starts that game is not a "got it").
-  if (GameOverController* over = GameOverController::instance; over && over->ended) {
+  if (GameOverController* over = GameOverController::current; over && over->ended) {
     if (GameObject* p = panel.Get()) p->SetActive(false);
     return;
   }

@@ -51,7 +51,7 @@ void ArenaPointer::OnUpdate() {
   Input* in = Input::current();
   if (!e || !in) return;
   PauseMenuController* menu = PauseMenuController::pauseMenu;
-  GameOverController* over = GameOverController::instance;
+  GameOverController* over = GameOverController::current;
   bool playing = !(menu && menu->isPaused) && !(over && over->ended);
   bool aiming = playing && !EventSystem::HitTest(in->pointerCanvasPosition());
   e->renderer().SetPointerShape(aiming ? Renderer::PointerShape::Crosshair : Renderer::PointerShape::Arrow);

@@ -42,7 +42,7 @@ void PauseMenuController::FocusResume() {
 void PauseMenuController::PauseGame() {
   // Over the game-over sequence there is no game to pause: its any-key restart keeps the
   // screen, and a resume there would only start a new game.
-  if (GameOverController* over = GameOverController::instance; over && over->ended) return;
+  if (GameOverController* over = GameOverController::current; over && over->ended) return;
   bool was = isPaused;
   isPaused = true;
   Time::SetTimeScale(0);

@@ -65,7 +65,7 @@ void Pickup::OnTriggerEnter(Collider& other) {
   // The vehicle's PlayerController applies it; the pickup still exists during the call.
   Send(body, msg::kEnablePowerUp, handle(), Receiver::Required);
   // The vehicle's power-up dispatch has no row for the shield: the pickup raises it.
-  if (type == PickupType::Shield && ShieldController::instance) ShieldController::instance->RaiseShield();
+  if (type == PickupType::Shield && ShieldController::current) ShieldController::current->RaiseShield();
   StopAllRoutines();
   gameObject().Destroy();
 }

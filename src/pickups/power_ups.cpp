@@ -17,15 +17,15 @@ namespace lf {
 
 // ---- Hub ----------------------------------------------------------------------------
 
-PowerUpTimerControllerHub* PowerUpTimerControllerHub::instance = nullptr;
+PowerUpTimerControllerHub* PowerUpTimerControllerHub::current = nullptr;
 
 void PowerUpTimerControllerHub::OnCreate() {
-  instance = this;
+  current = this;
   currentPickups.reserve(kPickupTypeCount);
 }
 
 void PowerUpTimerControllerHub::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 void PowerUpTimerControllerHub::AddPickup(Pickup* newPickup) {
@@ -123,7 +123,7 @@ void PowerUpController::DisableThis() {
   Trace::Event("powerup_off", {{"type", PickupTypeName(type)}});
   // Also after the player's death: the vehicle's root stays in the scene and only
   // switches the effect off.
-  if (PlayerController* player = PlayerController::playerInstance)
+  if (PlayerController* player = PlayerController::current)
     Send(&player->gameObject(), msg::kDisablePowerUp, int32_t(type), Receiver::Required);
   gameObject().SetActive(false);
 }

@@ -27,7 +27,7 @@ class PowerUpTimerControllerHub : public Component {
   LF_COMPONENT(PowerUpTimerControllerHub)
 
  public:
-  static PowerUpTimerControllerHub* instance;
+  static PowerUpTimerControllerHub* current;
   const Template* powerUpTimer = nullptr;                 ///< one bar; carries a PowerUpController
   RecycledVector<Ref<PowerUpController>> currentPickups;  ///< every bar ever made
   float barSpacing = 30;                                  ///< canvas pixels between two shown bars, top to bottom

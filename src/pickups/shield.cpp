@@ -13,10 +13,10 @@ namespace lf {
 
 // ---- Shield ---------------------------------------------------------------------------
 
-ShieldController* ShieldController::instance = nullptr;
+ShieldController* ShieldController::current = nullptr;
 
 void ShieldController::OnCreate() {
-  instance = this;
+  current = this;
   blocked_.reserve(16);
   if (GameObject* t = gameObject().scene().Find("PlayerTurret")) playerTurret = t->handle();
   // Down until a shield pickup raises it.
@@ -24,7 +24,7 @@ void ShieldController::OnCreate() {
 }
 
 void ShieldController::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 void ShieldController::SetStartTime() { startTime = Time::time(); }

@@ -12,7 +12,7 @@ class ShieldController : public Component {
   LF_COMPONENT(ShieldController)
 
  public:
-  static ShieldController* instance;
+  static ShieldController* current;
   float timeToLive = 10;
   float startTime = 0;
   ObjectHandle playerTurret;  ///< the "PlayerTurret" object, found when the shield is made

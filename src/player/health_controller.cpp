@@ -37,7 +37,7 @@ void HealthController::OnDestroy() {
 }
 
 void HealthController::UpdateHealth() {
-  PlayerController* p = PlayerController::playerInstance;
+  PlayerController* p = PlayerController::current;
   if (!p) return;
   // Only a changed number is written, so the HUD allocates nothing in play.
   if (p->health != shownHealth_) {

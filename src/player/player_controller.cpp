@@ -27,7 +27,7 @@
 
 namespace lf {
 
-PlayerController* PlayerController::playerInstance = nullptr;
+PlayerController* PlayerController::current = nullptr;
 
 void PlayerController::RegisterMessages(MessageTable<PlayerController>& m) {
   m.On(msg::kTakeDamage, &PlayerController::TakeDamage);
@@ -35,10 +35,10 @@ void PlayerController::RegisterMessages(MessageTable<PlayerController>& m) {
   m.On(msg::kDisablePowerUp, &PlayerController::DisablePowerUp);
 }
 
-void PlayerController::OnCreate() { playerInstance = this; }
+void PlayerController::OnCreate() { current = this; }
 
 void PlayerController::OnDestroy() {
-  if (playerInstance == this) playerInstance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 void PlayerController::OnStart() {
@@ -175,7 +175,7 @@ void PlayerController::Die() {
   if (CircleCollider* c = gameObject().Get<CircleCollider>()) gameObject().Remove(*c);
   // The first child is laid out to be one that nothing refers to (see the vehicle's template).
   if (GameObject* first = gameObject().child(0)) first->Destroy();
-  if (GameOverController* over = GameOverController::instance) over->GameOver();
+  if (GameOverController* over = GameOverController::current) over->GameOver();
 }
 
 Routine PlayerController::LowHealthWatcher() {

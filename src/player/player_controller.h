@@ -34,7 +34,9 @@ class PlayerController : public Component {
   /// body turns on the spot.
   static constexpr float kDriveThreshold = 0.2f;
 
-  static PlayerController* playerInstance;
+  static PlayerController* current;
+  /// The old name of `current`, kept while work begun under it lands; use `current`.
+  static inline PlayerController*& playerInstance = current;
   float speedMultiplier = 5;  ///< top speed, world units per second
   int health = 100;
   int armor = 0;

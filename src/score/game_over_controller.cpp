@@ -21,7 +21,7 @@
 
 namespace lf {
 
-GameOverController* GameOverController::instance = nullptr;
+GameOverController* GameOverController::current = nullptr;
 
 int GameOverController::DecideBestScore(int score, bool* isNewBest) {
   bool stored = Prefs::HasKey("HighScore");
@@ -41,7 +41,7 @@ int GameOverController::DecideBestScore(int score, bool* isNewBest) {
 
 void GameOverController::OnStart() {
   cg = gameObject().Get<UICanvasGroup>();
-  instance = this;
+  current = this;
   GameObject& self = gameObject();
   for (size_t i = 0; i < self.childCount(); i++)
     if (GameObject* c = self.child(i)) c->SetActive(false);
@@ -50,7 +50,7 @@ void GameOverController::OnStart() {
 }
 
 void GameOverController::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 AudioMixer* GameOverController::Mixer() const { return mix ? mix : AudioMixer::current; }

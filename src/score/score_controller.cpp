@@ -72,7 +72,7 @@ void ScoreController::ShowMultText(bool on) {
 }
 
 void ScoreController::AddScore(int amount) {
-  PlayerController* player = PlayerController::playerInstance;
+  PlayerController* player = PlayerController::current;
   if (player && player->isDead) return;
   int added = ScaledPoints(amount, scoreMultiplier);
   // The score stops at the most an int holds: a long game must never wrap to a negative.

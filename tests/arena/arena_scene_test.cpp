@@ -34,7 +34,7 @@ TEST_F(ArenaTest, TheShippedLayersCycleOnTheRealBoardWithoutAllocatingInSteadyPl
     pools.Add<SoundPool>().objectPrefabs = {&sound};
     content::AddArena(s, nullptr);
   });
-  ASSERT_NE(GameBoard::instance, nullptr);
+  ASSERT_NE(GameBoard::current, nullptr);
   ASSERT_NE(s.Find("LevelText"), nullptr);
 
   // Two warnings and the second layer's steady middle.

@@ -234,11 +234,11 @@ TEST_F(BoardTest, TheBoardClearsItsInstanceWhenItLeaves) {
   AddLayer("B", false, 1);
   AddLayer("X", true, 1);
   GameBoard& board = MakeBoard();
-  EXPECT_EQ(GameBoard::instance, &board);
+  EXPECT_EQ(GameBoard::current, &board);
   Frame();
   board.gameObject().Destroy();
   Frame();
-  EXPECT_EQ(GameBoard::instance, nullptr);
+  EXPECT_EQ(GameBoard::current, nullptr);
 }
 
 }  // namespace

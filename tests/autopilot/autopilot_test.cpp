@@ -91,14 +91,14 @@ TEST_F(AutopilotTest, LeavesHealthLyingWhenTheVehicleIsWellAndTakesWeapons) {
   GameObject& health = Thing("", "Pickup", Vec2(0.5f, 5.5f));
   health.Add<Pickup>().type = PickupType::HealthSmall;
   const int there = NavGrid::CellAt(Vec2(0.5f, 5.5f));
-  PlayerController::playerInstance->health = 100;
+  PlayerController::current->health = 100;
   pilot->Decide(Vec2(0.5f, 0.5f));
   EXPECT_NE(pilot->goalCell(), there);
-  PlayerController::playerInstance->health = 40;
+  PlayerController::current->health = 40;
   EXPECT_GT(pilot->Decide(Vec2(0.5f, 0.5f)).move.y, 0.9f);
   EXPECT_EQ(pilot->goalCell(), there);
   health.Get<Pickup>()->type = PickupType::Laser;
-  PlayerController::playerInstance->health = 100;
+  PlayerController::current->health = 100;
   EXPECT_GT(pilot->Decide(Vec2(0.5f, 0.5f)).move.y, 0.9f);
   EXPECT_EQ(pilot->goalCell(), there);
 }
@@ -106,7 +106,7 @@ TEST_F(AutopilotTest, LeavesHealthLyingWhenTheVehicleIsWellAndTakesWeapons) {
 TEST_F(AutopilotTest, DrivesThroughTheInputOnly) {
   Thing("Enemy", "Enemy", Vec2(-3, 0));
   Frame(2);
-  PlayerController* p = PlayerController::playerInstance;
+  PlayerController* p = PlayerController::current;
   p->SetEnabled(true);
   Frame(2);
   EXPECT_GT(p->leftStick.x, 0.5f);

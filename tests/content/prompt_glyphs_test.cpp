@@ -119,11 +119,11 @@ TEST_P(PromptGlyphsTest, TheHintAndTheGameOverShowTheConnectedPadsButtons) {
   EXPECT_EQ(controls->Get<UIText>()->text().find("START"), std::string::npos) << controls->Get<UIText>()->text();
   EXPECT_EQ(dismiss->Get<UIText>()->text().find(" A"), std::string::npos) << dismiss->Get<UIText>()->text();
 
-  ASSERT_NE(GameOverController::instance, nullptr);
-  GameOverController::instance->GameOver();
+  ASSERT_NE(GameOverController::current, nullptr);
+  GameOverController::current->GameOver();
   Frame(60 * 6);  // the fade and the seven lines
-  ASSERT_TRUE(GameOverController::instance->gameOver);
-  GameObject* again = GameOverController::instance->gameObject().FindChild("PressAnyKey");
+  ASSERT_TRUE(GameOverController::current->gameOver);
+  GameObject* again = GameOverController::current->gameObject().FindChild("PressAnyKey");
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->activeInHierarchy());
   EXPECT_EQ(Shown(*again), std::vector<std::string>{SpriteName(c.south)});

@@ -29,7 +29,7 @@ class SpineControlsTest : public GameTest {
     GameTest::SetUp();
     scene().Build([&] { content::AddSpine(scene()); });
     Frame();
-    player = PlayerController::playerInstance;
+    player = PlayerController::current;
   }
   void TearDown() override {
     GameTest::TearDown();

@@ -44,7 +44,7 @@ class SpineSceneTest : public GameTest {
       else content::AddSpine(scene());
     });
     Frame();
-    player = PlayerController::playerInstance;
+    player = PlayerController::current;
     ASSERT_NE(player, nullptr);
   }
   Vec2 PlayerAt() const { return player->gameObject().position2(); }

@@ -117,21 +117,21 @@ TEST_F(SoundPoolTest, ASecondMusicLoopRemovesItselfAndTheFirstPlaysOn) {
     return made;
   };
   GameObject* first = makeLoop();
-  MusicLoop* instance = MusicLoop::instance;
+  MusicLoop* instance = MusicLoop::current;
   ASSERT_EQ(instance, first->Get<MusicLoop>());
   GameObject* second = makeLoop();
   EXPECT_TRUE(second->markedForRemoval());
   EXPECT_FALSE(second->Get<AudioSource>()->isActiveAndEnabled());
-  EXPECT_EQ(MusicLoop::instance, instance);
+  EXPECT_EQ(MusicLoop::current, instance);
   EXPECT_TRUE(first->survivesLoad());
   Frame();
-  EXPECT_EQ(MusicLoop::instance, instance);
+  EXPECT_EQ(MusicLoop::current, instance);
 
   first->Destroy();
   Frame();
-  EXPECT_EQ(MusicLoop::instance, nullptr);
+  EXPECT_EQ(MusicLoop::current, nullptr);
   GameObject* third = makeLoop();
-  EXPECT_EQ(MusicLoop::instance, third->Get<MusicLoop>());
+  EXPECT_EQ(MusicLoop::current, third->Get<MusicLoop>());
 }
 
 }  // namespace

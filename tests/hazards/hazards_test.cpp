@@ -81,7 +81,7 @@ TEST_F(HazardTest, APitRemovedAfterTheBoardLeftDoesNotReachIt) {
   board.gameObject().Destroy();  // as in a scene unload: the board goes first
   pit.Destroy();
   Frame();
-  EXPECT_EQ(GameBoard::instance, nullptr);
+  EXPECT_EQ(GameBoard::current, nullptr);
   EXPECT_FALSE(floor->enabled());
   scene().Clear();  // and a whole unload with pits in it is quiet
 }

@@ -84,13 +84,13 @@ TEST_F(PauseExitsTest, QuitToMenuRemovesTheMusicLoopAndANewGameStartsItsOwn) {
   GameObject* music = scene().Find("MainMusicLoop");
   ASSERT_NE(music, nullptr);
   ObjectHandle first = music->handle();
-  EXPECT_EQ(MusicLoop::instance, music->Get<MusicLoop>());
+  EXPECT_EQ(MusicLoop::current, music->Get<MusicLoop>());
 
   Pause();
   ASSERT_TRUE(Press("QuitToMenuButton"));
   EXPECT_EQ(scene().activeSceneName(), "MainMenu");
   EXPECT_FALSE(first.Valid());
-  EXPECT_EQ(MusicLoop::instance, nullptr);
+  EXPECT_EQ(MusicLoop::current, nullptr);
   EXPECT_EQ(Count("MainMusicLoop"), 0u);
   Frame();
   EXPECT_EQ(Time::timeScale(), 1);  // the menu starts time again
@@ -100,7 +100,7 @@ TEST_F(PauseExitsTest, QuitToMenuRemovesTheMusicLoopAndANewGameStartsItsOwn) {
   GameObject* fresh = scene().Find("MainMusicLoop");
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh->handle(), first);
-  EXPECT_EQ(MusicLoop::instance, fresh->Get<MusicLoop>());
+  EXPECT_EQ(MusicLoop::current, fresh->Get<MusicLoop>());
   EXPECT_TRUE(fresh->Get<AudioSource>()->isPlaying());
   std::vector<std::string> loads = Events("scene");
   ASSERT_EQ(loads.size(), 3u);
@@ -115,7 +115,7 @@ TEST_F(PauseExitsTest, ASecondMusicLoopRemovesItselfAndTheFirstPlaysOn) {
   Frame(2);
   EXPECT_EQ(Count("MainMusicLoop"), 1u);
   ASSERT_TRUE(first.Valid());
-  EXPECT_EQ(MusicLoop::instance, first.Get()->Get<MusicLoop>());
+  EXPECT_EQ(MusicLoop::current, first.Get()->Get<MusicLoop>());
   EXPECT_TRUE(first.Get()->Get<AudioSource>()->isPlaying());
 }
 

@@ -74,7 +74,7 @@ class PlayerControllerTest : public GameTest {
 };
 
 TEST_F(PlayerControllerTest, WithNoInputTheVehicleStandsUnrotatedAndTheGunsAreStopped) {
-  EXPECT_EQ(PlayerController::playerInstance, pc);
+  EXPECT_EQ(PlayerController::current, pc);
   Frame();
   EXPECT_EQ(BodyHeading(), 0);
   EXPECT_EQ(TurretHeading(), 0);

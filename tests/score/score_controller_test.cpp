@@ -113,7 +113,7 @@ TEST_F(ScoreControllerTest, PointsAfterThePlayersDeathAreIgnoredButTheMultiplier
   GameObject& vehicle = scene().CreateObject("Player");
   PlayerController& player = vehicle.Add<PlayerController>();
   player.SetEnabled(false);
-  ASSERT_EQ(PlayerController::playerInstance, &player);
+  ASSERT_EQ(PlayerController::current, &player);
   score->AddScore(100);
   player.isDead = true;
   score->IncreaseMultiplier();

@@ -496,7 +496,7 @@ void BuildMainScene(Scene& scene) {
 }
 
 void FillSpineReport(nlohmann::json& report) {
-  if (PlayerController* p = PlayerController::playerInstance) {
+  if (PlayerController* p = PlayerController::current) {
     Vec2 at = p->gameObject().position2();
     report["player"] = {{"x", at.x}, {"y", at.y}, {"health", p->health}, {"armor", p->armor}, {"alive", !p->isDead}};
   }
