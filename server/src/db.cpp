@@ -70,22 +70,26 @@ void PrepareStatements(pqxx::connection& c) {
             "to_char(r.verified_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), r.uploaded_at "
             "FROM runs r JOIN players p ON p.id = r.player_id WHERE r.id = $1");
   c.prepare("run_file", "SELECT file FROM runs WHERE id = $1 AND status = 'verified'");
-  // The place a score holds on a board: one more than the other players ahead of it, one
-  // range of the board's index (see 002_board_places.sql).
+  // The place a score holds on a board: one more than the other players ahead of it, counted
+  // by band (see 003_board_bands.sql).
   c.prepare("rank_of",
-            "SELECT 1 + (SELECT count(*) FROM bests WHERE board = $1 AND "
-            "(neg_score, uploaded_at, run_id) < (-$3::integer, $4::timestamptz, $5::bigint)) "
+            "SELECT 1 + board_ahead($1, $3::integer, $4::timestamptz, $5::bigint) "
             "- (SELECT count(*) FROM bests WHERE board = $1 AND player_id = $2 AND "
             "(neg_score, uploaded_at, run_id) < (-$3::integer, $4::timestamptz, $5::bigint))");
   // A player's entry: its key on the board and its rank.
   c.prepare("player_place",
-            "SELECT b.neg_score, b.uploaded_at, b.run_id, 1 + (SELECT count(*) FROM bests o WHERE o.board = $1 "
-            "AND (o.neg_score, o.uploaded_at, o.run_id) < (b.neg_score, b.uploaded_at, b.run_id)) "
+            "SELECT b.neg_score, b.uploaded_at, b.run_id, 1 + board_ahead(b.board, b.score, b.uploaded_at, b.run_id) "
             "FROM bests b WHERE b.board = $1 AND b.player_id = $2");
-  // The page is cut from the board's index first; only its rows meet the players' names.
+  // The page is cut from the board's index first; only its rows meet the players' names. It
+  // starts at the band that holds entry $3 (the bands' running sum, from the top), then skips
+  // only the entries of that band before it.
   c.prepare("board_page",
+            "WITH start AS (SELECT band, upto - players AS before FROM (SELECT band, players, "
+            "sum(players) OVER (ORDER BY band DESC)::bigint AS upto FROM board_bands WHERE board = $1) s "
+            "WHERE upto > $3::bigint ORDER BY band DESC LIMIT 1) "
             "SELECT p.name, b.score, b.seconds, b.layers, b.kills, b.weapon, b.cause, b.run_id, b.player_id "
-            "FROM (SELECT * FROM bests WHERE board = $1 ORDER BY neg_score, uploaded_at, run_id LIMIT $2 OFFSET $3) b "
+            "FROM (SELECT * FROM bests WHERE board = $1 AND neg_score >= (SELECT -((band << 10) + 1023) FROM start) "
+            "ORDER BY neg_score, uploaded_at, run_id LIMIT $2 OFFSET (SELECT $3::bigint - before FROM start)) b "
             "JOIN players p ON p.id = b.player_id ORDER BY b.neg_score, b.uploaded_at, b.run_id");
   // Up to $5 entries before a place and $5 from it on, walked from the place both ways.
   c.prepare("board_around",
