@@ -164,3 +164,20 @@ bool TouchScreen() {
 }
 
 }  // namespace lf::platform
+
+#ifdef __EMSCRIPTEN__
+// The browser's back (its button, or a phone's back gesture), caught by the page: the game
+// takes it as a tap of the system's back key, which is Menu back as Escape is.
+extern "C" EMSCRIPTEN_KEEPALIVE void layerfall_back() {
+  for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.timestamp = SDL_GetTicks();
+    if (SDL_Window* window = SDL_GetKeyboardFocus()) e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    SDL_PushEvent(&e);
+  }
+}
+#endif
