@@ -68,3 +68,23 @@ for (const way of ways) {
     await context.close();
   });
 }
+
+test("on the title the browser's back does what Escape does there, and the page stays", async () => {
+  const seen = {};
+  for (const [name, press] of [['Escape', (page) => page.keyboard.press('Escape')],
+                               ['back', (page) => page.evaluate(() => history.back())]]) {
+    const context = await site.browser.createBrowserContext();
+    const { page, lines, errors } = await open(context, site.base, trace, desktop);
+    const address = page.url();
+    await shows(lines, 'title', 0);
+    await sleep(500);
+    await press(page);
+    await sleep(1500);
+    seen[name] = screens(lines);
+    assert.equal(page.url(), address);
+    assert.ok((await state(page)).frames > 0, 'the game still runs');
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+  assert.deepEqual(seen.back, seen.Escape);
+});
