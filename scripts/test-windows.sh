@@ -28,8 +28,15 @@ win() { wine build/windows/layerfall.exe --headless "$@"; }
 # a time: every wine process has the same small process number, which the tests' folders
 # are named by.
 echo "test-windows: the test suite under wine" >&2
-(cd build/windows && wine ./layerfall_tests.exe --gtest_list_tests) 2>/dev/null | tr -d '\r' |
-  grep -E '^[A-Za-z_0-9/]+\.' | sed 's/ .*//' >"$work/suites"
+# The list is asked for up to three times: a wine whose server is still starting (or just
+# updated its prefix) can answer the first call with nothing.
+for try in 1 2 3; do
+  (cd build/windows && wine ./layerfall_tests.exe --gtest_list_tests) 2>"$work/list.err" | tr -d '\r' |
+    { grep -E '^[A-Za-z_0-9/]+\.' || true; } | sed 's/ .*//' >"$work/suites"
+  [ -s "$work/suites" ] && break
+  echo "test-windows: the test list under wine came back empty (try $try)" >&2; sleep 5
+done
+[ -s "$work/suites" ] || { tail -5 "$work/list.err" >&2; echo "test-windows: no test list from wine" >&2; exit 1; }
 mkdir -p "$work/logs"
 # shellcheck disable=SC2016  # expanded by the inner shell
 xargs -I{} sh -c 'cd build/windows && wine ./layerfall_tests.exe --gtest_brief=1 \
