@@ -41,6 +41,16 @@ class InputTest : public ::testing::Test {
   }
   Input& input() { return engine->input(); }
   void Frame() { engine->Frame(1 / 60.f); }
+  /// A finger's event at a point of the canvas (touch places are given in 0..1 of it).
+  void Finger(Uint32 type, int64_t id, Vec2 canvasPoint) {
+    const Vec2 canvas = engine->renderer().canvasSize();
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = canvasPoint.x / canvas.x;
+    e.tfinger.y = canvasPoint.y / canvas.y;
+    input().HandleEvent(e);
+  }
   static SDL_Event KeyEvent(SDL_Scancode sc, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -470,28 +480,20 @@ TEST_F(InputTest, TheRecordersReadOfAWholeFrameMatchesEveryActionReadAlone) {
 TEST_F(InputTest, TouchSpawnsAFloatingStickOnEachHalf) {
   engine->Frame(1 / 60.f);  // the input takes its place with the renderer
   Vec2 canvas = engine->renderer().canvasSize();
-  auto finger = [&](Uint32 type, int64_t id, Vec2 canvasPoint) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = canvasPoint.x / canvas.x;
-    e.tfinger.y = canvasPoint.y / canvas.y;
-    input().HandleEvent(e);
-  };
   const float r = Input::kTouchStickRadius;
   Vec2 left(canvas.x * 0.2f, canvas.y * 0.6f), right(canvas.x * 0.8f, canvas.y * 0.5f);
-  finger(SDL_FINGERDOWN, 1, left);
+  Finger(SDL_FINGERDOWN, 1, left);
   EXPECT_TRUE(input().touchActive());
   EXPECT_TRUE(input().AnyKeyOrButtonDown());
   EXPECT_EQ(input().GetAxis2D(kLH, kLV), Vec2());  // the stick starts where the thumb lands
-  finger(SDL_FINGERMOTION, 1, left + Vec2(r * 0.5f, 0));
+  Finger(SDL_FINGERMOTION, 1, left + Vec2(r * 0.5f, 0));
   EXPECT_NEAR(input().GetAxis(kLH), 0.5f, 1e-3f);
-  finger(SDL_FINGERMOTION, 1, left + Vec2(0, -r * 3));  // dragged far up: length 1, y up
+  Finger(SDL_FINGERMOTION, 1, left + Vec2(0, -r * 3));  // dragged far up: length 1, y up
   EXPECT_NEAR(input().GetAxis(kLV), 1, 1e-4f);
   EXPECT_NEAR(input().GetAxis(kLH), 0, 1e-4f);
 
-  finger(SDL_FINGERDOWN, 2, right);
-  finger(SDL_FINGERMOTION, 2, right + Vec2(-r, 0));
+  Finger(SDL_FINGERDOWN, 2, right);
+  Finger(SDL_FINGERMOTION, 2, right + Vec2(-r, 0));
   EXPECT_NEAR(input().GetAxis(kRH), -1, 1e-3f);
   EXPECT_NEAR(input().GetAxis(kLV), 1, 1e-4f);  // the left thumb is still down
 
@@ -501,8 +503,8 @@ TEST_F(InputTest, TouchSpawnsAFloatingStickOnEachHalf) {
     if (c.screenSpace && c.order == 30000) stickCommands++;
   EXPECT_GT(stickCommands, 0);
 
-  finger(SDL_FINGERUP, 1, left);
-  finger(SDL_FINGERUP, 2, right);
+  Finger(SDL_FINGERUP, 1, left);
+  Finger(SDL_FINGERUP, 2, right);
   EXPECT_FALSE(input().touchActive());
   EXPECT_EQ(input().GetAxis2D(kLH, kLV), Vec2());
   EXPECT_EQ(input().GetAxis(kRH), 0);
@@ -511,34 +513,26 @@ TEST_F(InputTest, TouchSpawnsAFloatingStickOnEachHalf) {
 TEST_F(InputTest, ASecondFingerOnAHalfTakesItsStickOverWhenTheFirstLifts) {
   engine->Frame(1 / 60.f);
   Vec2 canvas = engine->renderer().canvasSize();
-  auto finger = [&](Uint32 type, int64_t id, Vec2 canvasPoint) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = canvasPoint.x / canvas.x;
-    e.tfinger.y = canvasPoint.y / canvas.y;
-    input().HandleEvent(e);
-  };
   const float r = Input::kTouchStickRadius;
   Vec2 first(canvas.x * 0.2f, canvas.y * 0.6f), second(canvas.x * 0.3f, canvas.y * 0.4f);
-  finger(SDL_FINGERDOWN, 1, first);
-  finger(SDL_FINGERMOTION, 1, first + Vec2(r, 0));
-  finger(SDL_FINGERDOWN, 2, second);  // the half is held: the second finger waits
-  finger(SDL_FINGERMOTION, 2, second + Vec2(0, 10));
+  Finger(SDL_FINGERDOWN, 1, first);
+  Finger(SDL_FINGERMOTION, 1, first + Vec2(r, 0));
+  Finger(SDL_FINGERDOWN, 2, second);  // the half is held: the second finger waits
+  Finger(SDL_FINGERMOTION, 2, second + Vec2(0, 10));
   EXPECT_NEAR(input().GetAxis(kLH), 1, 1e-3f) << "the first finger still drives";
-  finger(SDL_FINGERUP, 1, first + Vec2(r, 0));
+  Finger(SDL_FINGERUP, 1, first + Vec2(r, 0));
   EXPECT_TRUE(input().touchActive()) << "the second finger holds the stick now";
   EXPECT_EQ(input().GetAxis2D(kLH, kLV), Vec2()) << "centred where it rested";
-  finger(SDL_FINGERMOTION, 2, second + Vec2(0, 10 - r));
+  Finger(SDL_FINGERMOTION, 2, second + Vec2(0, 10 - r));
   EXPECT_NEAR(input().GetAxis(kLV), 1, 1e-3f);
-  finger(SDL_FINGERUP, 2, second);
+  Finger(SDL_FINGERUP, 2, second);
   EXPECT_FALSE(input().touchActive());
 
   // A waiting finger that lifts first is forgotten: the stick ends with its own finger.
-  finger(SDL_FINGERDOWN, 3, first);
-  finger(SDL_FINGERDOWN, 4, second);
-  finger(SDL_FINGERUP, 4, second);
-  finger(SDL_FINGERUP, 3, first);
+  Finger(SDL_FINGERDOWN, 3, first);
+  Finger(SDL_FINGERDOWN, 4, second);
+  Finger(SDL_FINGERUP, 4, second);
+  Finger(SDL_FINGERUP, 3, first);
   EXPECT_FALSE(input().touchActive());
 }
 

@@ -131,10 +131,11 @@ export async function fakePad(page) {
   });
 }
 
-// Distinct colours of a screenshot, counted by the browser itself; `region` (fractions of
-// the width and height: x0, y0, x1, y1) counts only part of it.
-export async function colours(page, png, region = [0, 0, 1, 1]) {
-  return page.evaluate(async (b64, r) => {
+// A screenshot's region (fractions of the width and height: x0, y0, x1, y1), decoded and
+// measured by the browser itself: 'colours' counts its distinct colours (every seventh
+// pixel), 'bright' its bright pixels (text and lines, not the dark floor under the menus).
+async function measureRegion(page, png, region, measure) {
+  return page.evaluate(async (b64, r, m) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
     await img.decode();
@@ -146,30 +147,25 @@ export async function colours(page, png, region = [0, 0, 1, 1]) {
     const x0 = Math.floor(r[0] * c.width), y0 = Math.floor(r[1] * c.height);
     const d = g.getImageData(x0, y0, Math.max(1, Math.floor(r[2] * c.width) - x0),
                              Math.max(1, Math.floor(r[3] * c.height) - y0)).data;
-    const seen = new Set();
-    for (let i = 0; i < d.length; i += 4 * 7) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
-    return seen.size;
-  }, png.toString('base64'), region);
-}
-
-// How many pixels of a screenshot's region (as for colours) are bright: text and lines, not the
-// dark floor under the menus.
-export async function brightPixels(page, png, region) {
-  return page.evaluate(async (b64, r) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const x0 = Math.floor(r[0] * c.width), y0 = Math.floor(r[1] * c.height);
-    const d = g.getImageData(x0, y0, Math.floor(r[2] * c.width) - x0, Math.floor(r[3] * c.height) - y0).data;
+    if (m === 'colours') {
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4 * 7) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return seen.size;
+    }
     let n = 0;
     for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 300) n++;
     return n;
-  }, png.toString('base64'), region);
+  }, png.toString('base64'), region, measure);
+}
+
+// Distinct colours of a screenshot, or of a region of it.
+export async function colours(page, png, region = [0, 0, 1, 1]) {
+  return measureRegion(page, png, region, 'colours');
+}
+
+// How many pixels of a screenshot's region are bright.
+export async function brightPixels(page, png, region) {
+  return measureRegion(page, png, region, 'bright');
 }
 
 export async function screenshot(page, name) {
