@@ -8,7 +8,10 @@
 #include "engine/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/scene.h"
+#include "engine/audio/audio_source.h"
+#include "engine/game_object.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/widgets.h"
 
 namespace lf::ui {
 
@@ -77,9 +80,7 @@ UIRect& Place(GameObject& o, const Spot& at) {
 }
 
 GameObject& Element(GameObject& parent, std::string_view name, const Spot& at) {
-  GameObject& o = parent.scene().CreateObject(name, &parent);
-  Place(o, at);
-  return o;
+  return widgets::Element(parent, name, at.anchor, at.pivot, at.pos, at.size);
 }
 
 GameObject& Panel(GameObject& parent, std::string_view name, const Spot& at, Color color) {
@@ -90,31 +91,27 @@ GameObject& Panel(GameObject& parent, std::string_view name, const Spot& at, Col
 
 UIText& Label(GameObject& parent, std::string_view name, std::string_view text, const Spot& at, int scale, Color color,
               TextAlign align) {
-  GameObject& o = Element(parent, name, at);
-  UIText& t = o.Add<UIText>();
-  t.SetText(text);
-  t.scale = scale;
-  t.color = color;
-  t.align = align;
-  return t;
+  return widgets::Label(parent, name, text, at.anchor, at.pivot, at.pos, at.size, align, scale, color);
 }
 
 UIButton& Button(GameObject& parent, std::string_view name, std::string_view label, const Spot& at,
                  std::function<void()> onClick, int textScale) {
-  GameObject& o = Element(parent, name, at);
-  // A white image tinted by the state colours: slate at rest, lighter with the focus and
-  // framed in teal, so the focus reads by brightness.
-  o.Add<UIImage>().color = Color::White();
-  UIButton& b = o.Add<UIButton>();
-  Style().Apply(b);
+  // Slate at rest, lighter with the focus and framed in teal, so the focus reads by brightness.
+  UIButton& b = widgets::Button(parent, name, label, at.anchor, at.pivot, at.pos, at.size, nullptr, textScale, Style());
   b.onClick = std::move(onClick);
-  GameObject& text = parent.scene().CreateObject("Label", &o);
-  text.Add<UIRect>().Stretch(2);
-  UIText& t = text.Add<UIText>();
-  t.SetText(label);
-  t.scale = textScale;
-  t.color = kText;
   return b;
+}
+
+UIButton& MenuButton(GameObject& parent, std::string_view name, std::string_view label, const Spot& at,
+                     std::function<void()> onClick, UISounds::Cue click, int textScale) {
+  UIButton& b = Button(parent, name, label, at, std::move(onClick), textScale);
+  MenuCues(b, click);
+  return b;
+}
+
+void MenuCues(UISelectable& s, UISounds::Cue click) {
+  HighlightFix::AttachTo(s);
+  UISounds::Hook(s, click);
 }
 
 UIText* ButtonLabel(UIButton& button) {
@@ -124,15 +121,50 @@ UIText* ButtonLabel(UIButton& button) {
 
 UISlider& Slider(GameObject& parent, std::string_view name, const Spot& at, std::function<void(float)> onChanged,
                  float value) {
-  GameObject& o = Element(parent, name, at);
-  UISlider& s = o.Add<UISlider>();
-  // The handle stays pale (its tint is the state colour); the focus shows as the frame.
-  s.highlightedColor = Color(0.55f, 1.0f, 1.0f, 1);
-  s.focusFrameColor = kFocusFrame;
-  s.focusFrameWidth = Style().focusFrameWidth;
+  UISlider& s = widgets::Slider(parent, name, at.anchor, at.pivot, at.pos, at.size, Style());
   s.SetValueWithoutNotify(value);
   s.onValueChanged = std::move(onChanged);
   return s;
 }
 
 }  // namespace lf::ui
+
+namespace lf {
+
+// ---- The menus' sounds ------------------------------------------------------------------
+
+UISounds* UISounds::current = nullptr;
+
+void UISounds::OnEnable() { current = this; }
+
+void UISounds::OnDisable() {
+  if (current == this) current = nullptr;
+}
+
+void UISounds::Play(Cue cue) {
+  UISounds* s = current;
+  if (!s) return;
+  AudioSource* a = cue == Cue::Move ? s->move.Get() : cue == Cue::Confirm ? s->confirm.Get() : s->back.Get();
+  if (a) a->Play();
+}
+
+void UISounds::Hook(UISelectable& s, Cue click) {
+  s.onSelect = [] { Play(Cue::Move); };
+  if (auto* b = dynamic_cast<UIButton*>(&s)) b->onPress = [click] { Play(click); };
+}
+
+// ---- The focus highlight ----------------------------------------------------------------
+
+void HighlightFix::AttachTo(UISelectable& button) {
+  HighlightFix* fix = button.gameObject().Get<HighlightFix>();
+  if (!fix) fix = &button.gameObject().Add<HighlightFix>();
+  Ref<HighlightFix> ref(fix);
+  button.onPointerEnter = [ref] {
+    if (HighlightFix* h = ref.Get()) h->OnPointerEnter();
+  };
+  button.onDeselect = [ref] {
+    if (HighlightFix* h = ref.Get()) h->OnDeselect();
+  };
+}
+
+}  // namespace lf

@@ -1,19 +1,56 @@
 #pragma once
 // The one kit every screen of the game is built with: the palette (dark slate windows,
-// pale text, a bright teal focus frame) and builders for canvases, panels, labels, buttons
-// and sliders in the pixel font. The engine's own screens (the controls screen) get the
-// same palette through the UI style that InstallStyle hands over.
+// pale text, a bright teal focus frame), the menus' sounds and focus highlight, and
+// builders for canvases, panels, labels, buttons and sliders in the pixel font, made on
+// the engine's generic widgets (engine/ui/widgets.h). The engine's own screens (the
+// controls screen) get the same palette through the UI style that InstallStyle hands over.
 //
 // Contrast, as WCAG measures it: every text colour here is at least 4.5:1 against the
 // window, the button and the backing plates; the focus frame is over 3:1 against both.
 #include <functional>
 #include <string_view>
 
+#include "engine/component.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/ui/ui.h"
 
 namespace lf {
+class AudioSource;
 class GameObject;
+
+/// The menus' move, confirm and back sounds: one per menu scene, played for every screen
+/// of it (the current one answers Play).
+class UISounds : public Component {
+  LF_COMPONENT(UISounds)
+
+ public:
+  enum class Cue { Move, Confirm, Back };
+  static UISounds* current;
+
+  Ref<AudioSource> move, confirm, back;
+
+  static void Play(Cue cue);
+  /// A move sound when the element takes the focus and, for a button, `click` before its
+  /// action runs.
+  static void Hook(UISelectable& s, Cue click = Cue::Confirm);
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+/// On a menu's buttons: answers the pointer entering and the button losing the selection,
+/// doing nothing in either, so that the focus highlight stays where the keys or the pad
+/// put it instead of following the pointer.
+class HighlightFix : public Component {
+  LF_COMPONENT(HighlightFix)
+
+ public:
+  void OnPointerEnter() {}
+  void OnDeselect() {}
+  /// Hooks the button's pointer-enter and deselect events to this component.
+  static void AttachTo(UISelectable& button);
+};
 }  // namespace lf
 
 namespace lf::ui {
@@ -89,6 +126,11 @@ UIText& Label(GameObject& parent, std::string_view name, std::string_view text, 
 /// A button in the palette's state colours with its label as the child "Label".
 UIButton& Button(GameObject& parent, std::string_view name, std::string_view label, const Spot& at,
                  std::function<void()> onClick, int textScale = 2);
+/// A kit button with the menus' sounds and focus highlight: a screen's button.
+UIButton& MenuButton(GameObject& parent, std::string_view name, std::string_view label, const Spot& at,
+                     std::function<void()> onClick, UISounds::Cue click = UISounds::Cue::Confirm, int textScale = 2);
+/// The menus' sounds and focus highlight on a control built otherwise (a slider, a toggle).
+void MenuCues(UISelectable& s, UISounds::Cue click = UISounds::Cue::Confirm);
 /// The label of a button the kit built.
 UIText* ButtonLabel(UIButton& button);
 UISlider& Slider(GameObject& parent, std::string_view name, const Spot& at, std::function<void(float)> onChanged,

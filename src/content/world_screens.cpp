@@ -6,7 +6,6 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
-#include "menus/main_menu.h"
 #include "menus/name_keyboard.h"
 #include "menus/options_controller.h"
 #include "menus/daily_panel.h"
@@ -20,10 +19,7 @@ using ui::Centred;
 
 UIButton& Key(GameObject& parent, const std::string& name, std::string_view label, Vec2 pos, Vec2 size,
               std::function<void()> onClick) {
-  UIButton& b = ui::Button(parent, name, label, Centred({0.5f, 0}, pos, size), std::move(onClick));
-  HighlightFix::AttachTo(b);
-  UISounds::Hook(b, UISounds::Cue::Move);
-  return b;
+  return ui::MenuButton(parent, name, label, Centred({0.5f, 0}, pos, size), std::move(onClick), UISounds::Cue::Move);
 }
 // A keyboard's method as a button's callback: the method is part of the type, so the
 // callback holds one reference and fits inside its std::function (a rebuilt scene

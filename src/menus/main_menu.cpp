@@ -252,19 +252,7 @@ Routine MainPanelFadeIn::FadeInButtons() {
   }
 }
 
-// ---- HighlightFix, FadeWithImage -------------------------------------------------------
-
-void HighlightFix::AttachTo(UISelectable& button) {
-  HighlightFix* fix = button.gameObject().Get<HighlightFix>();
-  if (!fix) fix = &button.gameObject().Add<HighlightFix>();
-  Ref<HighlightFix> ref(fix);
-  button.onPointerEnter = [ref] {
-    if (HighlightFix* h = ref.Get()) h->OnPointerEnter();
-  };
-  button.onDeselect = [ref] {
-    if (HighlightFix* h = ref.Get()) h->OnDeselect();
-  };
-}
+// ---- FadeWithImage ---------------------------------------------------------------------
 
 void FadeWithImage::OnUpdate() {
   UIImage* i = image.Get();
@@ -280,28 +268,6 @@ void LogoPose::Apply() {
   Vec2 scale = gameObject().localScale();
   Vec3 at = gameObject().localPosition();
   r->Anchor(baseAnchor + Vec2(at.x, at.y), {0.5f, 0.5f}, {0, 0}, Vec2(baseSize.x * scale.x, baseSize.y * scale.y));
-}
-
-// ---- UISounds --------------------------------------------------------------------------
-
-UISounds* UISounds::current = nullptr;
-
-void UISounds::OnEnable() { current = this; }
-
-void UISounds::OnDisable() {
-  if (current == this) current = nullptr;
-}
-
-void UISounds::Play(Cue cue) {
-  UISounds* s = current;
-  if (!s) return;
-  AudioSource* a = cue == Cue::Move ? s->move.Get() : cue == Cue::Confirm ? s->confirm.Get() : s->back.Get();
-  if (a) a->Play();
-}
-
-void UISounds::Hook(UISelectable& s, Cue click) {
-  s.onSelect = [] { Play(Cue::Move); };
-  if (auto* b = dynamic_cast<UIButton*>(&s)) b->onPress = [click] { Play(click); };
 }
 
 }  // namespace lf

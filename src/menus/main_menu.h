@@ -7,10 +7,11 @@
 //   MainMenuController  panels and button actions (on the object with the logo's animator)
 //   MainMenuFader       the pulsing text; the first key starts the logo animation
 //   MainPanelFadeIn     the buttons' fade-in, on "FadeIn"
-//   HighlightFix        on the buttons: answers pointer-enter and deselect, doing nothing
 //   FadeWithImage       a button's label follows the opacity of the button's image
-//   UISounds            the menus' move, confirm and back sounds
 //   LogoPose            the animated logo's placement on the canvas
+//
+// The buttons' sounds and focus highlight (UISounds, HighlightFix) are the UI kit's
+// (content/ui_kit.h), as every screen's are.
 #include <vector>
 
 #include "engine/component.h"
@@ -23,7 +24,6 @@
 namespace lf {
 
 class Animator;
-class AudioSource;
 class UIButton;
 class UIImage;
 class UISelectable;
@@ -123,16 +123,6 @@ class MainPanelFadeIn : public Component {
   bool fading_ = false;
 };
 
-class HighlightFix : public Component {
-  LF_COMPONENT(HighlightFix)
-
- public:
-  void OnPointerEnter() {}
-  void OnDeselect() {}
-  /// Hooks the button's pointer-enter and deselect events to this component.
-  static void AttachTo(UISelectable& button);
-};
-
 class FadeWithImage : public Component {
   LF_COMPONENT(FadeWithImage)
 
@@ -154,24 +144,6 @@ class LogoPose : public Component {
   void OnStart() override { Apply(); }
   void OnUpdate() override { Apply(); }
   void Apply();
-};
-
-class UISounds : public Component {
-  LF_COMPONENT(UISounds)
-
- public:
-  enum class Cue { Move, Confirm, Back };
-  static UISounds* current;
-
-  Ref<AudioSource> move, confirm, back;
-
-  static void Play(Cue cue);
-  /// A move sound when the element takes the focus and, for a button, `click` before its
-  /// action runs.
-  static void Hook(UISelectable& s, Cue click = Cue::Confirm);
-
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 }  // namespace lf

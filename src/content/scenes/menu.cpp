@@ -44,9 +44,7 @@ struct MenuButton {
 // A kit button that plays the menu's cues.
 MenuButton Button(GameObject& parent, const char* name, std::string_view label, Vec2 anchor, Vec2 pos, Vec2 size,
                   std::function<void()> onClick, UISounds::Cue cue = UISounds::Cue::Confirm) {
-  UIButton& b = ui::Button(parent, name, label, Centred(anchor, pos, size), std::move(onClick));
-  HighlightFix::AttachTo(b);
-  UISounds::Hook(b, cue);
+  UIButton& b = ui::MenuButton(parent, name, label, Centred(anchor, pos, size), std::move(onClick), cue);
   return {&b, b.gameObject().Get<UIImage>(), ui::ButtonLabel(b)};
 }
 

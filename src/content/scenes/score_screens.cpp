@@ -7,7 +7,6 @@
 #include "engine/scene.h"
 #include "engine/ui/ui.h"
 #include "menus/daily_panel.h"
-#include "menus/main_menu.h"
 #include "menus/scores_panel.h"
 
 namespace lf::content {
@@ -26,13 +25,7 @@ void BackOut(GameObject& panel, UIButton& back) {
   };
 }
 
-UIButton& MenuButton(GameObject& parent, const char* name, const char* label, const ui::Spot& at,
-                     std::function<void()> onClick, UISounds::Cue cue = UISounds::Cue::Confirm) {
-  UIButton& b = ui::Button(parent, name, label, at, std::move(onClick));
-  HighlightFix::AttachTo(b);
-  UISounds::Hook(b, cue);
-  return b;
-}
+using ui::MenuButton;
 
 // The table's columns: where each ends (right-aligned numbers) or starts (words), in
 // canvas pixels from the panel's left edge, for text at the kit's smallest scale.
