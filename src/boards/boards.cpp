@@ -263,6 +263,10 @@ std::optional<std::string> RunFile(const std::string& run, std::string& why) {
   return bytes;
 }
 
+// A sent run's state as the service gives it (GET runs/{id}): its score and ranks once
+// verified, its reason once refused; nothing while it is still queued.
+void Verdict(SentRun& r, const Json& j);
+
 bool StartUpload() {
   State& s = S();
   while (!s.queue.empty()) {
@@ -313,15 +317,17 @@ void EndUpload(const HttpAnswer& a) {
     SentRun r;
     r.run = run;
     r.id = Text(j, "id");
-    r.status = Text(j, "status").empty() ? "queued" : Text(j, "status");
-    r.score = Int(j, "score");
+    r.status = "queued";
     RememberSent(std::move(r));
     DropQueued(run);
-    SaveQueue();
     s.failures = 0;
     TraceUpload(run, "accepted");
     if (s.last.run == run) s.last.state = Boards::Sending::Waiting;
     Status("sent " + run);
+    // This player's own run sent again (its first answer was lost) is answered with the
+    // run as it stands: verified and ranked already, or refused after its playing.
+    Verdict(*FindSent(run), j);
+    SaveQueue();
     return;
   }
   if (a.status == 401) {
@@ -332,17 +338,22 @@ void EndUpload(const HttpAnswer& a) {
     return;
   }
   if (a.status == 409 && ErrorCode(a) == "duplicate") {
-    // Byte for byte the run another player sent (the same game played the same way): the
-    // service has it already, so it is not sent again, and it counts for them.
-    TraceUpload(run, "accepted", "the same run was sent by another player");
+    // Byte for byte a run the service has from another player (a copied file, or one sent
+    // under a player this device made before): it counts for them, not for this player,
+    // and sending it again would not change that. It is not sent again; its file stays
+    // with this device's runs.
+    TraceUpload(run, "rejected", kDuplicate);
+    LF_WARN("world boards: %s is not this player's on the boards: it was sent by another player", run.c_str());
     SentRun r;
     r.run = run;
-    r.status = "duplicate";
+    r.status = "rejected";
+    r.reason = kDuplicate;
     RememberSent(std::move(r));
     DropQueued(run);
     SaveQueue();
     s.failures = 0;
-    if (s.last.run == run) s.last.state = Boards::Sending::Rejected, s.last.reason = "sent by another player";
+    Status(run + " was sent before by another player: not on your boards");
+    if (s.last.run == run) s.last.state = Boards::Sending::Rejected, s.last.reason = kDuplicate;
     return;
   }
   bool refused = a.status >= 400 && a.status < 500 && a.status != 429 && a.status != 408;
@@ -395,39 +406,41 @@ int RankOf(const Json& ranks, bool daily) {
   return 0;
 }
 
-void EndRank(const HttpAnswer& a) {
+void Verdict(SentRun& r, const Json& j) {
   State& s = S();
-  SentRun* r = FindSent(s.jobRun);
-  Json j;
-  if (!r || !Trouble(a, &j).empty()) return;  // asked again later
   std::string status = Text(j, "status");
   if (status == "verified") {
-    r->status = status;
-    r->score = Int(j, "score");
+    r.status = status;
+    r.score = Int(j, "score");
     auto ranks = j.find("ranks");
     if (ranks != j.end()) {
-      r->daily = RankOf(*ranks, true);
-      r->allTime = RankOf(*ranks, false);
+      r.daily = RankOf(*ranks, true);
+      r.allTime = RankOf(*ranks, false);
     }
-    SaveQueue();
-    Trace::Event(
-        "world_rank",
-        {{"run", std::string_view(r->run)}, {"score", r->score}, {"daily", r->daily}, {"all_time", r->allTime}});
-    s.last.run = r->run;
+    Trace::Event("world_rank",
+                 {{"run", std::string_view(r.run)}, {"score", r.score}, {"daily", r.daily}, {"all_time", r.allTime}});
+    s.last.run = r.run;
     s.last.state = Boards::Sending::Ranked;
-    s.last.score = r->score;
-    s.last.daily = r->daily;
-    s.last.allTime = r->allTime;
+    s.last.score = r.score;
+    s.last.daily = r.daily;
+    s.last.allTime = r.allTime;
     s.boards[0].loaded = s.boards[1].loaded = false;  // what they show has changed
   } else if (status == "rejected") {
-    r->status = status;
-    r->reason = Text(j, "reason");
-    SaveQueue();
-    TraceUpload(r->run, "rejected", r->reason);
-    s.last.run = r->run;
+    r.status = status;
+    r.reason = Text(j, "reason");
+    TraceUpload(r.run, "rejected", r.reason);
+    s.last.run = r.run;
     s.last.state = Boards::Sending::Rejected;
-    s.last.reason = r->reason;
+    s.last.reason = r.reason;
   }
+}
+
+void EndRank(const HttpAnswer& a) {
+  SentRun* r = FindSent(S().jobRun);
+  Json j;
+  if (!r || !Trouble(a, &j).empty()) return;  // asked again later
+  Verdict(*r, j);
+  SaveQueue();
 }
 
 void Collect() {
@@ -662,7 +675,7 @@ std::string Boards::LastRunText() {
     case Sending::Sending:
     case Sending::Waiting: return "SENDING...";
     case Sending::Offline: return "OFFLINE - WILL SEND LATER";
-    case Sending::Rejected: return "NOT ON THE WORLD BOARDS";
+    case Sending::Rejected: return l.reason == kDuplicate ? "SENT BEFORE BY ANOTHER PLAYER" : "NOT ON THE WORLD BOARDS";
     case Sending::Ranked: {
       char line[80];
       if (l.daily > 0) std::snprintf(line, sizeof line, "WORLD #%d TODAY   #%d ALL TIME", l.daily, l.allTime);

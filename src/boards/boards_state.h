@@ -27,6 +27,7 @@ inline constexpr size_t kKeptSent = 100;          // runs remembered as sent (ne
 inline constexpr int kRankPolls = 12;             // asks after a sent run's rank, per session
 inline constexpr size_t kMaxRunBytes = 2u << 20;  // the service takes no larger file
 inline constexpr const char* kGone = "the run file is gone";
+inline constexpr const char* kDuplicate = "sent by another player";
 
 inline double Now() {
   using namespace std::chrono;

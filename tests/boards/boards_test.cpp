@@ -343,14 +343,29 @@ TEST_F(BoardsFaults, ALostPlayerIsMadeAgainAndTheRunStillGoes) {
   EXPECT_EQ(Boards::queued(), 0u);
 }
 
-TEST_F(BoardsFaults, TheSameRunSentByAnotherPlayerIsNotSentAgain) {
+// The service has a run under one player only. Another player's copy of it is refused as
+// theirs: not taken for sent on this player's boards, and never sent again. This player's
+// own run sent again (the first answer lost) is the same run, with its rank at once.
+TEST_F(BoardsFaults, ARunIsSentOnlyAsItsOwnPlayers) {
   FakeService service;
   Start(service.url(), "Ann");
   Boards::RunSaved(runName.c_str());
   Boards::Finish(5);
   ASSERT_EQ(service.runCount(), 1u);
+  ASSERT_EQ(Seen("accepted"), 1);
 
-  // Another device, another player, the very same game.
+  // Ann's answer was lost: what was sent is forgotten, the run goes again.
+  Boards::Reset();
+  fs::remove(dir / "uploads.json");
+  Start(service.url(), "Ann");
+  Boards::RunSaved(runName.c_str());
+  Boards::Finish(5);
+  EXPECT_EQ(Seen("accepted"), 2);
+  EXPECT_EQ(service.runCount(), 1u);
+  EXPECT_EQ(Boards::lastRun().state, Boards::Sending::Ranked);
+  EXPECT_EQ(Boards::LastRunText(), "WORLD #1 TODAY   #2 ALL TIME");
+
+  // Another device, another player, the very same file.
   fs::path other = dir / "other";
   fs::create_directories(other / "runs");
   fs::copy_file(dir / "runs" / runName, other / "runs" / runName);
@@ -359,18 +374,31 @@ TEST_F(BoardsFaults, TheSameRunSentByAnotherPlayerIsNotSentAgain) {
   Runs::Setup setup;
   setup.folder = other.string();
   Runs::Configure(setup);
-  Boards::Setup boards;
-  boards.folder = other.string();
-  boards.server = service.url();
-  boards.playerName = "Bea";
-  Boards::Configure(boards);
+  auto start = [&] {
+    Boards::Setup boards;
+    boards.folder = other.string();
+    boards.server = service.url();
+    boards.playerName = "Bea";
+    Boards::Configure(boards);
+  };
+  start();
   Boards::RunSaved(runName.c_str());
   Boards::Finish(5);
   EXPECT_EQ(Seen("accepted"), 2);
+  EXPECT_EQ(Seen("rejected"), 1);
   EXPECT_EQ(Seen("failed"), 0);
   EXPECT_EQ(Boards::queued(), 0u);
+  EXPECT_EQ(Boards::lastRun().state, Boards::Sending::Rejected);
+  EXPECT_EQ(Boards::LastRunText(), "SENT BEFORE BY ANOTHER PLAYER");
+  EXPECT_NE(Boards::statusLine().find("another player"), std::string::npos) << Boards::statusLine();
+  EXPECT_TRUE(fs::exists(other / "runs" / runName));
+  // Neither now nor at the next start, nor when the game saves it again.
   Boards::Finish(2);
-  EXPECT_EQ(Seen("sent"), 2);  // once each
+  start();
+  Boards::RunSaved(runName.c_str());
+  Boards::Finish(2);
+  EXPECT_EQ(Seen("sent"), 3);
+  EXPECT_EQ(Boards::queued(), 0u);
 }
 
 // A game over's save ends in the background: the run may be queued before its file has

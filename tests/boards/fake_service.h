@@ -43,7 +43,7 @@ class FakeService {
           // The same file again: its own player's is the same run, another player's is refused.
           if (runs_[i].player != player->second)
             return Json(r, 409, R"({"error":"duplicate","message":"this run file was uploaded by another player"})");
-          return Json(r, 200, "{\"id\":\"r" + std::to_string(i + 1) + "\",\"status\":\"queued\",\"duplicate\":true}");
+          return Json(r, 200, RunState(i + 1, ",\"duplicate\":true"));
         }
       runs_.push_back({q.body, player->second});
       Json(r, 202, "{\"id\":\"r" + std::to_string(runs_.size()) + "\",\"status\":\"queued\"}");
@@ -52,9 +52,7 @@ class FakeService {
       std::lock_guard lock(mutex_);
       size_t i = std::stoul(q.matches[1]);
       if (i < 1 || i > runs_.size()) return Json(r, 404, R"({"reason":"no such run"})");
-      Json(r, 200,
-           "{\"id\":\"r" + std::to_string(i) + "\",\"status\":\"verified\",\"score\":" + std::to_string(100 * i) +
-               ",\"ranks\":{\"daily\":" + std::to_string(i) + ",\"all_time\":" + std::to_string(i + 1) + "}}");
+      Json(r, 200, RunState(i));
     });
     server_.Get(R"(/api/v1/runs/r(\d+)/file)", [this](const httplib::Request& q, httplib::Response& r) {
       std::lock_guard lock(mutex_);
@@ -115,6 +113,11 @@ class FakeService {
   static void Json(httplib::Response& r, int status, const std::string& body) {
     r.status = status;
     r.set_content(body, "application/json");
+  }
+  // Run `i` (from 1) as GET runs/{id} gives it: verified at once, ranked by its place.
+  static std::string RunState(size_t i, const std::string& extra = "") {
+    return "{\"id\":\"r" + std::to_string(i) + "\",\"status\":\"verified\",\"score\":" + std::to_string(100 * i) +
+           ",\"ranks\":{\"daily\":" + std::to_string(i) + ",\"all_time\":" + std::to_string(i + 1) + "}" + extra + "}";
   }
   static std::string Between(const std::string& s, const std::string& a, const std::string& b) {
     size_t i = s.find(a);
