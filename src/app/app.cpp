@@ -119,6 +119,19 @@ nlohmann::json WorldReport() {
       w["last"].update({{"score", last.score}, {"daily_rank", last.daily}, {"all_time_rank", last.allTime}});
     if (!last.reason.empty()) w["last"]["reason"] = last.reason;
   }
+  // The boards read this run, as SCORES shows them: the top, then the player's own row with
+  // its neighbours.
+  for (auto [which, key] : {std::pair{Boards::Board::Today, "today"}, std::pair{Boards::Board::AllTime, "all_time"}}) {
+    const WorldBoard& b = Boards::board(which);
+    if (!b.loaded) continue;
+    auto rows = [](const std::vector<WorldEntry>& entries) {
+      nlohmann::json out = nlohmann::json::array();
+      for (const WorldEntry& e : entries)
+        out.push_back({{"rank", e.rank}, {"name", e.name}, {"score", e.score}, {"own", e.own}});
+      return out;
+    };
+    w["boards"][key] = {{"top", rows(b.top)}, {"around", rows(b.around)}};
+  }
   return w;
 }
 

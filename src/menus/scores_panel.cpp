@@ -32,6 +32,13 @@ void Focus(UISelectable* s) {
 
 }  // namespace
 
+std::string ClockTime(float seconds) {
+  const int s = std::max(0, int(seconds));
+  char text[24];
+  std::snprintf(text, sizeof text, "%d:%02d", s / 60, s % 60);
+  return text;
+}
+
 std::string ShortCause(const std::string& kind) {
   if (kind.empty()) return "LEFT";
   std::string words = Upper(CauseText(kind));
@@ -121,6 +128,7 @@ void ScoresPanel::Refresh() {
     if (UIButton* b = tabButtons[i].Get())
       if (UIText* label = b->gameObject().GetInChildren<UIText>())
         label->color = int(i) == shown_ ? chosenTabColor : otherTabColor;
+  Arrange(size_t(shown_) < tabs_.size() && tabs_[size_t(shown_)].named);
   for (int i = 0; i < kRows; i++) {
     RowView& v = rows[size_t(i)];
     bool used = size_t(i) < rows_.size();
@@ -129,22 +137,44 @@ void ScoresPanel::Refresh() {
     const ScoreRow& r = rows_[size_t(i)];
     char n[24];
     std::snprintf(n, sizeof n, "%d", r.rank);
-    SetText(v.rank, n);
-    SetText(v.tag, r.daily ? "D" : "");
+    SetText(v.cells[kRank], n);
+    SetText(v.cells[kTag], r.daily ? "D" : "");
     std::snprintf(n, sizeof n, "%d", r.score);
-    SetText(v.score, n);
-    int s = int(r.seconds);
-    std::snprintf(n, sizeof n, "%d:%02d", s / 60, s % 60);
-    SetText(v.time, n);
+    SetText(v.cells[kScore], n);
+    std::string time = ClockTime(r.seconds);
+    SetText(v.cells[kTime], time);
     std::snprintf(n, sizeof n, "%d", r.layers);
-    SetText(v.layers, n);
+    SetText(v.cells[kLayers], n);
     std::snprintf(n, sizeof n, "%d", r.kills);
-    SetText(v.kills, n);
-    SetText(v.ended, r.ended);
+    SetText(v.cells[kKills], n);
+    SetText(v.cells[kName], r.name);
+    SetText(v.cells[kEnded], r.ended);
     if (GameObject* m = v.marker.Get()) m->SetActive(r.mine);
     if (UIButton* w = v.watch.Get()) w->gameObject().SetActive(r.watchable);
   }
   SetText(status, status_);
+}
+
+// Puts the cells and headings where the layout has them, hiding the columns it has not.
+void ScoresPanel::Arrange(bool named) {
+  if (arranged_ == int(named)) return;
+  arranged_ = int(named);
+  const Layout& layout = named ? namedLayout : plainLayout;
+  auto place = [](const Ref<UIText>& cell, const Column& c) {
+    UIText* t = cell.Get();
+    if (!t) return;
+    const bool shown = c.right > c.left;
+    t->gameObject().SetActive(shown);
+    if (UIRect* r = t->gameObject().Get<UIRect>(); r && shown) {
+      r->position.x = c.left;
+      r->size.x = c.right - c.left;
+    }
+  };
+  for (size_t c = 0; c < size_t(kCells); c++) {
+    place(headings[c], layout[c]);
+    if (UIText* h = headings[c].Get()) h->SetText(layout[c].heading);
+    for (RowView& v : rows) place(v.cells[c], layout[c]);
+  }
 }
 
 void ScoresPanel::Describe(int row) {

@@ -25,6 +25,7 @@ struct ScoreRow {
   float seconds = 0;
   int layers = 0;
   int kills = 0;
+  std::string name;        ///< who played it (the world boards)
   std::string ended;       ///< what ended the run, short ("PIT", "TANK", "LEFT")
   std::string details;     ///< under the table while the row has the focus
   bool daily = false;      ///< a daily challenge's run
@@ -39,6 +40,9 @@ struct ScoresTab {
   std::function<void(std::vector<ScoreRow>& rows, std::string& status)> fill;
   /// Plays the run of row `index` (of the rows last filled); false leaves the panel open.
   std::function<bool(int index, std::string& status)> watch;
+  /// Rows of many players: a NAME column, and the time, layers and kills in the focused
+  /// row's details instead of columns of their own.
+  bool named = false;
 };
 
 class ScoresPanel : public Component {
@@ -48,14 +52,27 @@ class ScoresPanel : public Component {
   static constexpr int kRows = 10;
   static constexpr int kTabs = 3;
 
+  /// The cells of a line, in order.
+  enum Cell { kRank, kTag, kScore, kTime, kLayers, kKills, kName, kEnded, kCells };
+  /// Where a cell sits, in canvas pixels from the line's left edge (hidden when `right` is
+  /// not past `left`), and its column's heading.
+  struct Column {
+    float left = 0, right = 0;
+    const char* heading = "";
+  };
+  using Layout = std::array<Column, kCells>;
+  /// The columns of a tab of this device's runs, and of a named tab's.
+  Layout plainLayout{}, namedLayout{};
+
   /// The widgets of one line of the table.
   struct RowView {
     ObjectHandle root;    ///< the line (hidden when unused)
     ObjectHandle marker;  ///< the plate behind the player's own row
-    Ref<UIText> rank, tag, score, time, layers, kills, ended;
+    std::array<Ref<UIText>, kCells> cells;
     Ref<UIButton> watch;
   };
   std::array<RowView, kRows> rows;
+  std::array<Ref<UIText>, kCells> headings;
   std::array<Ref<UIButton>, kTabs> tabButtons;
   Ref<UIButton> backButton;
   Ref<UIText> status;                        ///< the focused row's details, or the tab's status
@@ -80,12 +97,17 @@ class ScoresPanel : public Component {
   static ScoresTab DeviceTab();
 
  private:
+  void Arrange(bool named);
+
   std::vector<ScoresTab> tabs_;
   std::vector<ScoreRow> rows_;
   std::string status_;
   int shown_ = 0;
+  int arranged_ = -1;  ///< the layout in place: 0 plain, 1 named
 };
 
+/// A time survived as minutes and seconds ("3:04").
+std::string ClockTime(float seconds);
 /// What ended a run in a word or two for a table's narrow column ("" when left: "LEFT").
 std::string ShortCause(const std::string& kind);
 

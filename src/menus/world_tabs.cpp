@@ -25,11 +25,15 @@ ScoreRow RowOf(const WorldEntry& e) {
   r.seconds = e.seconds;
   r.layers = e.layers;
   r.kills = e.kills;
-  // Who, then what ended the run: the column is wide enough for the longest name and cause.
-  r.ended = Upper(e.name) + "  " + ShortCause(e.cause);
+  r.name = Upper(e.name);
+  r.ended = ShortCause(e.cause);
   r.mine = e.own;
   r.watchable = !e.run.empty();
-  r.details = Upper(e.name) + "   " + Upper(e.weapon) + (r.watchable ? "   WATCH: DOWNLOAD AND PLAY" : "");
+  // How the run went, under the table: the columns hold who and what ended it.
+  char details[128];
+  std::snprintf(details, sizeof details, "%s  %s  LAYER %d  %d KILLS", Upper(e.weapon).c_str(),
+                ClockTime(e.seconds).c_str(), e.layers, e.kills);
+  r.details = details;
   return r;
 }
 
@@ -38,6 +42,7 @@ ScoreRow RowOf(const WorldEntry& e) {
 ScoresTab WorldTab(Boards::Board which) {
   ScoresTab tab;
   tab.title = which == Boards::Board::Today ? "WORLD TODAY" : "WORLD ALL-TIME";
+  tab.named = true;
   auto runs = std::make_shared<std::vector<std::string>>();
   tab.fill = [which, runs](std::vector<ScoreRow>& rows, std::string& status) {
     runs->clear();

@@ -31,7 +31,8 @@ def events(path, name):
 class WorldBoards(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.s = h.Service(workers=1)
+        # More players than one address may make in a minute: the boards below need them.
+        cls.s = h.Service(workers=1, api_flags=["--players-per-minute", "100"])
         cls.dir = tempfile.mkdtemp(prefix="lf-boards-e2e-")
         cls.url = "http://127.0.0.1:%d" % cls.s.port
 
@@ -44,10 +45,10 @@ class WorldBoards(unittest.TestCase):
         with open(os.path.join(self.dir, name), errors="replace") as f:
             return f.read()
 
-    def game(self, name, args, script=None):
+    def game(self, name, args, script=None, prefs="prefs"):
         """A headless game on this test's preferences: its trace, report and log."""
         base = os.path.join(self.dir, name)
-        cmd = [h.GAME, "--headless", "--prefs", os.path.join(self.dir, "prefs"), "--data", h.DATA,
+        cmd = [h.GAME, "--headless", "--prefs", os.path.join(self.dir, prefs), "--data", h.DATA,
                "--trace", base + ".jsonl", "--report", base + ".json", "--server", self.url] + args
         if script:
             with open(base + ".in", "w") as f:
@@ -96,6 +97,41 @@ class WorldBoards(unittest.TestCase):
             if name.endswith((".jsonl", ".json", ".log")):
                 with open(os.path.join(self.dir, name), errors="replace") as f:
                     self.assertNotIn(token, f.read(), name)
+
+    def test_b_the_players_own_row_below_the_top_comes_with_its_neighbours(self):
+        # A player with a modest run, then a dozen better ones and two worse: the player's
+        # row is past the top ten, with a neighbour above and below.
+        # Seed 10: another game than the one above, whose file made within the same minute is the same.
+        self.game("modest", ["--scene", "Main", "--seed", "10", "--seconds", "20", "--player-name", "MIDDLE"],
+                  h.DRIVE, prefs="middle")
+        better = h.player_run("rival", 40)
+        worse = h.read_bytes(h.record_run(None, "trailer", seconds=2))
+        self.assertGreater(h.read_run(better)["score"], 0)
+        for n, data in enumerate([better] * 12 + [worse] * 2):
+            _, token = self.s.player("RIVAL%d" % n)
+            status, body = self.s.upload(token, h.variant(data, n))
+            self.assertEqual(status, 202, body)
+        self.s.wait_queue_empty(120)
+
+        # SCORES, WORLD ALL-TIME, left open a while for the board and the row around the player.
+        _, report = self.game("middle-scores", ["--seconds", "600", "--screenshot",
+                                                os.path.join(self.dir, "middle-scores.png")],
+                              "0.5 any\n3 ui ScoresButton\n4 ui ScoresTab3\n", prefs="middle")
+        board = report["world"]["boards"]["all_time"]
+        status, truth, _ = self.s.call("GET", "/boards/all-time?limit=100")
+        self.assertEqual(status, 200)
+        self.assertEqual([e["rank"] for e in board["top"]], list(range(1, 11)))
+        self.assertFalse(any(e["own"] for e in board["top"]))
+        own = [e for e in board["around"] if e["own"]]
+        self.assertEqual(len(own), 1, board)
+        mine = [e for e in truth["entries"] if e["name"] == "MIDDLE"]
+        self.assertEqual(own[0]["rank"], mine[0]["rank"])
+        self.assertGreater(own[0]["rank"], 10)
+        ranks = [e["rank"] for e in board["around"]]
+        self.assertIn(own[0]["rank"] - 1, ranks)
+        self.assertIn(own[0]["rank"] + 1, ranks)
+        self.assertEqual(ranks, sorted(ranks))
+        self.assertEqual(len(set(ranks)), len(ranks))
 
 
 if __name__ == "__main__":

@@ -27,25 +27,38 @@ void BackOut(GameObject& panel, UIButton& back) {
 
 using ui::MenuButton;
 
-// The table's columns: where each ends (right-aligned numbers) or starts (words), in
-// canvas pixels from the panel's left edge, for text at the kit's smallest scale.
-struct Column {
-  const char* heading;
-  float left, right;
-  TextAlign align;
-};
-constexpr Column kRank{"#", 4, 30, TextAlign::Right};
-constexpr Column kTag{"", 34, 46, TextAlign::Left};
-constexpr Column kScore{"SCORE", 40, 136, TextAlign::Right};
-constexpr Column kTime{"TIME", 148, 208, TextAlign::Right};
-constexpr Column kLayers{"LAYER", 222, 284, TextAlign::Right};
-constexpr Column kKills{"KILLS", 296, 358, TextAlign::Right};
-constexpr Column kEnded{"ENDED BY", 374, 530, TextAlign::Left};
+// The table's columns: where each starts and ends, in canvas pixels from the panel's left
+// edge, for text at the kit's smallest scale; numbers are right-aligned, words left. This
+// device's runs show how each went; a world board's name who played them instead (the
+// longest name and cause fit, and the cause ends well short of WATCH), the time, layers and
+// kills going into the focused row's details.
+ScoresPanel::Layout PlainColumns() {
+  ScoresPanel::Layout l{};
+  l[ScoresPanel::kRank] = {4, 30, "#"};
+  l[ScoresPanel::kTag] = {34, 46};
+  l[ScoresPanel::kScore] = {40, 136, "SCORE"};
+  l[ScoresPanel::kTime] = {148, 208, "TIME"};
+  l[ScoresPanel::kLayers] = {222, 284, "LAYER"};
+  l[ScoresPanel::kKills] = {296, 358, "KILLS"};
+  l[ScoresPanel::kEnded] = {374, 530, "ENDED BY"};
+  return l;
+}
+ScoresPanel::Layout NamedColumns(float watchLeft) {
+  ScoresPanel::Layout l{};
+  l[ScoresPanel::kRank] = {4, 70, "#"};
+  l[ScoresPanel::kName] = {82, 278, "NAME"};
+  l[ScoresPanel::kScore] = {278, 362, "SCORE"};
+  l[ScoresPanel::kEnded] = {378, watchLeft - 14, "ENDED BY"};
+  return l;
+}
+constexpr TextAlign kAlign[ScoresPanel::kCells] = {TextAlign::Right, TextAlign::Left,  TextAlign::Right,
+                                                   TextAlign::Right, TextAlign::Right, TextAlign::Right,
+                                                   TextAlign::Left,  TextAlign::Left};
+constexpr const char* kCellNames[ScoresPanel::kCells] = {"Rank",   "Daily", "Score", "Time",
+                                                         "Layers", "Kills", "Name",  "Ended"};
 
-UIText& Cell(GameObject& row, const char* name, const Column& c, float height, Color color) {
-  UIText& t = ui::Label(row, name, "", Pinned({0, 0}, {c.left, 0}, {c.right - c.left, height}), ui::Metrics().text,
-                        color, c.align);
-  return t;
+UIText& Cell(GameObject& row, const char* name, float height, TextAlign align, Color color) {
+  return ui::Label(row, name, "", Pinned({0, 0}, {0, 0}, {10, height}), ui::Metrics().text, color, align);
 }
 
 }  // namespace
@@ -70,10 +83,12 @@ GameObject& BuildScoresPanel(GameObject& root, std::function<void()> back) {
     scores.tabButtons[size_t(i)] = &tab;
   }
 
+  scores.plainLayout = PlainColumns();
+  scores.namedLayout = NamedColumns(width - 8 - m.smallButtonWidth);
   const float headY = 6 + m.tabHeight + 8;
   GameObject& head = ui::Element(panel, "ScoresHeadings", Pinned({0, 0}, {0, headY}, {width, m.textHeight}));
-  for (const Column* c : {&kRank, &kScore, &kTime, &kLayers, &kKills, &kEnded})
-    Cell(head, "Heading", *c, m.textHeight, ui::kDim).SetText(c->heading);
+  for (int c = 0; c < ScoresPanel::kCells; c++)
+    scores.headings[size_t(c)] = &Cell(head, "Heading", m.textHeight, kAlign[c], ui::kDim);
 
   const float rowsY = headY + m.textHeight + 4;
   for (int i = 0; i < ScoresPanel::kRows; i++) {
@@ -86,13 +101,11 @@ GameObject& BuildScoresPanel(GameObject& root, std::function<void()> back) {
                                    Color(ui::kAccent.r, ui::kAccent.g, ui::kAccent.b, 0.18f));
     marker.SetActive(false);
     v.marker = marker.handle();
-    v.rank = &Cell(row, "Rank", kRank, m.rowHeight, ui::kDim);
-    v.tag = &Cell(row, "Daily", kTag, m.rowHeight, ui::kAccent);
-    v.score = &Cell(row, "Score", kScore, m.rowHeight, ui::kText);
-    v.time = &Cell(row, "Time", kTime, m.rowHeight, ui::kText);
-    v.layers = &Cell(row, "Layers", kLayers, m.rowHeight, ui::kText);
-    v.kills = &Cell(row, "Kills", kKills, m.rowHeight, ui::kText);
-    v.ended = &Cell(row, "Ended", kEnded, m.rowHeight, ui::kText);
+    for (int c = 0; c < ScoresPanel::kCells; c++)
+      v.cells[size_t(c)] = &Cell(row, kCellNames[c], m.rowHeight, kAlign[c],
+                                 c == ScoresPanel::kRank  ? ui::kDim
+                                 : c == ScoresPanel::kTag ? ui::kAccent
+                                                          : ui::kText);
     Ref<ScoresPanel> ref(&scores);
     UIButton& watch = MenuButton(row, ("WatchButton" + n).c_str(), "WATCH",
                                  Pinned({1, 0}, {-8, 0}, {m.smallButtonWidth, m.rowHeight}), [ref, i] {
