@@ -11,6 +11,7 @@
 #include "engine/prefs.h"
 #include "menus/demo_mode.h"
 #include "menus/options_controller.h"
+#include "menus/screens.h"
 
 namespace lf::testing {
 
@@ -26,10 +27,12 @@ class MenuFixture : public GameTest {
     Prefs::Open(prefsDir);
     ResetStoredSettingsForTests();
     DemoMode::Reset();
+    Screens::Reset();  // every menu opens as a new run's does, on the title
     GameTest::SetUp();
   }
   void TearDown() override {
     DemoMode::Reset();
+    Screens::Reset();
     GameTest::TearDown();
     Scene::SetSceneList({});
     Prefs::Reset();

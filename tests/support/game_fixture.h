@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/launch_options.h"
 #include "core/object_pool.h"
 #include "core/sound_pool.h"
 #include "engine/engine.h"
@@ -34,6 +35,7 @@ class GameTest : public ::testing::Test {
     Trace::SetListener(nullptr, nullptr);
     engine.reset();
     Time::Reset();
+    LaunchOptions::current() = LaunchOptions{};  // a test that asked for the autopilot leaves none behind
   }
 
   Scene& scene() { return engine->scene(); }
