@@ -36,8 +36,6 @@ class GameBoard : public Component {
  public:
   /// The board of the running scene; null when there is none (cleared when it leaves).
   static GameBoard* current;
-  /// The old name of `current`, kept while work begun under it lands; use `current`.
-  static inline GameBoard*& instance = current;
 
   /// The sprites of the 1600 warning tiles, in creation order (LayerController places the first n).
   RecycledVector<Ref<SpriteRenderer>> warningTiles;

@@ -81,8 +81,6 @@ class MusicLoop : public Component {
 
  public:
   static MusicLoop* current;
-  /// The old name of `current`, kept while work begun under it lands; use `current`.
-  static inline MusicLoop*& instance = current;
 
   void OnCreate() override;
   void OnDestroy() override;

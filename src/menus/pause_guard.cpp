@@ -35,7 +35,7 @@ void PauseGuard::Check(bool focusLost, int controllers) {
   const bool unplugged = controllers_ >= 0 && controllers < controllers_;
   const bool plugged = controllers_ >= 0 && controllers > controllers_;
   controllers_ = controllers;
-  PauseMenuController* menu = PauseMenuController::pauseMenu;
+  PauseMenuController* menu = PauseMenuController::current;
   if (!menu || DemoMode::active()) return;  // the demo ends on input, it does not pause
   if ((focusLost || unplugged) && !menu->isPaused) menu->PauseGame();
   if (unplugged) ShowPrompt(true);
@@ -50,7 +50,7 @@ void ArenaPointer::OnUpdate() {
   Engine* e = Engine::current();
   Input* in = Input::current();
   if (!e || !in) return;
-  PauseMenuController* menu = PauseMenuController::pauseMenu;
+  PauseMenuController* menu = PauseMenuController::current;
   GameOverController* over = GameOverController::current;
   bool playing = !(menu && menu->isPaused) && !(over && over->ended);
   bool aiming = playing && !EventSystem::HitTest(in->pointerCanvasPosition());

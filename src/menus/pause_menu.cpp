@@ -13,10 +13,10 @@
 
 namespace lf {
 
-PauseMenuController* PauseMenuController::pauseMenu = nullptr;
+PauseMenuController* PauseMenuController::current = nullptr;
 
 void PauseMenuController::OnStart() {
-  pauseMenu = this;
+  current = this;
   GameObject* panel = gameObject().FindChild("PauseMenu");
   pausePanel = panel ? panel->handle() : ObjectHandle{};
   if (panel) panel->SetActive(false);
@@ -26,7 +26,7 @@ void PauseMenuController::OnDestroy() {
   // Leaving the game while paused must not leave the next scene's sound effects silent.
   if (isPaused)
     if (AudioMixer* m = Mixer()) m->SetBusPaused(Bus::Sound, false);
-  if (pauseMenu == this) pauseMenu = nullptr;
+  if (current == this) current = nullptr;
 }
 
 bool PauseMenuController::OptionsOpen() const {
@@ -130,7 +130,7 @@ void PauseMenuController::CloseBindingsScreen() {
 }
 
 void PauseButton::PauseGame() {
-  PauseMenuController* menu = PauseMenuController::pauseMenu;
+  PauseMenuController* menu = PauseMenuController::current;
   if (!menu) return;
   if (menu->isPaused) menu->UnpauseGame();
   else menu->PauseGame();

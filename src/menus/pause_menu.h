@@ -27,7 +27,7 @@ class PauseMenuController : public Component {
 
   AudioMixer* mix = nullptr;  ///< the mixer whose sound bus pauses; the running one when unset
   ObjectHandle resumeButton;  ///< the panel's resume button (scene binding)
-  static PauseMenuController* pauseMenu;
+  static PauseMenuController* current;
   bool isPaused = false;
   bool rightStickFollowMouse = false;
   ObjectHandle pausePanel;         ///< the direct child "PauseMenu", found at the first run

@@ -48,7 +48,7 @@ void PlayerController::OnStart() {
 
 void PlayerController::OnUpdate() {
   if (isDead) return;
-  PauseMenuController* pause = PauseMenuController::pauseMenu;
+  PauseMenuController* pause = PauseMenuController::current;
   bool paused = pause && pause->isPaused;
   if (!paused) {
     ReadInput();

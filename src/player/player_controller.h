@@ -35,8 +35,6 @@ class PlayerController : public Component {
   static constexpr float kDriveThreshold = 0.2f;
 
   static PlayerController* current;
-  /// The old name of `current`, kept while work begun under it lands; use `current`.
-  static inline PlayerController*& playerInstance = current;
   float speedMultiplier = 5;  ///< top speed, world units per second
   int health = 100;
   int armor = 0;

@@ -27,8 +27,6 @@ class GameOverController : public Component {
  public:
   Ref<UICanvasGroup> cg;  ///< the overlay's opacity, fetched at the first run
   static GameOverController* current;
-  /// The old name of `current`, kept while work begun under it lands; use `current`.
-  static inline GameOverController*& instance = current;
   AudioMixer* mix = nullptr;  ///< null: the running mixer (AudioMixer::current)
   float timeBetweenDisplays = 0.4f;
   bool gameOver = false;  ///< the sequence has finished and waits for a key

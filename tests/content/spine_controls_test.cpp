@@ -79,10 +79,10 @@ TEST_F(SpineControlsTest, KeysDriveAndTurnAndTheMouseAimsAndFires) {
   // A press counts in the frame that begins next, as the window's event pump delivers it.
   ASSERT_TRUE(engine->input().InjectKey("Escape"));
   Frame();
-  EXPECT_TRUE(PauseMenuController::pauseMenu->isPaused);
+  EXPECT_TRUE(PauseMenuController::current->isPaused);
   ASSERT_TRUE(engine->input().InjectKey("P"));
   Frame();
-  EXPECT_FALSE(PauseMenuController::pauseMenu->isPaused);
+  EXPECT_FALSE(PauseMenuController::current->isPaused);
 }
 
 TEST_F(SpineControlsTest, AControllerDrivesFiresAndPauses) {
@@ -109,12 +109,12 @@ TEST_F(SpineControlsTest, AControllerDrivesFiresAndPauses) {
 
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
   Frame();
-  EXPECT_TRUE(PauseMenuController::pauseMenu->isPaused);
+  EXPECT_TRUE(PauseMenuController::current->isPaused);
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 0);
   Frame();
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
   Frame();
-  EXPECT_FALSE(PauseMenuController::pauseMenu->isPaused);
+  EXPECT_FALSE(PauseMenuController::current->isPaused);
 
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);

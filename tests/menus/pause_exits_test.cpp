@@ -45,7 +45,7 @@ class PauseExitsTest : public MenuFixture {
   void LoadGame() {
     ASSERT_TRUE(scene().LoadSceneNow("Main"));
     Frame();
-    ASSERT_NE(PauseMenuController::pauseMenu, nullptr);
+    ASSERT_NE(PauseMenuController::current, nullptr);
   }
   bool Press(const char* button) {
     bool pressed = EventSystem::PressButtonByName(button);
@@ -56,7 +56,7 @@ class PauseExitsTest : public MenuFixture {
     ASSERT_TRUE(Press("PauseButton"));
     ASSERT_TRUE(paused());
   }
-  bool paused() const { return PauseMenuController::pauseMenu && PauseMenuController::pauseMenu->isPaused; }
+  bool paused() const { return PauseMenuController::current && PauseMenuController::current->isPaused; }
   GameObject* PausePanel() { return scene().FindIncludingInactive("PauseMenu"); }
   BindingsScreen* Screen() { return scene().Find("BindingsScreen")->Get<BindingsScreen>(); }
   Input& input() { return engine->input(); }
@@ -247,7 +247,7 @@ TEST_F(PauseExitsTest, LosingTheFocusOrTheControllerPausesWithAPromptToReconnect
   input().InjectFocusLost();
   Frame();
   EXPECT_TRUE(paused());
-  PauseMenuController::pauseMenu->UnpauseGame();
+  PauseMenuController::current->UnpauseGame();
 
   PauseGuard* guard = scene().Find("PauseGuard")->Get<PauseGuard>();
   guard->Check(false, 1);  // a controller is plugged in
@@ -262,7 +262,7 @@ TEST_F(PauseExitsTest, LosingTheFocusOrTheControllerPausesWithAPromptToReconnect
   EXPECT_TRUE(paused());
 
   guard->Check(false, 0);
-  PauseMenuController::pauseMenu->UnpauseGame();  // carrying on with the keyboard
+  PauseMenuController::current->UnpauseGame();  // carrying on with the keyboard
   guard->Check(false, 0);
   EXPECT_FALSE(guard->promptShown());
   EXPECT_FALSE(paused());
@@ -301,7 +301,7 @@ TEST_F(PauseExitsTest, ThePointerIsACrosshairOverTheArenaOnlyInPlay) {
   EXPECT_EQ(engine->renderer().pointerShape(), Renderer::PointerShape::Crosshair);
   Pause();
   EXPECT_EQ(engine->renderer().pointerShape(), Renderer::PointerShape::Arrow);
-  PauseMenuController::pauseMenu->UnpauseGame();
+  PauseMenuController::current->UnpauseGame();
   Frame();
   EXPECT_EQ(engine->renderer().pointerShape(), Renderer::PointerShape::Crosshair);
   GameOverController& over = scene().CreateObject("GameOverOverlay").Add<GameOverController>();

@@ -53,7 +53,7 @@ class PauseTest : public GameTest {
 };
 
 TEST_F(PauseTest, FindsItsPanelAndHidesIt) {
-  EXPECT_EQ(PauseMenuController::pauseMenu, menu);
+  EXPECT_EQ(PauseMenuController::current, menu);
   EXPECT_EQ(menu->pausePanel.Get(), panel);
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_FALSE(menu->isPaused);
@@ -111,7 +111,7 @@ TEST_F(PauseTest, SoundEffectsPauseWithTheGameAndTheMusicPlaysOn) {
   menu->gameObject().Destroy();
   Frame();
   EXPECT_FALSE(mixer.IsBusPaused(Bus::Sound));
-  EXPECT_EQ(PauseMenuController::pauseMenu, nullptr);
+  EXPECT_EQ(PauseMenuController::current, nullptr);
   Time::SetTimeScale(1);
 }
 
