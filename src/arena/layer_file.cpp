@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "arena/game_board.h"
+#include "core/enemy_record.h"
 #include "core/launch_options.h"
 #include "engine/chars.h"
 #include "engine/files.h"
@@ -14,51 +15,59 @@
 
 namespace lf {
 
-const std::vector<LayerSymbol>& LayerLegend() {
-  // Symbols of kinds that later content brings are reserved here so that files can be
-  // drawn ahead of it; an item whose template is not registered builds nothing (and says so).
-  static const std::vector<LayerSymbol> legend = {
-      {'#', "Wall", "destructible wall tile"},
-      {'o', "Pit", "pit"},
-      {'^', "HotPlate", "hot plate"},
-      {'Y', "Tower", "splitter"},
-      {'T', "DemonTurret", "demon turret"},
-      {'F', "FlameSpinner", "flame spinner"},
-      {'e', "EnemyFodder", "fodder enemy"},
-      {'g', "DoomGuy", "shotgunner"},
-      {'m', "MoutherSwarm", "swarm of mouthers"},
-      {'b', "BoidFlock", "boid flock"},
-      {'G', "Gnasty", "Gnasty"},
-      {'S', "SnakeBoss", "snake boss"},
-      {'K', "TankBoss", "tank boss"},
-      {'+', "BossArea", "ground a boss covers as it arrives (marked in the warning, cleared at activation)"},
-  };
-  return legend;
-}
+namespace {
 
-const std::vector<LayerItemKind>& LayerItemKinds() {
+// What the layer files place besides the enemies, whose letters and item kinds are their
+// records' (core/enemy_record.h).
+const LayerSymbol kArenaSymbols[] = {
+    {'#', "Wall", "destructible wall tile"},
+    {'o', "Pit", "pit"},
+    {'^', "HotPlate", "hot plate"},
+    {'Y', "Tower", "splitter"},
+    {'+', "BossArea", "ground a boss covers as it arrives (marked in the warning, cleared at activation)"},
+};
+
+std::vector<LayerItemKind> ArenaItemKinds() {
   constexpr double kBig = 1e6;
-  static const std::vector<LayerItemKind> kinds = {
+  return {
       {"Spawner",
        {{"template", LayerParamType::Name, 0, 0, true},
         {"interval", LayerParamType::Number, kSpawnerShortestInterval, kBig, true},
         {"count", LayerParamType::Integer, 1, kSpawnerMostPerWave, true}},
        {0, 0}},
       {"OneTimeSpawner", {{"template", LayerParamType::Name, 0, 0, true}}, {0, 0}},
-      {"DemonTurret", {}, {0, 0}},
-      {"FlameSpinner", {{"speed", LayerParamType::Number, -720, 720, false}}, {0, 0}},
       {"Tower", {}, {0, 0}},
       {"HotPlate", {}, {0, 0}},
       {"Pit", {}, {0, 0}},
       {"Wall", {{"health", LayerParamType::Integer, 1, 1000, false}}, {0, 0}},
-      {"MoutherSwarm",
-       {{"size", LayerParamType::Integer, 1, 40, false}, {"speed", LayerParamType::Number, 0.5, 10, false}},
-       {0, 0}},
-      {"BoidFlock", {{"size", LayerParamType::Integer, 1, 60, false}}, {0, 0}},
-      {"Gnasty", {{"health", LayerParamType::Integer, 1, 1000, false}}, {0, 0}},
-      {"SnakeBoss", {{"segments", LayerParamType::Integer, 1, 64, false}}, {0, 0}},
-      {"TankBoss", {{"health", LayerParamType::Integer, 1, 10000, false}}, {0, 0}},
   };
+}
+
+}  // namespace
+
+const std::vector<LayerSymbol>& LayerLegend() {
+  // Symbols of kinds that later content brings may be drawn ahead of it: an item whose
+  // template is not registered builds nothing (and says so).
+  static std::vector<LayerSymbol> legend;
+  static int version = -1;
+  if (version != EnemyRecordsVersion()) {
+    legend.assign(std::begin(kArenaSymbols), std::end(kArenaSymbols));
+    for (const EnemyRecord* r : EnemyRecords())
+      if (r->placed && r->symbol) legend.push_back({r->symbol, r->kind, r->meaning});
+    version = EnemyRecordsVersion();
+  }
+  return legend;
+}
+
+const std::vector<LayerItemKind>& LayerItemKinds() {
+  static std::vector<LayerItemKind> kinds;
+  static int version = -1;
+  if (version != EnemyRecordsVersion()) {
+    kinds = ArenaItemKinds();
+    for (const EnemyRecord* r : EnemyRecords())
+      if (r->placed) kinds.push_back({r->kind, {r->params.begin(), r->params.end()}, {0, 0}});
+    version = EnemyRecordsVersion();
+  }
   return kinds;
 }
 

@@ -39,13 +39,6 @@ struct LayerSymbol {
 /// Every symbol a grid may hold besides '.' (empty floor) and the digits.
 const std::vector<LayerSymbol>& LayerLegend();
 
-enum class LayerParamType { Number, Integer, Name };
-struct LayerParamRule {
-  std::string_view key;
-  LayerParamType type;
-  double min, max;  ///< inclusive limits for numbers
-  bool required;
-};
 /// A kind of parametrised item of the items list (its template's name) and its parameters.
 struct LayerItemKind {
   std::string_view name;

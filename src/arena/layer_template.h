@@ -54,6 +54,15 @@ struct LayerTemplate {
   }
 };
 
+/// A parameter an item kind takes in a layer file's items list, and what it may be.
+enum class LayerParamType { Number, Integer, Name };
+struct LayerParamRule {
+  std::string_view key;
+  LayerParamType type;
+  double min, max;  ///< inclusive limits for numbers
+  bool required;
+};
+
 /// Applies an item's parameters to its freshly built object (before it wakes up).
 using LayerItemApply = std::function<void(GameObject& root, const LayerItem& item)>;
 

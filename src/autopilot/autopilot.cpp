@@ -9,9 +9,9 @@
 #include "autopilot/autopilot_shared.h"
 #include "bosses/snake_boss.h"
 #include "bosses/tank_boss.h"
+#include "core/enemy_record.h"
 #include "core/types.h"
 #include "enemies/gnasty.h"
-#include "enemies/shotgunner.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
@@ -46,7 +46,6 @@ struct Kinds {
   const TankBossController* tank = nullptr;
   const SnakeBossController* snakeHead = nullptr;
   const SnakeBossPiece* piece = nullptr;
-  const DoomGuyController* doomGuy = nullptr;
   const Pickup* pickup = nullptr;
 };
 
@@ -57,7 +56,6 @@ Kinds KindsOf(const GameObject& o) {
   const ComponentType* tank = &TankBossController::StaticType();
   const ComponentType* snakeHead = &SnakeBossController::StaticType();
   const ComponentType* piece = &SnakeBossPiece::StaticType();
-  const ComponentType* doomGuy = &DoomGuyController::StaticType();
   const ComponentType* pickup = &Pickup::StaticType();
   // Most components are none of these: one comparison each until one matches.
   for (Component* c : o.components()) {
@@ -72,8 +70,6 @@ Kinds KindsOf(const GameObject& o) {
       if (!k.snakeHead) k.snakeHead = static_cast<const SnakeBossController*>(c);
     } else if (type == piece) {
       if (!k.piece) k.piece = static_cast<const SnakeBossPiece*>(c);
-    } else if (type == doomGuy) {
-      if (!k.doomGuy) k.doomGuy = static_cast<const DoomGuyController*>(c);
     } else if (type == pickup) {
       if (!k.pickup) k.pickup = static_cast<const Pickup*>(c);
     }
@@ -100,6 +96,14 @@ bool HurtableKinds(const Kinds& k) {
   if (k.tank) return !k.tank->isDead;
   if (k.gnasty) return !k.gnasty->isDead;
   return true;
+}
+
+// How the autopilot weighs a creature: its kind's record's values (the first component
+// on it that a record names), a plain threat's where none does.
+PilotValues PilotValuesOf(const GameObject& o) {
+  for (Component* c : o.components())
+    if (const EnemyRecord* r = EnemyRecordOfType(c->Type())) return r->pilot;
+  return {};
 }
 
 // What a target's reward is worth to the choice of target, log10(reward + 10) * 0.3: there
@@ -202,40 +206,26 @@ void Autopilot::Look(Vec2 me) {
       t->velocity = velocity;
       t->reach = reach;
       t->hurtable = HurtableKinds(kinds);
-      t->danger = 8;
-      t->comfort = 2.5f;
-      t->reward = 100;
+      const PilotValues pilot = PilotValuesOf(o);
+      t->danger = pilot.danger;
+      t->comfort = pilot.comfort;
+      t->reward = pilot.reward;
+      // What the records cannot say: how the bosses and the brute stand this moment.
       if (const GnastyController* g = kinds.gnasty) {
         t->deadly = !g->isDead;
         t->chase = g->isDead ? 0 : g->moveSpeed;
-        t->danger = 60;
-        t->comfort = 5;
-        t->reward = 8000;
       } else if (kinds.tank) {
         t->deadly = true;
         t->chase = 1.2f;
-        t->danger = 60;
-        t->comfort = 3;
-        t->reward = 5000;
       } else if (kinds.snakeHead) {
         t->shield = !c->isTrigger;
-        t->danger = 30;
-        t->comfort = 3.5f;
       } else if (const SnakeBossPiece* p = kinds.piece) {
-        // Each segment carries two flame throwers: their fire reaches a few units.
+        // A wreck is only in the way.
         t->shield = p->isDead || !p->hasMoved;
-        t->danger = p->isDead ? 4 : 20;
-        t->comfort = p->isDead ? 0.5f : 2.5f;
-        t->reward = 1000;
-      } else if (kinds.doomGuy) {
-        // A cone of five heavy bullets every 5 s: kept at a distance and shot first.
-        t->danger = 14;
-        t->comfort = 5;
-        t->reward = 1000;
-      } else if (o.CompareTag(tags::kTurret)) {
-        t->danger = 12;
-        t->comfort = 3;
-        t->reward = 300;
+        if (p->isDead) {
+          t->danger = 4;
+          t->comfort = 0.5f;
+        }
       }
     } else if (o.layer() == enemyShotLayer) {
       if (shotCount_ < int(shots_.size())) shots_[size_t(shotCount_++)] = {at, velocity};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bosses/turn.h"
+#include "core/enemy_record.h"
 #include "core/camera_shake.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
@@ -23,11 +24,6 @@
 #include "player/player_controller.h"
 
 namespace lf {
-
-namespace {
-// A piece's killing hit is counted but pays nothing: its wreck pays when it bursts.
-constexpr KillReward kPieceReward{"SnakeBossPiece"};
-}  // namespace
 
 namespace {
 
@@ -202,7 +198,7 @@ void SnakeBossPiece::TakeDamage(int amount) {
   isDead = true;
   const Vec3 at = gameObject().position();
   // The wreck pays later, when it bursts.
-  PayKill(kPieceReward, at, true);
+  PayKill(EnemyRecordOf(*this).Reward(), at, true);
   if (SnakeBossController* snakeHead = head.Get()) snakeHead->KillSegment();
   if (AudioSource* a = audio_.Get()) a->Stop();
   SendToFlames(gameObject(), msg::kStopFiring);
@@ -245,7 +241,7 @@ void SnakeBossPiece::Explode() {
 void SnakeBossPiece::RemoveOrphan() {
   const Vec3 at = gameObject().position();
   // A wreck was counted at its killing hit; a living segment leaves unpaid.
-  if (!isDead) PayKill(kPieceReward, at, false);
+  if (!isDead) PayKill(EnemyRecordOf(*this).Reward(), at, false);
   if (AudioSource* a = audio_.Get()) a->Stop();
   Burst();
   gameObject().Destroy();

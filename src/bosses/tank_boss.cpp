@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bosses/turn.h"
+#include "core/enemy_record.h"
 #include "core/camera_shake.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
@@ -23,10 +24,6 @@
 #include "player/player_controller.h"
 
 namespace lf {
-
-namespace {
-constexpr KillReward kReward{sources::kTank.name.data()};
-}  // namespace
 
 namespace {
 
@@ -89,7 +86,7 @@ void TankBossController::OnTriggerEnter(Collider& other) {
   // is a contact, not a trigger report. Areas (pits, plates, pickups, the grinder's
   // ring) are the latter and are left alone.
   if (other.isTrigger) return;
-  SendDamage(&other.bodyObject(), kRemovalAmount, sources::kTank);
+  SendDamage(&other.bodyObject(), kRemovalAmount, EnemyRecordOf(*this).Source());
 }
 
 void TankBossController::TakeDamage(int amount) {
@@ -102,7 +99,7 @@ void TankBossController::TakeDamage(int amount) {
   isDead = true;
   const Vec3 at = gameObject().position();
   // The killing hit pays nothing itself: the explosions do.
-  PayKill(kReward, at, true);
+  PayKill(EnemyRecordOf(*this).Reward(), at, true);
   if (SoundPool* sounds = SoundPool::current) sounds->Instantiate("BossDeath1", at);
   StopFlashForDamage(*this);
   for (int i = 0; i < sprites.count(); i++)

@@ -25,6 +25,7 @@
 #include "content/ui_kit.h"
 #include "core/comfort_options.h"
 #include "core/controller_glyphs.h"
+#include "core/enemy_record.h"
 #include "core/input_actions.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -37,8 +38,14 @@
 
 namespace lf::content {
 
+void AddEnemyRecords() {
+  for (std::span<const EnemyRecord> list : {EnemyKindRecords(), SwarmKindRecords(), BossKindRecords()})
+    for (const EnemyRecord& r : list) AddEnemyRecord(r);
+}
+
 void RegisterGame() {
   ui::InstallStyle();  // the controls screen draws in the game's palette
+  AddEnemyRecords();   // the layer files' item kinds and the causes' words come from them
   // Pools look their templates up by name, so every template exists before a scene is built.
   RegisterArenaTemplates();
   RegisterPickupTemplates();
@@ -69,7 +76,10 @@ void RegisterGame() {
 
 bool LoadAssets(std::string& error) { return LoadArt(error); }
 
-bool CheckData(std::string& error) { return LoadGameActions(error) && LoadWeaponData(error) && LoadLayerSet(error); }
+bool CheckData(std::string& error) {
+  AddEnemyRecords();  // the layers place the kinds they name
+  return LoadGameActions(error) && LoadWeaponData(error) && LoadLayerSet(error);
+}
 
 bool CheckSpawnerTemplates(std::string& error) {
   // A spawner takes its copies from the game's pool: a template the pool does not hold

@@ -8,6 +8,10 @@ namespace lf::content {
 
 /// Registers every template and the scene list (index 0 the main menu, then "Main").
 void RegisterGame();
+/// Hands every enemy kind's record to the game (RegisterGame does it first, and registering
+/// a kind's templates does it for that kind): what the layer files may place and the words
+/// of what ended a run are read from them. Calling it again changes nothing.
+void AddEnemyRecords();
 /// Generates (or loads from the cache) the art and sounds. False with `error` set when
 /// something the game needs cannot be had.
 bool LoadAssets(std::string& error);

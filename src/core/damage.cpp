@@ -1,5 +1,6 @@
 #include "core/damage.h"
 
+#include "core/enemy_record.h"
 #include "core/messages.h"
 #include "engine/scene.h"
 
@@ -12,6 +13,8 @@ std::string_view currentSource;
 std::string_view DamageSourceWords(std::string_view name) {
   for (const DamageSource& s : sources::kAll)
     if (s.name == name) return s.words;
+  for (const EnemyRecord* r : EnemyRecords())
+    if (r->Name() == name) return r->words;
   return name;
 }
 

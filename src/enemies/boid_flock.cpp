@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/enemy_record.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/object_pool.h"
@@ -16,12 +17,6 @@
 #include "player/player_controller.h"
 
 namespace lf {
-
-namespace {
-// The points alone, no multiplier step, no pickup; a splat either way.
-constexpr KillReward kReward{sources::kFlockMember.name.data(), BoidFlocking::kPoints, false, 0, "Splatter",
-                             KillOrder::TraceLeavePay};
-}  // namespace
 
 namespace {
 constexpr MessageId kBoidSteering{"BoidSteering"};
@@ -161,7 +156,7 @@ Routine BoidFlocking::BoidSteering() {
 }
 
 void BoidFlocking::Leave(bool rewarded) {
-  PayKill(kReward, gameObject().position(), rewarded);
+  PayKill(EnemyRecordOf(*this).Reward(), gameObject().position(), rewarded);
   if (BoidController* c = controller.Get()) c->RemoveBoid(this);
   else gameObject().SetActive(false);  // a member without a flock leaves by itself
 }
@@ -171,7 +166,7 @@ void BoidFlocking::TakeDamage(float) { Leave(true); }
 void BoidFlocking::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  SendDamage(other, kContactDamage, sources::kFlockMember, Receiver::Required);
+  SendDamage(other, kContactDamage, EnemyRecordOf(*this).Source(), Receiver::Required);
   Leave(false);
 }
 

@@ -74,7 +74,6 @@ class BoidFlocking : public Component {
   ObjectHandle chasee;  ///< what it pursues: the vehicle, set by SetController
   Ref<Rigidbody> rb;
 
-  static constexpr int kPoints = 10;
   static constexpr int kContactDamage = 20;
 
   /// Joins `theController`'s flock: its limits and randomness, and the vehicle to chase.

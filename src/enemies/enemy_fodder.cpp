@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/enemy_record.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/types.h"
@@ -13,11 +14,6 @@
 #include "player/player_controller.h"
 
 namespace lf {
-
-namespace {
-// A pickup chance, a multiplier step and the points; a splat either way.
-constexpr KillReward kReward{sources::kFodder.name.data(), EnemyFodderController::kPoints, true, 1, "Splatter"};
-}  // namespace
 
 Vec2 EnemyFodderController::EightWay(Vec2 toPlayer) {
   Vec2 n = toPlayer.Normalized();
@@ -45,7 +41,7 @@ void EnemyFodderController::OnUpdate() {
 }
 
 void EnemyFodderController::Die(bool rewarded) {
-  PayKill(kReward, gameObject().position(), rewarded);
+  PayKill(EnemyRecordOf(*this).Reward(), gameObject().position(), rewarded);
   gameObject().SetActive(false);
 }
 
@@ -54,7 +50,7 @@ void EnemyFodderController::TakeDamage(int amount) { Die(amount != kRemovalAmoun
 void EnemyFodderController::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  SendDamage(other, kContactDamage, sources::kFodder, Receiver::Required);
+  SendDamage(other, kContactDamage, EnemyRecordOf(*this).Source(), Receiver::Required);
   Die(false);
 }
 

@@ -27,7 +27,6 @@ class EnemyFodderController : public Component {
   bool rotateBehaviour = true;
   Ref<Rigidbody> rb;
 
-  static constexpr int kPoints = 100;
   static constexpr int kContactDamage = 10;
 
   /// The eight-way rule: the direction to `toPlayer`, each component of the unit vector

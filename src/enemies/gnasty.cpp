@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/enemy_record.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/messages.h"
@@ -22,10 +23,6 @@
 #include "player/player_controller.h"
 
 namespace lf {
-
-namespace {
-constexpr KillReward kReward{sources::kGnasty.name.data()};
-}  // namespace
 
 namespace {
 constexpr MessageId kExplosionEffects{"ExplosionEffects"};
@@ -79,7 +76,7 @@ void GnastyController::OnTriggerEnter(Collider& other) {
   // entering the area is what counts; the body's own brushes with other areas (a pit, a
   // hot plate, the grinder's teeth) are not something entering Gnasty.
   if (other.isTrigger) return;
-  SendDamage(&other.gameObject(), kRemovalAmount, sources::kGnasty);
+  SendDamage(&other.gameObject(), kRemovalAmount, EnemyRecordOf(*this).Source());
 }
 
 void GnastyController::TakeDamage(int amount) {
@@ -90,7 +87,7 @@ void GnastyController::TakeDamage(int amount) {
   if (health > 0) return;
   isDead = true;
   const Vec3 at = gameObject().position();
-  PayKill(kReward, at, true);  // the bursts pay, as it goes up
+  PayKill(EnemyRecordOf(*this).Reward(), at, true);  // the bursts pay, as it goes up
   if (SoundPool::current) SoundPool::current->Instantiate("BossDeath2", at);
   StopFlashForDamage(*this);
   if (head) head->color = Color::White();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/enemy_record.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/messages.h"
@@ -15,11 +16,6 @@
 #include "engine/trace.h"
 
 namespace lf {
-
-namespace {
-// A multiplier step and the points, no pickup; a splat either way.
-constexpr KillReward kReward{sources::kMouther.name.data(), Mouther::kPoints, true, 0, "Splatter"};
-}  // namespace
 
 void Mouther::OnCreate() {
   // Drawn once per object: a pooled mouther wobbles the same way in every swarm it joins.
@@ -46,7 +42,7 @@ void Mouther::OnUpdate() {
 }
 
 void Mouther::Die(bool rewarded) {
-  PayKill(kReward, gameObject().position(), rewarded);
+  PayKill(EnemyRecordOf(*this).Reward(), gameObject().position(), rewarded);
   // The swarm counts its members and switches this one off. A mouther that somehow has
   // no swarm above it leaves by itself rather than linger as a ghost.
   if (GameObject* swarm = gameObject().parent()) Send(swarm, msg::kThisDied, handle(), Receiver::Required);
@@ -58,7 +54,7 @@ void Mouther::TakeDamage(float amount) { Die(amount != float(kRemovalAmount)); }
 void Mouther::OnCollisionEnter(const Collision& c) {
   GameObject* other = c.other;
   if (!other || !(other->CompareTag(tags::kPlayer) || other->CompareTag(tags::kTower))) return;
-  SendDamage(other, kContactDamage, sources::kMouther, Receiver::Required);
+  SendDamage(other, kContactDamage, EnemyRecordOf(*this).Source(), Receiver::Required);
   if (SoundPool::current) SoundPool::current->Instantiate("MoutherBite", gameObject().position());
   Die(false);
 }

@@ -29,7 +29,6 @@ class Mouther : public Component {
   Vec2 directionToParent;      ///< from the mouther to its swarm's centre
   Ref<Rigidbody> rb;
 
-  static constexpr int kPoints = 10;
   static constexpr int kContactDamage = 10;
   static constexpr float kPull = 2;  ///< units per second towards the centre
 

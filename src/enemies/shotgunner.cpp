@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/enemy_record.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/messages.h"
@@ -21,11 +22,6 @@
 #include "player/player_controller.h"
 
 namespace lf {
-
-namespace {
-// Two pickup chances, a multiplier step and the points; a splat either way.
-constexpr KillReward kReward{sources::kShotgunner.name.data(), DoomGuyController::kPoints, true, 2, "Splatter"};
-}  // namespace
 
 namespace {
 const Tag kTowerTag(tags::kTower);
@@ -111,7 +107,7 @@ void DoomGuyController::TakeDamage(int amount) {
   health -= amount;
   RestartFlashForDamage(*this, FlashSprites{sr.Get()});
   if (health > 0) return;
-  PayKill(kReward, gameObject().position(), amount != kRemovalAmount);
+  PayKill(EnemyRecordOf(*this).Reward(), gameObject().position(), amount != kRemovalAmount);
   StopFlashForDamage(*this);
   gameObject().SetActive(false);
 }
@@ -119,7 +115,7 @@ void DoomGuyController::TakeDamage(int amount) {
 // Only the splitters take harm from bumping into it; the vehicle just pushes against it.
 void DoomGuyController::OnCollisionEnter(const Collision& c) {
   if (c.other && c.other->CompareTag(kTowerTag))
-    SendDamage(c.other, kContactDamage, sources::kShotgunner, Receiver::Required);
+    SendDamage(c.other, kContactDamage, EnemyRecordOf(*this).Source(), Receiver::Required);
 }
 
 }  // namespace lf

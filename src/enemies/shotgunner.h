@@ -46,7 +46,6 @@ class DoomGuyController : public Component {
   float shotSpread = 20;  ///< degrees either side of its facing
   bool shooting = false;  ///< from the start of a cycle until the shot: it stands
 
-  static constexpr int kPoints = 1000;
   static constexpr int kContactDamage = 10;
 
   /// A new life from a spawner: the first cycle 5 to 10 s from now, full health, white.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/enemy_record.h"
 #include "core/damage.h"
 #include "core/kill_reward.h"
 #include "core/messages.h"
@@ -19,15 +20,10 @@ namespace lf {
 
 namespace {
 
-// A placed turret's end: what it leaves, a multiplier step and its points, then gone for
-// good. Every hit counts alike: the removal amount too.
-constexpr KillReward kDemonTurretReward{"DemonTurretController", DemonTurretController::kPoints, true, 0, "Splatter",
-                                        KillOrder::LeavePayTrace};
-constexpr KillReward kFlameSpinnerReward{"FlameSpinnerController", FlameSpinnerController::kPoints, true, 0,
-                                         "SmallExplosion",         KillOrder::LeavePayTrace};
-
-void TurretDies(Component& turret, const KillReward& reward) {
-  PayKill(reward, turret.gameObject().position(), true);
+// A placed turret's end: its record's reward, then gone for good. Every hit counts alike:
+// the removal amount too.
+void TurretDies(Component& turret) {
+  PayKill(EnemyRecordOf(turret).Reward(), turret.gameObject().position(), true);
   turret.gameObject().Destroy();
 }
 
@@ -72,7 +68,7 @@ void DemonTurretController::OnUpdate() {
   Send(bullet, msg::kEnableBullet, {}, Receiver::Required);
 }
 
-void DemonTurretController::TakeDamage(int) { TurretDies(*this, kDemonTurretReward); }
+void DemonTurretController::TakeDamage(int) { TurretDies(*this); }
 
 // ---- FlameSpinnerController ---------------------------------------------------------------
 
@@ -80,7 +76,7 @@ void FlameSpinnerController::OnStart() { gameObject().Rotate(Random::Game().Rang
 
 void FlameSpinnerController::OnUpdate() { gameObject().Rotate(rotationSpeed * Time::deltaTime()); }
 
-void FlameSpinnerController::TakeDamage(int) { TurretDies(*this, kFlameSpinnerReward); }
+void FlameSpinnerController::TakeDamage(int) { TurretDies(*this); }
 
 // ---- FlameTurret --------------------------------------------------------------------------
 

@@ -35,8 +35,6 @@ class DemonTurretController : public Component {
   ObjectHandle firePoint;    ///< the child "FirePoint"
   ObjectHandle muzzleFlash;  ///< the child "MuzzleFlash"
 
-  static constexpr int kPoints = 500;
-
   /// Released by a spawner: the first shot 3 to 6 s from now.
   void Go();
   void TakeDamage(int amount);
@@ -54,8 +52,6 @@ class FlameSpinnerController : public Component {
   }
 
   float rotationSpeed = 5;  ///< degrees per second, counter-clockwise
-
-  static constexpr int kPoints = 500;
 
   void TakeDamage(int amount);
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "support/game_fixture.h"
+#include "core/enemy_record.h"
 #include "core/damage.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -130,7 +131,7 @@ TEST_F(PlayerHealthTest, DeathHappensOnceAndLeavesTheTurretAndGrinderInPlace) {
 TEST_F(PlayerHealthTest, HitsAndDeathNameWhatDealtThemAndTheVehicleKeepsTheLast) {
   GameObject& root = pc->gameObject();
   pc->health = 30;
-  SendDamage(&root, 10, sources::kShotgunner);
+  SendDamage(&root, 10, FindEnemyRecord("DoomGuy")->Source());
   EXPECT_EQ(pc->lastDamageSource, "DoomGuyController");
   ASSERT_EQ(Events("player_damage").size(), 1u);
   EXPECT_NE(Events("player_damage")[0].find("\"source\":\"DoomGuyController\""), std::string::npos);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include "core/enemy_record.h"
 #include "core/damage_sources.h"
 #include "engine/alloc_count.h"
 #include "runs/score_table.h"
@@ -280,11 +281,14 @@ TEST(ScoreTable, WhatEndedARunReadsAsWords) {
   EXPECT_EQ(CauseText("BoidFlocking"), "a flock");
   // Every source a hit can come from has words of its own, none of them its code name.
   std::set<std::string> seen;
-  for (const DamageSource& source : sources::kAll) {
+  auto check = [&seen](const DamageSource& source) {
     std::string words = CauseText(source.name);
     EXPECT_NE(words, source.name);
     EXPECT_TRUE(seen.insert(words).second) << words << " for two sources";
-  }
+  };
+  for (const DamageSource& source : sources::kAll) check(source);
+  for (const EnemyRecord* r : EnemyRecords())
+    if (r->component) check(r->Source());
   EXPECT_EQ(CauseText(""), "");
   EXPECT_EQ(CauseText("SomethingNew"), "SomethingNew");
 }

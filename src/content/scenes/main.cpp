@@ -20,6 +20,7 @@
 #include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
 #include "content/ui_kit.h"
+#include "core/enemy_record.h"
 #include "core/comfort_options.h"
 #include "core/launch_options.h"
 #include "core/object_pool.h"
@@ -109,8 +110,8 @@ std::optional<PickupType> GunPickup(std::string_view name) {
 
 // The most copies of a pooled template the game ever makes. Long autopilot runs over
 // every layer with every weapon (an hour each, several seeds) stay at or under half of
-// these; every template not listed gets the pool's default. A full pool hands out
-// nothing, so no layer file can fill the scene: a spawner with no copy left waits.
+// these; an enemy kind's most is its record's, and every template not listed gets the pool's default. A full pool hands
+// out nothing, so no layer file can fill the scene: a spawner with no copy left waits.
 struct PoolLimit {
   const char* name;
   size_t most;
@@ -124,8 +125,6 @@ constexpr PoolLimit kPoolLimits[] = {
     {"Splatter", 640},            // splats fade over 100 s (309 seen)
     {"ShotHit", 128},             // 56 seen
     {"BloodParticles", 128},      // 40 seen
-    {"FlockMember", 128},         // 40 seen
-    {"Mouther", 128},             // 50 seen
     {"EnemyBullet", 128},         // 34 seen
 };
 constexpr PoolLimit kSoundLimits[] = {
@@ -141,6 +140,7 @@ void SetLimits(Pool& pool, const PoolLimit (&limits)[N]) {
     const Template* t = pool.objectPrefabs[i];
     if (!t) continue;
     if (Weapons().FindProjectile(t->name)) pool.maxCopies[i] = kMostCopiesOfAShot;
+    if (const EnemyRecord* r = FindEnemyRecord(t->name); r && r->pool.most) pool.maxCopies[i] = r->pool.most;
     for (const PoolLimit& l : limits)
       if (t->name == l.name) pool.maxCopies[i] = l.most;
   }

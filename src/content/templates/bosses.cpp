@@ -8,6 +8,7 @@
 #include "content/sound/sounds.h"
 #include "content/templates/kit.h"
 #include "content/templates/enemies.h"
+#include "core/enemy_record.h"
 #include "core/messages.h"
 #include "core/types.h"
 #include "enemies/turrets.h"
@@ -142,6 +143,52 @@ void BuildTank(GameObject& o) {
   o.Add<TankBossController>();
 }
 
+void ApplySnake(GameObject& root, const LayerItem& item) {
+  if (const LayerParam* p = item.Param("segments"))
+    if (SnakeBossController* head = root.Get<SnakeBossController>()) head->numberOfSegments = int(p->number);
+}
+
+void ApplyTank(GameObject& root, const LayerItem& item) {
+  if (const LayerParam* p = item.Param("health"))
+    if (TankBossController* tank = root.Get<TankBossController>()) tank->health = int(p->number);
+}
+
+// ---- The records ------------------------------------------------------------------------
+
+constexpr LayerParamRule kSnakeParams[] = {{"segments", LayerParamType::Integer, 1, 64, false}};
+constexpr LayerParamRule kTankParams[] = {{"health", LayerParamType::Integer, 1, 10000, false}};
+
+// A boss's killing hit pays nothing: its bursts pay as it goes up (a segment's wreck, when
+// it bursts). The snake's head shrugs off shots; each segment carries two flame throwers,
+// whose fire reaches a few units.
+constexpr EnemyRecord kRecords[] = {
+    {.kind = "SnakeBossSegment",
+     .component = &SnakeBossPiece::StaticType,
+     .build = BuildSnakeSegment,
+     .words = "a snake's segment",
+     .pilot = {.danger = 20, .comfort = 2.5f, .reward = 1000}},
+    {.kind = "SnakeBoss",
+     .component = &SnakeBossController::StaticType,
+     .build = BuildSnakeHead,
+     .words = "the snake",
+     .placed = true,
+     .symbol = 'S',
+     .meaning = "snake boss",
+     .params = kSnakeParams,
+     .apply = ApplySnake,
+     .pilot = {.danger = 30, .comfort = 3.5f, .reward = 100}},
+    {.kind = "TankBoss",
+     .component = &TankBossController::StaticType,
+     .build = BuildTank,
+     .words = "the tank",
+     .placed = true,
+     .symbol = 'K',
+     .meaning = "tank boss",
+     .params = kTankParams,
+     .apply = ApplyTank,
+     .pilot = {.danger = 60, .comfort = 3, .reward = 5000}},
+};
+
 }  // namespace
 
 const AnimatorController& TankArmAnimator() {
@@ -150,20 +197,12 @@ const AnimatorController& TankArmAnimator() {
 }
 
 void RegisterBossTemplates() {
-  Templates::Register("SnakeBossSegment", BuildSnakeSegment);
-  Templates::Register("SnakeBoss", BuildSnakeHead);
-  Templates::Register("TankBoss", BuildTank);
+  for (const EnemyRecord& r : kRecords) RegisterKind(r);
   // Nothing but a place: the warning marks its cell like any item's, so whoever stands
   // where the tank will arrive sees it coming.
   Templates::Register("BossArea", [](GameObject&) {});
-  SetLayerItemApply("SnakeBoss", [](GameObject& root, const LayerItem& item) {
-    if (const LayerParam* p = item.Param("segments"))
-      if (SnakeBossController* head = root.Get<SnakeBossController>()) head->numberOfSegments = int(p->number);
-  });
-  SetLayerItemApply("TankBoss", [](GameObject& root, const LayerItem& item) {
-    if (const LayerParam* p = item.Param("health"))
-      if (TankBossController* tank = root.Get<TankBossController>()) tank->health = int(p->number);
-  });
 }
+
+std::span<const EnemyRecord> BossKindRecords() { return kRecords; }
 
 }  // namespace lf::content

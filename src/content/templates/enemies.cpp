@@ -5,6 +5,7 @@
 #include "arena/layer_template.h"
 #include "content/sound/sounds.h"
 #include "content/templates/kit.h"
+#include "core/enemy_record.h"
 #include "core/messages.h"
 #include "core/types.h"
 #include "effects/animated_tile.h"
@@ -275,6 +276,62 @@ const Template* NamedTemplate(const LayerItem& item) {
   return p ? Templates::Find(p->text) : nullptr;
 }
 
+// ---- The records ------------------------------------------------------------------------
+
+constexpr LayerParamRule kFlameSpinnerParams[] = {{"speed", LayerParamType::Number, -720, 720, false}};
+
+void ApplyFlameSpinner(GameObject& root, const LayerItem& item) {
+  if (FlameSpinnerController* s = root.GetInChildren<FlameSpinnerController>())
+    if (const LayerParam* p = item.Param("speed")) s->rotationSpeed = float(p->number);
+}
+
+constexpr EnemyRecord kRecords[] = {
+    // A pickup chance, a multiplier step and the points; a splat either way.
+    {.kind = "EnemyFodder",
+     .component = &EnemyFodderController::StaticType,
+     .build = BuildFodder,
+     .words = "a crawler",
+     .pay = {.points = 100, .stepsMultiplier = true, .pickupChances = 1, .leaves = "Splatter"},
+     .placed = true,
+     .symbol = 'e',
+     .meaning = "fodder enemy",
+     .pool = {.pooled = true, .prefill = 40}},
+    // Two pickup chances, a multiplier step and the points; a splat either way. A cone of
+    // five heavy bullets every 5 s: the autopilot keeps its distance and shoots it first.
+    {.kind = "DoomGuy",
+     .component = &DoomGuyController::StaticType,
+     .build = BuildShotgunner,
+     .words = "a shotgunner's blast",
+     .pay = {.points = 1000, .stepsMultiplier = true, .pickupChances = 2, .leaves = "Splatter"},
+     .placed = true,
+     .symbol = 'g',
+     .meaning = "shotgunner",
+     .pool = {.pooled = true, .prefill = 12},
+     .pilot = {.danger = 14, .comfort = 5, .reward = 1000}},
+    // A placed turret's end: what it leaves, a multiplier step and its points, then gone
+    // for good.
+    {.kind = "DemonTurret",
+     .component = &DemonTurretController::StaticType,
+     .build = BuildDemonTurret,
+     .words = "a demon turret",
+     .pay = {.points = 500, .stepsMultiplier = true, .leaves = "Splatter", .order = KillOrder::LeavePayTrace},
+     .placed = true,
+     .symbol = 'T',
+     .meaning = "demon turret",
+     .pilot = {.danger = 12, .comfort = 3, .reward = 300}},
+    {.kind = "FlameSpinner",
+     .component = &FlameSpinnerController::StaticType,
+     .build = BuildFlameSpinner,
+     .words = "a flame spinner",
+     .pay = {.points = 500, .stepsMultiplier = true, .leaves = "SmallExplosion", .order = KillOrder::LeavePayTrace},
+     .placed = true,
+     .symbol = 'F',
+     .meaning = "flame spinner",
+     .params = kFlameSpinnerParams,
+     .apply = ApplyFlameSpinner,
+     .pilot = {.danger = 12, .comfort = 3, .reward = 300}},
+};
+
 }  // namespace
 
 FlameTurret& AddFlameThrower(GameObject& parent, const char* name, float range, bool startFiringImmediately) {
@@ -297,18 +354,15 @@ FlameTurret& AddFlameThrower(GameObject& parent, const char* name, float range, 
 }
 
 void RegisterEnemyTemplates() {
-  Templates::Register("EnemyFodder", BuildFodder);
+  for (const EnemyRecord& r : kRecords) RegisterKind(r);
   Templates::Register("EnemyBullet", BuildEnemyBullet);
   Templates::Register("Fireball", BuildFireball);
   Templates::Register("SmallExplosion", BuildSmallExplosion);
-  Templates::Register("DoomGuy", BuildShotgunner);
-  Templates::Register("DemonTurret", BuildDemonTurret);
-  Templates::Register("FlameSpinner", BuildFlameSpinner);
   Templates::Register("Spawner", BuildSpawner);
   Templates::Register("OneTimeSpawner", BuildOneTimeSpawner);
 
   // Layer-file parameters: "template", "interval", "count" of a wave spawner, "template"
-  // of a one-time spawner, "speed" of a flame spinner.
+  // of a one-time spawner.
   SetLayerItemApply("Spawner", [](GameObject& root, const LayerItem& item) {
     SpawnerController* s = root.Get<SpawnerController>();
     if (!s) return;
@@ -319,14 +373,8 @@ void RegisterEnemyTemplates() {
   SetLayerItemApply("OneTimeSpawner", [](GameObject& root, const LayerItem& item) {
     if (OneTimeSpawner* s = root.Get<OneTimeSpawner>()) s->objectToSpawn = NamedTemplate(item);
   });
-  SetLayerItemApply("FlameSpinner", [](GameObject& root, const LayerItem& item) {
-    if (FlameSpinnerController* s = root.GetInChildren<FlameSpinnerController>())
-      if (const LayerParam* p = item.Param("speed")) s->rotationSpeed = float(p->number);
-  });
 }
 
-std::array<const Template*, 2> EnemyPoolTemplates() {
-  return {Templates::Find("Fireball"), Templates::Find("DoomGuy")};
-}
+std::span<const EnemyRecord> EnemyKindRecords() { return kRecords; }
 
 }  // namespace lf::content

@@ -5,14 +5,13 @@
 // turret ("DemonTurret"), the flame spinner ("FlameSpinner") with its turret heads and
 // flame throwers, and the wave and one-time spawners ("Spawner", "OneTimeSpawner"),
 // with what their layer-file parameters set.
-#include <array>
-#include <vector>
+#include <span>
 
 #include "enemies/turrets.h"
 
 namespace lf {
 class GameObject;
-struct Template;
+struct EnemyRecord;
 }  // namespace lf
 
 namespace lf::content {
@@ -20,9 +19,8 @@ namespace lf::content {
 /// Registers the templates above and the layer items' parameter hooks.
 void RegisterEnemyTemplates();
 
-/// The object pool's entries of these enemies that the code does not ask for by a fixed
-/// name (what the spawners release, the fireball), in pool order (null where one is not registered).
-std::array<const Template*, 2> EnemyPoolTemplates();
+/// The records of the fodder, the shotgunner and the two turrets.
+std::span<const EnemyRecord> EnemyKindRecords();
 
 /// Adds to `parent` a child named `name` carrying a flame thrower: a `FlameTurret` whose
 /// sparse, burning particles fly along the child's downward axis (about `range` world

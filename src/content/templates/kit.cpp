@@ -1,5 +1,9 @@
 #include "content/templates/kit.h"
 
+#include <string>
+
+#include "arena/layer_template.h"
+#include "core/enemy_record.h"
 #include "engine/game_object.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/render/sprite.h"
@@ -21,6 +25,12 @@ SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_vi
   sr.order = order;
   sr.additive = additive;
   return sr;
+}
+
+void RegisterKind(const EnemyRecord& record) {
+  AddEnemyRecord(record);
+  Templates::Register(std::string(record.kind), record.build);
+  if (record.apply) SetLayerItemApply(record.kind, record.apply);
 }
 
 GameObject& Child(GameObject& parent, const char* name, Vec2 at, float rotation) {

@@ -9,6 +9,7 @@
 namespace lf {
 class GameObject;
 class SpriteRenderer;
+struct EnemyRecord;
 }  // namespace lf
 
 namespace lf::content {
@@ -22,6 +23,9 @@ SpriteRenderer& AddSprite(GameObject& o, std::string_view sprite, std::string_vi
 inline SpriteRenderer& AddActorSprite(GameObject& o, std::string_view sprite, int16_t order) {
   return AddSprite(o, sprite, sorting::kActors, order);
 }
+/// Hands an enemy kind's record to the game and registers what it names: its template and
+/// what its layer-file parameters do.
+void RegisterKind(const EnemyRecord& record);
 /// A child object `name` of `parent` at local position `at`, turned by `rotation` degrees.
 GameObject& Child(GameObject& parent, const char* name, Vec2 at, float rotation = 0);
 

@@ -4,10 +4,9 @@
 
 #include "content/sound/sounds.h"
 #include "content/templates/effects.h"
-#include "content/templates/enemies.h"
 #include "content/templates/kit.h"
-#include "content/templates/swarms.h"
 #include "content/templates/weapons.h"
+#include "core/enemy_record.h"
 #include "core/sound_pool.h"
 #include "core/types.h"
 #include "effects/small_effects.h"
@@ -19,15 +18,13 @@ namespace lf::content {
 
 namespace {
 
-// Names asked of the object pool by the game's code (the effects of later parts of the
-// game bring their own templates; until then a plain, self-ending stand-in answers).
-constexpr std::string_view kPoolNames[] = {"TileSpawnEffect", "TileDeathParticle",
-                                           "Splatter",        "SplatterWithoutParticles",
-                                           "BloodParticles",  "ShotHit",
-                                           "RocketBoom",      "LaserHit",
-                                           "LaserObject",     "Biforcation",
-                                           "EnemyBullet",     "SmallExplosion",
-                                           "Mouther",         "Swarm"};
+// Names asked of the object pool by the game's code besides the enemies' (their records
+// say which are pooled); a name no template bears gets a plain, self-ending stand-in.
+constexpr std::string_view kPoolNames[] = {
+    "TileSpawnEffect", "TileDeathParticle", "Splatter",    "SplatterWithoutParticles",
+    "BloodParticles",  "ShotHit",           "RocketBoom",  "LaserHit",
+    "LaserObject",     "Biforcation",       "EnemyBullet", "SmallExplosion",
+    "Fireball"};
 
 std::deque<Template> g_standIns;
 std::deque<Template> g_sounds;
@@ -38,8 +35,10 @@ int PoolPrefill(std::string_view name) {
   // The most copies of each long autopilot games needed (six seeded 20-minute runs, and
   // seven 15-minute runs at the weakest skill with many game overs: 340 splats, 53
   // mouthers, 49 enemy shots, 47 machine-gun shots at once), with room to spare; the
-  // warning tiles are one per cell of the 40 x 40 grid. A copy beyond these is made in
-  // play, from the heap the first time a game needs more than any before.
+  // warning tiles are one per cell of the 40 x 40 grid; an enemy's is its record's. A copy
+  // beyond these is made in play, from the heap the first time a game needs more than any
+  // before.
+  if (const EnemyRecord* r = FindEnemyRecord(name); r && r->pool.pooled) return r->pool.prefill;
   static constexpr std::pair<std::string_view, int> kHighWater[] = {{"TileSpawnEffect", 1600},
                                                                     {"TileDeathParticle", 320},
                                                                     {"Splatter", 420},
@@ -56,12 +55,7 @@ int PoolPrefill(std::string_view name) {
                                                                     {"Explosion", 8},
                                                                     {"Biforcate", 12},
                                                                     {"Biforcation", 12},
-                                                                    {"FlockMember", 60},
-                                                                    {"Mouther", 72},
-                                                                    {"EnemyFodder", 40},
-                                                                    {"DoomGuy", 12},
                                                                     {"SpawnLarge", 6},
-                                                                    {"Swarm", 10},
                                                                     {"SmallExplosion", 2},
                                                                     {"LaserHit", 6},
                                                                     {"LaserShot", 8},
@@ -87,18 +81,14 @@ int SoundPrefill(std::string_view name) {
 void ForEachObjectPoolName(const std::function<void(std::string_view)>& visit) {
   for (std::string_view name : kPoolNames) visit(name);
   for (const ProjectileData& p : Weapons().projectiles) visit(p.name);
+  for (const EnemyRecord* r : EnemyRecords())
+    if (r->pool.pooled) visit(r->kind);
 }
 
 void ForEachPooledTemplate(const std::function<void(const Template*)>& visit) {
   ForEachObjectPoolName([&visit](std::string_view name) { visit(PoolTemplate(name)); });
-  auto visitFound = [&visit](const auto& list) {
-    for (const Template* t : list)
-      if (t) visit(t);
-  };
-  visitFound(EffectPoolTemplates());
-  if (const Template* fodder = Templates::Find("EnemyFodder")) visit(fodder);
-  visitFound(SwarmPoolTemplates());
-  visitFound(EnemyPoolTemplates());
+  for (const Template* t : EffectPoolTemplates())
+    if (t) visit(t);
 }
 
 std::vector<std::string> ObjectPoolNames() {

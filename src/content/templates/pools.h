@@ -11,14 +11,13 @@ struct Template;
 
 namespace lf::content {
 
-/// The names the object pool must hold: every name the game's code asks for and every
-/// projectile of the weapon data.
+/// The names the object pool must hold: every name the game's code asks for, every
+/// projectile of the weapon data and every pooled enemy kind.
 std::vector<std::string> ObjectPoolNames();
 /// The same names without copies: `visit` is called with each, in the same order.
 void ForEachObjectPoolName(const std::function<void(std::string_view)>& visit);
 /// Every template the game scene's object pool holds, in the pool's order: the template of
-/// each name above, then the effects', the fodder's, the swarms' and the enemies' templates
-/// that spawners and effects ask for (those not registered are passed over).
+/// each name above, then the effects' templates (those not registered are passed over).
 void ForEachPooledTemplate(const std::function<void(const Template*)>& visit);
 /// How many copies of a pool template to make room for when the pool is created.
 int PoolPrefill(std::string_view name);

@@ -5,6 +5,7 @@
 
 #include "arena/layer_template.h"
 #include "content/templates/kit.h"
+#include "core/enemy_record.h"
 #include "core/messages.h"
 #include "core/types.h"
 #include "effects/animated_tile.h"
@@ -226,32 +227,82 @@ int ParamInt(const LayerItem& item, const char* key, int fallback) {
   return p ? int(p->number) : fallback;
 }
 
+void ApplySwarm(GameObject& root, const LayerItem& item) {
+  if (MoutherSwarm* s = root.Get<MoutherSwarm>()) {
+    s->swarmSize = ParamInt(item, "size", s->swarmSize);
+    if (const LayerParam* p = item.Param("speed")) s->moveSpeed = float(p->number);
+  }
+}
+
+void ApplyFlock(GameObject& root, const LayerItem& item) {
+  if (BoidController* b = root.Get<BoidController>()) b->flockSize = ParamInt(item, "size", b->flockSize);
+}
+
+void ApplyGnasty(GameObject& root, const LayerItem& item) {
+  if (GnastyController* g = root.Get<GnastyController>()) g->health = ParamInt(item, "health", g->health);
+}
+
+// ---- The records ------------------------------------------------------------------------
+
+constexpr LayerParamRule kSwarmParams[] = {{"size", LayerParamType::Integer, 1, 40, false},
+                                           {"speed", LayerParamType::Number, 0.5, 10, false}};
+constexpr LayerParamRule kFlockParams[] = {{"size", LayerParamType::Integer, 1, 60, false}};
+constexpr LayerParamRule kGnastyParams[] = {{"health", LayerParamType::Integer, 1, 1000, false}};
+
+// The swarms and the flock are groups: their members bite and die, the groups themselves
+// neither (no component of theirs is named).
+constexpr EnemyRecord kRecords[] = {
+    // A multiplier step and the points, no pickup; a splat either way.
+    {.kind = "Mouther",
+     .component = &Mouther::StaticType,
+     .build = BuildMouther,
+     .words = "a mouther",
+     .pay = {.points = 10, .stepsMultiplier = true, .leaves = "Splatter"},
+     .pool = {.pooled = true, .prefill = 72, .most = 128}},
+    {.kind = "Swarm", .component = nullptr, .build = BuildSwarm, .pool = {.pooled = true, .prefill = 10}},
+    {.kind = "MoutherSwarm",
+     .component = nullptr,
+     .build = BuildPlacedSwarm,
+     .placed = true,
+     .symbol = 'm',
+     .meaning = "swarm of mouthers",
+     .params = kSwarmParams,
+     .apply = ApplySwarm},
+    // The points alone, no multiplier step, no pickup; a splat either way.
+    {.kind = BoidController::kMemberPoolName,
+     .component = &BoidFlocking::StaticType,
+     .build = BuildFlockMember,
+     .words = "a flock",
+     .pay = {.points = 10, .leaves = "Splatter", .order = KillOrder::TraceLeavePay},
+     .pool = {.pooled = true, .prefill = 60, .most = 128}},
+    {.kind = "BoidFlock",
+     .component = nullptr,
+     .build = BuildBoidFlock,
+     .placed = true,
+     .symbol = 'b',
+     .meaning = "boid flock",
+     .params = kFlockParams,
+     .apply = ApplyFlock,
+     .pool = {.pooled = true}},
+    // Its killing hit pays nothing: its bursts pay as it goes up.
+    {.kind = "Gnasty",
+     .component = &GnastyController::StaticType,
+     .build = BuildGnasty,
+     .words = "Gnasty",
+     .placed = true,
+     .symbol = 'G',
+     .meaning = "Gnasty",
+     .params = kGnastyParams,
+     .apply = ApplyGnasty,
+     .pilot = {.danger = 60, .comfort = 5, .reward = 8000}},
+};
+
 }  // namespace
 
 void RegisterSwarmTemplates() {
-  Templates::Register("Mouther", BuildMouther);
-  Templates::Register("Swarm", BuildSwarm);
-  Templates::Register("MoutherSwarm", BuildPlacedSwarm);
-  Templates::Register(BoidController::kMemberPoolName, BuildFlockMember);
-  Templates::Register("BoidFlock", BuildBoidFlock);
-  Templates::Register("Gnasty", BuildGnasty);
-
-  SetLayerItemApply("MoutherSwarm", [](GameObject& root, const LayerItem& item) {
-    if (MoutherSwarm* s = root.Get<MoutherSwarm>()) {
-      s->swarmSize = ParamInt(item, "size", s->swarmSize);
-      if (const LayerParam* p = item.Param("speed")) s->moveSpeed = float(p->number);
-    }
-  });
-  SetLayerItemApply("BoidFlock", [](GameObject& root, const LayerItem& item) {
-    if (BoidController* b = root.Get<BoidController>()) b->flockSize = ParamInt(item, "size", b->flockSize);
-  });
-  SetLayerItemApply("Gnasty", [](GameObject& root, const LayerItem& item) {
-    if (GnastyController* g = root.Get<GnastyController>()) g->health = ParamInt(item, "health", g->health);
-  });
+  for (const EnemyRecord& r : kRecords) RegisterKind(r);
 }
 
-std::array<const Template*, 2> SwarmPoolTemplates() {
-  return {Templates::Find(BoidController::kMemberPoolName), Templates::Find("BoidFlock")};
-}
+std::span<const EnemyRecord> SwarmKindRecords() { return kRecords; }
 
 }  // namespace lf::content

@@ -8,21 +8,18 @@
 //   "FlockMember"  one member of a boid flock (pool)
 //   "BoidFlock"    a flock of 20 (placed in a layer, or released by a spawner's "Go")
 //   "Gnasty"       the vomiting brute (placed in a layer, removed for good when it dies)
-#include <array>
-#include <vector>
+#include <span>
 
 namespace lf {
-struct Template;
+struct EnemyRecord;
 }  // namespace lf
 
 namespace lf::content {
 
-/// Registers the templates above and the layer items' parameter hooks ("MoutherSwarm
-/// size= speed=", "BoidFlock size=", "Gnasty health=").
+/// Registers the kinds above from their records, with the layer items' parameters
+/// ("MoutherSwarm size= speed=", "BoidFlock size=", "Gnasty health=").
 void RegisterSwarmTemplates();
-
-/// The object pool's entries of these kinds that the pool's name list does not bring
-/// already ("Mouther" and "Swarm" are in it): "FlockMember" and "BoidFlock" (null where one is not registered).
-std::array<const Template*, 2> SwarmPoolTemplates();
+/// Their records.
+std::span<const EnemyRecord> SwarmKindRecords();
 
 }  // namespace lf::content
