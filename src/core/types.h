@@ -2,6 +2,7 @@
 // Types and names shared by every subsystem of the game: pickup kinds, weapon kinds,
 // the tags the code reads, and the physics and sorting layers of the game scene.
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -37,6 +38,26 @@ enum class Guns : int32_t {
 };
 inline constexpr int kGunsCount = 6;
 
+/// One record per weapon: its kind, the name the data (its [[gun]] in weapons.toml), the
+/// trace and the art know it by (its turret sheets are "PlayerTurret_<name>" and
+/// "_<name>_Tri"), and the pickup that gives it, which bears the same name. Its pickup's
+/// time active and drop weight are the pickup's record (content/templates/pickups.cpp);
+/// its look, shot and sound are art and data.
+struct WeaponRecord {
+  Guns gun;
+  std::string_view name;
+  std::optional<PickupType> pickup;  ///< none for the basic gun, which is never picked up
+};
+inline constexpr WeaponRecord kWeapons[] = {
+    {Guns::BasicGun, "BasicGun", std::nullopt},
+    {Guns::Penetrator, "Penetrator", PickupType::Penetrator},
+    {Guns::RocketLauncher, "RocketLauncher", PickupType::RocketLauncher},
+    {Guns::Laser, "Laser", PickupType::Laser},
+    {Guns::MachineGun, "MachineGun", PickupType::MachineGun},
+    {Guns::Flamer, "Flamer", PickupType::Flamer},
+};
+static_assert(std::size(kWeapons) == kGunsCount, "one record per weapon kind");
+
 /// The name of a weapon kind as the data, the trace and the art use it ("Laser").
 std::string_view GunsName(Guns g);
 /// The weapon kind of that name, if there is one (case-sensitive).
@@ -45,11 +66,14 @@ std::optional<Guns> GunsFromName(std::string_view name);
 std::string_view PickupTypeName(PickupType p);
 std::optional<PickupType> PickupTypeFromName(std::string_view name);
 
-/// The weapon a pickup gives, for the five gun pickups (Laser, MachineGun, Penetrator,
-/// RocketLauncher, Flamer); none for every other kind.
+/// The weapon a pickup gives, for the gun pickups (the weapons' records); none for every
+/// other kind.
 std::optional<Guns> GunOfPickup(PickupType p);
 /// The pickup that gives a weapon; none for the basic gun, which is never picked up.
 std::optional<PickupType> PickupOfGun(Guns g);
+/// Whether a pickup starts a power-up that runs out (a timer bar on the HUD): the grinder,
+/// tri-shot and every gun.
+bool IsTimedPowerUp(PickupType p);
 
 /// Tags the code compares against.
 namespace tags {

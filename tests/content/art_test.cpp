@@ -104,8 +104,8 @@ std::vector<std::string> RequiredNames() {
     names.push_back("PlayerTurret_" + std::string(GunsName(Guns(g))) + "_Tri");
   }
   for (int p = 0; p < kPickupTypeCount; ++p) names.push_back("Pickup_" + std::string(PickupTypeName(PickupType(p))));
-  for (const char* p : {"Grinder", "Triforcater", "Laser", "MachineGun", "Penetrator", "RocketLauncher", "Flamer"})
-    names.push_back(std::string("IconPowerUp_") + p);
+  for (int p = 0; p < kPickupTypeCount; ++p)
+    if (IsTimedPowerUp(PickupType(p))) names.push_back("IconPowerUp_" + std::string(PickupTypeName(PickupType(p))));
   return names;
 }
 

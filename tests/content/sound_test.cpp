@@ -21,6 +21,11 @@ constexpr const char* kNames[] = {
     "UIBack",     "EnemyDeath",     "MoutherBite",       "GnastyVomit", "SnakeHiss",   "TankShot",       "PowerUpOn",
     "PowerUpOff", "ShieldHit"};
 
+// Golden values: a change here means every clip the game ships has changed (a new sound
+// renews the first).
+constexpr uint64_t kEffectsHash = 0x314cc32ecc5ff1a5ull;
+constexpr uint64_t kMusicHash = 0x81d584b000491047ull;
+
 uint64_t Hash(const std::vector<AudioClip>& clips) {
   uint64_t h = 1469598103934665603ull;
   for (const AudioClip& c : clips) {
@@ -128,9 +133,8 @@ TEST(Sounds, GenerationIsDeterministic) {
   const uint64_t cached = Hash(All());
   EXPECT_EQ(Hash(detail::MakeEffects()), cached);
   EXPECT_EQ(Hash({Music()}), Hash({detail::MakeMusic()}));
-  // Golden values: a change here means every clip the game ships has changed.
-  EXPECT_EQ(cached, 0x314cc32ecc5ff1a5ull);
-  EXPECT_EQ(Hash({Music()}), 0x81d584b000491047ull);
+  EXPECT_EQ(cached, kEffectsHash);
+  EXPECT_EQ(Hash({Music()}), kMusicHash);
 }
 
 TEST(Sounds, MadeOnThreadsAtStartUpTheyAreTheSameSamples) {
@@ -138,8 +142,8 @@ TEST(Sounds, MadeOnThreadsAtStartUpTheyAreTheSameSamples) {
   // of its own, so here they are made that way): the same clips, in the same order.
   MakeInBackground();
   MakeInBackground();  // once is all it starts
-  EXPECT_EQ(Hash(All()), 0x314cc32ecc5ff1a5ull);
-  EXPECT_EQ(Hash({Music()}), 0x81d584b000491047ull);
+  EXPECT_EQ(Hash(All()), kEffectsHash);
+  EXPECT_EQ(Hash({Music()}), kMusicHash);
   ASSERT_NE(Find("Explosion"), nullptr);
   EXPECT_EQ(Find("Explosion")->name, "Explosion");
 }

@@ -117,31 +117,24 @@ TEST_F(SpineSceneTest, DrivingRightForTwoSecondsCoversTenUnitsFiringAtTheBasicCa
 }
 
 TEST_F(SpineSceneTest, EachWeaponFiresItsOwnProjectileAtItsOwnCadence) {
-  struct Case {
-    const char* give;
-    Guns gun;
-  };
-  const Case cases[] = {{"Penetrator", Guns::Penetrator},
-                        {"RocketLauncher", Guns::RocketLauncher},
-                        {"Laser", Guns::Laser},
-                        {"MachineGun", Guns::MachineGun},
-                        {"Flamer", Guns::Flamer}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.give);
+  for (const WeaponRecord& w : kWeapons) {
+    if (w.gun == Guns::BasicGun) continue;  // the start's weapon: the test above
+    const std::string give(w.name);
+    SCOPED_TRACE(give);
     TearDown();
     SetUp();
-    LaunchOptions::current().give = c.give;
+    LaunchOptions::current().give = give;
     Build();
     Frame();  // the turret's first run, then the given weapon
     GunController* guns = player->gunController.Get();
-    ASSERT_EQ(guns->currentGun(), c.gun);
-    const GunData* data = content::Weapons().Find(c.gun);
+    ASSERT_EQ(guns->currentGun(), w.gun);
+    const GunData* data = content::Weapons().Find(w.gun);
     engine->input().InjectStick(1, Vec2(0, 1));
     Frame(60);
     // The first frame past each interval fires: every ceil(interval * 60 + tiny) frames.
     int every = 1;
     while (float(every) / 60.0f <= data->timeBetweenShots + 1e-6f) every++;
-    EXPECT_NEAR(double(ShotsOf(c.give)), 60.0 / every, 1.0);
+    EXPECT_NEAR(double(ShotsOf(give)), 60.0 / every, 1.0);
     EXPECT_GE(ObjectPool::current->CopyCount(data->projectileName), 1u);
   }
 }

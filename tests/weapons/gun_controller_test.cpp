@@ -172,19 +172,11 @@ TEST_F(GunTest, TriShotFiresThreeInOneFrameEachWithItsOwnSpreadAndSound) {
 }
 
 TEST_F(GunTest, WeaponChangesMoveEveryBarrelRestartTheCadenceAndKeepTheTriShotSprite) {
-  struct Case {
-    PickupType pickup;
-    Guns gun;
-  };
-  const Case cases[] = {{PickupType::Laser, Guns::Laser},
-                        {PickupType::MachineGun, Guns::MachineGun},
-                        {PickupType::Penetrator, Guns::Penetrator},
-                        {PickupType::RocketLauncher, Guns::RocketLauncher},
-                        {PickupType::Flamer, Guns::Flamer}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(GunsName(c.gun)));
+  for (const WeaponRecord& c : kWeapons) {
+    if (!c.pickup) continue;
+    SCOPED_TRACE(std::string(c.name));
     main().timeOfLastShot = 99;
-    controller->NewGun(c.pickup);
+    controller->NewGun(*c.pickup);
     for (Gun* g : {controller->leftGun.Get(), controller->mainGun.Get(), controller->rightGun.Get()})
       EXPECT_EQ(g->gunData, &data[int(c.gun)]);
     EXPECT_EQ(main().timeOfLastShot, 0);

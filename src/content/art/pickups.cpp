@@ -2,6 +2,10 @@
 // its own badge shape and icon) and the HUD pieces, logo included.
 #include "content/art/sheet_maker.h"
 
+#include <string_view>
+
+#include "core/types.h"
+
 namespace lf::art {
 namespace {
 
@@ -104,14 +108,29 @@ void DrawPickup(Canvas& c, const PickupLook& p) {
   c.ShadowUnder(cx, 18.5f, 6.5f, 2.0f, 0.4f);
 }
 
-Icon PowerUpIcon(const std::string& type) {
-  if (type == "Grinder") return Icon::Saw;
-  if (type == "Triforcater") return Icon::Tri;
-  if (type == "Laser") return Icon::Laser;
-  if (type == "MachineGun") return Icon::Bullets;
-  if (type == "Penetrator") return Icon::Spear;
-  if (type == "RocketLauncher") return Icon::Rocket;
-  return Icon::Flame;
+// Every pickup's look, one line each (by its kind's name): its badge, colour and icon,
+// which its HUD timer's icon shares.
+const PickupLook kLooks[] = {
+    {"ArmorSmall", Badge::Heater, &kBlue, Icon::ShieldPlate, 1},
+    {"ArmorMedium", Badge::Heater, &kBlue, Icon::ShieldPlate, 2},
+    {"ArmorLarge", Badge::Heater, &kBlue, Icon::ShieldPlate, 3},
+    {"HealthSmall", Badge::Square, &kGreen, Icon::Cross, 1},
+    {"HealthMedium", Badge::Square, &kGreen, Icon::Cross, 2},
+    {"HealthLarge", Badge::Square, &kGreen, Icon::Cross, 3},
+    {"Grinder", Badge::Disc, &kViolet, Icon::Saw, 0},
+    {"Triforcater", Badge::Disc, &kViolet, Icon::Tri, 0},
+    {"Laser", Badge::Hex, &kGold, Icon::Laser, 0},
+    {"MachineGun", Badge::Hex, &kGold, Icon::Bullets, 0},
+    {"Penetrator", Badge::Hex, &kGold, Icon::Spear, 0},
+    {"RocketLauncher", Badge::Hex, &kGold, Icon::Rocket, 0},
+    {"Shield", Badge::Disc, &kViolet, Icon::Bubble, 0},
+    {"Flamer", Badge::Hex, &kGold, Icon::Flame, 0},
+};
+
+const PickupLook* LookOf(std::string_view name) {
+  for (const PickupLook& p : kLooks)
+    if (p.name == name) return &p;
+  return nullptr;
 }
 
 // ---- the logo: blocky letters built from bevelled bricks --------------------
@@ -151,22 +170,6 @@ void DrawLogo(Canvas& c) {
 }  // namespace
 
 void AddPickupSheets(std::vector<Sheet>& out) {
-  static const PickupLook kLooks[] = {
-      {"ArmorSmall", Badge::Heater, &kBlue, Icon::ShieldPlate, 1},
-      {"ArmorMedium", Badge::Heater, &kBlue, Icon::ShieldPlate, 2},
-      {"ArmorLarge", Badge::Heater, &kBlue, Icon::ShieldPlate, 3},
-      {"HealthSmall", Badge::Square, &kGreen, Icon::Cross, 1},
-      {"HealthMedium", Badge::Square, &kGreen, Icon::Cross, 2},
-      {"HealthLarge", Badge::Square, &kGreen, Icon::Cross, 3},
-      {"Grinder", Badge::Disc, &kViolet, Icon::Saw, 0},
-      {"Triforcater", Badge::Disc, &kViolet, Icon::Tri, 0},
-      {"Laser", Badge::Hex, &kGold, Icon::Laser, 0},
-      {"MachineGun", Badge::Hex, &kGold, Icon::Bullets, 0},
-      {"Penetrator", Badge::Hex, &kGold, Icon::Spear, 0},
-      {"RocketLauncher", Badge::Hex, &kGold, Icon::Rocket, 0},
-      {"Shield", Badge::Disc, &kViolet, Icon::Bubble, 0},
-      {"Flamer", Badge::Hex, &kGold, Icon::Flame, 0},
-  };
   for (const PickupLook& p : kLooks)
     out.push_back(MakeSheet({std::string("Pickup_") + p.name, 20, 21, 1, 0, Finish::kSelfOutlined},
                             [&p](Canvas& c, int) { DrawPickup(c, p); }));
@@ -197,13 +200,16 @@ void AddHudSheets(std::vector<Sheet>& out) {
     DrawBadge(c, Badge::Heater, kBlue, 7, 6.5f, 5.8f);
     DrawIcon(c, Icon::ShieldPlate, 7, 6.5f, 3.0f);
   }));
-  for (const char* type : {"Grinder", "Triforcater", "Laser", "MachineGun", "Penetrator", "RocketLauncher", "Flamer"}) {
-    const std::string t = type;
-    const bool weapon = t != "Grinder" && t != "Triforcater";
-    out.push_back(MakeSheet({"IconPowerUp_" + t, 14, 14, 1, 0, Finish::kOutline}, [t, weapon](Canvas& c, int) {
-      DrawBadge(c, weapon ? Badge::Hex : Badge::Disc, weapon ? kGold : kViolet, 7, 7, 6);
-      DrawIcon(c, PowerUpIcon(t), 7, 7, 3.6f);
-    }));
+  // A timed power-up's HUD icon: its pickup's badge and icon, small.
+  for (int i = 0; i < kPickupTypeCount; i++) {
+    const PickupType type = PickupType(i);
+    const PickupLook* look = LookOf(PickupTypeName(type));
+    if (!IsTimedPowerUp(type) || !look) continue;
+    out.push_back(
+        MakeSheet({"IconPowerUp_" + std::string(look->name), 14, 14, 1, 0, Finish::kOutline}, [look](Canvas& c, int) {
+          DrawBadge(c, look->badge, *look->ramp, 7, 7, 6);
+          DrawIcon(c, look->icon, 7, 7, 3.6f);
+        }));
   }
   out.push_back(MakeSheet({"Banner", 160, 32}, [](Canvas& c, int) {
     c.Fill(RoundRect{80, 16, 80, 16, 4}, Hex(0x0b0d14, 200));

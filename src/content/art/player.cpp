@@ -28,47 +28,48 @@ void DrawBody(Canvas& c, int frame) {
   for (int x = 10; x <= 13; ++x) c.Put(x, 4, kTeal.dark);
 }
 
-// One barrel of a weapon, drawn pointing down from (ox, oy), turned by `a`.
-void DrawBarrel(Canvas& c, int weapon, float ox, float oy, float a, float len) {
+// One barrel of a weapon, drawn pointing down from (ox, oy), turned by `a`. A weapon
+// without a look of its own here has the basic gun's barrel.
+void DrawBarrel(Canvas& c, Guns weapon, float ox, float oy, float a, float len) {
   auto turn = [&](auto s) { return Turned{s, ox, oy, a}; };
   switch (weapon) {
-    case 0:  // basic gun: a plain barrel with a muzzle ring
-      c.Bevel(turn(RoundRect{ox, oy + len * 0.5f, 1.5f, len * 0.5f, 0.5f}), kSteel, 1.0f);
-      c.Bevel(turn(RoundRect{ox, oy + len - 1, 2.2f, 1.5f, 0.5f}), kGunmetal, 1.0f);
-      break;
-    case 1:  // penetrator: long needle barrel with coils
+    case Guns::Penetrator:  // penetrator: long needle barrel with coils
       c.Bevel(turn(RoundRect{ox, oy + len * 0.55f, 1.2f, len * 0.55f, 0.5f}), kSteel, 1.0f);
       for (int i = 0; i < 3; ++i)
         c.Bevel(turn(RoundRect{ox, oy + 3 + i * 3.0f, 2.4f, 0.8f, 0.3f}), RampOf(0x3fd0e0), 0.8f);
       break;
-    case 2:  // rocket launcher: a square pod with two tube mouths
+    case Guns::RocketLauncher:  // rocket launcher: a square pod with two tube mouths
       c.Bevel(turn(RoundRect{ox, oy + len * 0.5f, 3.8f, len * 0.5f, 1.0f}), kGunmetal, 1.2f);
       c.Fill(turn(Circle{ox - 1.8f, oy + len - 1.8f, 1.2f}), Hex(0x10141c));
       c.Fill(turn(Circle{ox + 1.8f, oy + len - 1.8f, 1.2f}), Hex(0x10141c));
       c.Fill(turn(RoundRect{ox, oy + 2.5f, 3.0f, 0.6f, 0}), Hex(0xe0a030));
       break;
-    case 3:  // laser: finned emitter with a glowing lens
+    case Guns::Laser:  // laser: finned emitter with a glowing lens
       c.Bevel(turn(RoundRect{ox, oy + len * 0.45f, 2.2f, len * 0.45f, 1.0f}), kSteel, 1.0f);
       c.Bevel(turn(Polygon{ox - 3.5f, oy + 2, ox + 3.5f, oy + 2, ox + 2, oy + 5, ox - 2, oy + 5}), kGunmetal, 1.0f);
       c.Fill(turn(Circle{ox, oy + len - 1.5f, 1.6f}), Hex(0x9ffcff));
       c.Put(int(ox), int(oy + len - 2), Hex(0xffffff));
       break;
-    case 4:  // machine gun: twin thin barrels over a drum
+    case Guns::MachineGun:  // machine gun: twin thin barrels over a drum
       c.Bevel(turn(RoundRect{ox - 1.3f, oy + len * 0.5f, 0.9f, len * 0.5f, 0.3f}), kSteel, 0.8f);
       c.Bevel(turn(RoundRect{ox + 1.3f, oy + len * 0.5f, 0.9f, len * 0.5f, 0.3f}), kSteel, 0.8f);
       c.Bevel(turn(RoundRect{ox, oy + 3, 3.0f, 1.6f, 0.8f}), kGunmetal, 1.0f);
       break;
-    default:  // flamer: a flared nozzle over a fuel canister, pilot light lit
+    case Guns::Flamer:  // flamer: a flared nozzle over a fuel canister, pilot light lit
       c.Bevel(turn(Polygon{ox - 1.8f, oy, ox + 1.8f, oy, ox + 3.2f, oy + len, ox - 3.2f, oy + len}), kGunmetal, 1.1f);
       c.Bevel(turn(RoundRect{ox, oy + 3, 2.4f, 2.2f, 1.0f}), RampOf(0xb0423a), 1.0f);
       c.Fill(turn(Circle{ox, oy + len - 0.5f, 1.0f}), Hex(0x8ff0ff));
       break;
+    default:  // basic gun: a plain barrel with a muzzle ring
+      c.Bevel(turn(RoundRect{ox, oy + len * 0.5f, 1.5f, len * 0.5f, 0.5f}), kSteel, 1.0f);
+      c.Bevel(turn(RoundRect{ox, oy + len - 1, 2.2f, 1.5f, 0.5f}), kGunmetal, 1.0f);
+      break;
   }
 }
 
-void DrawTurret(Canvas& c, int weapon, bool tri) {
+void DrawTurret(Canvas& c, Guns weapon, bool tri) {
   constexpr float cx = 12, cy = 10;
-  const float len = weapon == 1 ? 13.0f : (weapon == 2 ? 10.0f : 11.0f);
+  const float len = weapon == Guns::Penetrator ? 13.0f : (weapon == Guns::RocketLauncher ? 10.0f : 11.0f);
   if (tri) {
     DrawBarrel(c, weapon, cx - 3.5f, cy + 1, 0.42f, len - 2);
     DrawBarrel(c, weapon, cx + 3.5f, cy + 1, -0.42f, len - 2);
@@ -149,9 +150,10 @@ void DrawGrinder(Canvas& c, int frame, int frames) {
 
 void AddPlayerSheets(std::vector<Sheet>& out) {
   out.push_back(MakeSheet({"PlayerBody", 24, 24, 3, 12, Finish::kOutline}, [](Canvas& c, int f) { DrawBody(c, f); }));
-  // A turret for every weapon kind, in the kinds' order (a new kind draws the last look).
-  for (int g = 0; g < kGunsCount; ++g) {
-    const std::string base = "PlayerTurret_" + std::string(GunsName(Guns(g)));
+  // A turret for every weapon, in the records' order.
+  for (const WeaponRecord& w : kWeapons) {
+    const Guns g = w.gun;
+    const std::string base = "PlayerTurret_" + std::string(w.name);
     out.push_back(MakeSheet({base, 24, 24, 1, 0, Finish::kOutline}, [g](Canvas& c, int) { DrawTurret(c, g, false); }));
     out.push_back(
         MakeSheet({base + "_Tri", 24, 24, 1, 0, Finish::kOutline}, [g](Canvas& c, int) { DrawTurret(c, g, true); }));

@@ -1,6 +1,7 @@
 #include "content/templates/pickups.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -29,20 +30,25 @@ namespace {
 
 // ---- Pickups ----------------------------------------------------------------------------
 
+// One record per pickup kind: how long its power-up lasts and how often the dropper gives
+// it. The list is the dropper's, in its order.
 struct PickupKind {
   PickupType type;
   float timeToRemainActive;  // seconds the power-up lasts (timed kinds only)
+  int dropWeight;            // times the dropper's list holds it
 };
 
 // Weapons last long enough to feel, the grinder short because it makes the vehicle
-// almost untouchable.
+// almost untouchable. Small heals and armour drop often, the grinder and the large packs
+// rarely.
 constexpr PickupKind kPickupKinds[] = {
-    {PickupType::ArmorSmall, 12},  {PickupType::ArmorMedium, 12},  {PickupType::ArmorLarge, 12},
-    {PickupType::HealthSmall, 12}, {PickupType::HealthMedium, 12}, {PickupType::HealthLarge, 12},
-    {PickupType::Grinder, 8},      {PickupType::Triforcater, 15},  {PickupType::Laser, 10},
-    {PickupType::MachineGun, 14},  {PickupType::Penetrator, 12},   {PickupType::RocketLauncher, 10},
-    {PickupType::Shield, 10},      {PickupType::Flamer, 12},
+    {PickupType::HealthSmall, 12, 4}, {PickupType::HealthMedium, 12, 2}, {PickupType::HealthLarge, 12, 1},
+    {PickupType::ArmorSmall, 12, 4},  {PickupType::ArmorMedium, 12, 2},  {PickupType::ArmorLarge, 12, 1},
+    {PickupType::Grinder, 8, 1},      {PickupType::Triforcater, 15, 2},  {PickupType::Laser, 10, 2},
+    {PickupType::MachineGun, 14, 3},  {PickupType::Penetrator, 12, 2},   {PickupType::RocketLauncher, 10, 2},
+    {PickupType::Flamer, 12, 2},      {PickupType::Shield, 10, 2},
 };
+static_assert(std::size(kPickupKinds) == kPickupTypeCount, "one record per pickup kind");
 
 void BuildPickup(GameObject& o, const PickupKind& kind) {
   o.SetLayer(LayerIndex(layers::kPickup));
@@ -145,28 +151,15 @@ void RegisterPickupTemplates() {
 }
 
 RecycledVector<const Template*> DropperPickups() {
-  // How many times each kind is listed: small heals and armour are common, the grinder
-  // and the large packs rare.
-  struct Weight {
-    PickupType type;
-    int times;
-  };
-  const Weight weights[] = {
-      {PickupType::HealthSmall, 4}, {PickupType::HealthMedium, 2}, {PickupType::HealthLarge, 1},
-      {PickupType::ArmorSmall, 4},  {PickupType::ArmorMedium, 2},  {PickupType::ArmorLarge, 1},
-      {PickupType::Grinder, 1},     {PickupType::Triforcater, 2},  {PickupType::Laser, 2},
-      {PickupType::MachineGun, 3},  {PickupType::Penetrator, 2},   {PickupType::RocketLauncher, 2},
-      {PickupType::Flamer, 2},      {PickupType::Shield, 2},
-  };
   // The list from the recycling and the names built in place: a restart makes it anew
   // without allocating.
   RecycledVector<const Template*> out;
   char name[64];
-  for (const Weight& w : weights) {
-    std::string_view type = PickupTypeName(w.type);
+  for (const PickupKind& k : kPickupKinds) {
+    std::string_view type = PickupTypeName(k.type);
     std::snprintf(name, sizeof name, "Pickup_%.*s", int(type.size()), type.data());
     if (const Template* t = Templates::Find(name))
-      for (int i = 0; i < w.times; i++) out.push_back(t);
+      for (int i = 0; i < k.dropWeight; i++) out.push_back(t);
   }
   return out;
 }
