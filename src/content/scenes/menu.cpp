@@ -151,8 +151,9 @@ void AddMenuMusic(Scene& scene) {
 }
 
 // The options window, a grid read left to right, top to bottom: the three sliders, then
-// two columns of switches, then BACK. `back` leaves it (the button and backing out),
-// `controls` opens the remapping screen. Returns the panel (shown by its owner).
+// the switches in two columns (three where two would stand taller than the screen: a phone
+// held sideways), then BACK. `back` leaves it (the button and backing out), `controls`
+// opens the remapping screen. Returns the panel (shown by its owner).
 GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::function<void()> back,
                             std::function<void()> controls, UIButton** backButton = nullptr) {
   // The rows from the top. On a touch screen the sliders and buttons grow to a thumb's size
@@ -165,18 +166,29 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
   const float slidersY[] = {50, 50 + sliderPitch, 50 + 2 * sliderPitch};
   const float cellPitch = std::max(36.0f, cellSize.y + gap);
   const float cell0 = slidersY[2] + std::max(38.0f, (sliderSize.y + cellSize.y) / 2 + gap);
-  const float cellsY[] = {cell0, cell0 + cellPitch, cell0 + 2 * cellPitch, cell0 + 3 * cellPitch};
-  const float backY = cellsY[3] + std::max(36.0f, cellSize.y + gap);
-  GameObject& panel =
-      ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {480, backY + cellSize.y / 2 + 11}));
+  constexpr int kSwitches = 8;  // seven switches and the world boards' note
+  const float columnPitch = cellSize.x + 12;
+  const Vec2 canvas = Engine::current() ? Engine::current()->renderer().canvasSize() : Vec2(1280, 720);
+  auto backYWith = [&](int columns) {
+    const int rows = (kSwitches + columns - 1) / columns;
+    return cell0 + float(rows - 1) * cellPitch + std::max(36.0f, cellSize.y + gap);
+  };
+  const float bottom = cellSize.y / 2 + 11;  // BACK's lower half and the margin under it
+  const int columns = backYWith(2) + bottom > canvas.y - 8 && 3 * columnPitch + 12 <= canvas.x ? 3 : 2;
+  const float backY = backYWith(columns);
+  const float width = std::max(480.0f, float(columns) * columnPitch + 12);
+  GameObject& panel = ui::Panel(root, "OptionsPanel", Centred({0.5f, 0.5f}, {0, 0}, {width, backY + bottom}));
   UICanvasGroup& group = panel.Add<UICanvasGroup>();
-  const ui::Spot titleAt = thumbs ? Centred({0, 0}, {94, 18}, {148, 24}) : Centred({0.5f, 0}, {0, 18}, {440, 24});
+  // The sliders' names and the sliders, from the panel's middle.
+  const float nameX = -146, sliderX = 74;
+  const ui::Spot titleAt =
+      thumbs ? Centred({0.5f, 0}, {nameX, 18}, {148, 24}) : Centred({0.5f, 0}, {0, 18}, {width - 40, 24});
   ui::Label(panel, "OptionsTitle", "OPTIONS", titleAt, 2, ui::kDim);
 
   auto slider = [&](const char* label, const char* name, float y, std::function<void(float)> onChanged) {
-    UIText& text =
-        ui::Label(panel, "SliderLabel", label, Centred({0, 0}, {94, y}, {148, 24}), 2, ui::kText, TextAlign::Left);
-    UISlider& s = ui::Slider(panel, name, Centred({0, 0}, {314, y}, sliderSize), std::move(onChanged));
+    UIText& text = ui::Label(panel, "SliderLabel", label, Centred({0.5f, 0}, {nameX, y}, {148, 24}), 2, ui::kText,
+                             TextAlign::Left);
+    UISlider& s = ui::Slider(panel, name, Centred({0.5f, 0}, {sliderX, y}, sliderSize), std::move(onChanged));
     UISounds::Hook(s);
     return std::pair<UISlider*, UIText*>(&s, &text);
   };
@@ -190,26 +202,30 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
   options.shakeSlider = shake.first;
   options.shakeLabel = shake.second;
 
-  auto cell = [&](const char* name, const char* label, int column, int row, std::function<void()> onClick,
+  // The switches fill the grid in reading order, `slot` from 0.
+  auto at = [&](int slot) {
+    const int column = slot % columns, row = slot / columns;
+    return Vec2((float(column) - float(columns - 1) / 2) * columnPitch, cell0 + float(row) * cellPitch);
+  };
+  auto cell = [&](const char* name, const char* label, int slot, std::function<void()> onClick,
                   UISounds::Cue cue = UISounds::Cue::Confirm) {
-    return Button(panel, name, label, {0.5f, 0}, {column == 0 ? -114.0f : 114.0f, cellsY[row]}, cellSize,
-                  std::move(onClick), cue);
+    return Button(panel, name, label, {0.5f, 0}, at(slot), cellSize, std::move(onClick), cue);
   };
   options.fullscreenLabel =
-      cell("FullscreenButton", "FULLSCREEN: OFF", 0, 0, Call<&OptionsController::ToggleFullscreen>(options)).label;
-  options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, 0, Call<&OptionsController::ToggleVsync>(options)).label;
+      cell("FullscreenButton", "FULLSCREEN: OFF", 0, Call<&OptionsController::ToggleFullscreen>(options)).label;
+  options.vsyncLabel = cell("VsyncButton", "VSYNC: ON", 1, Call<&OptionsController::ToggleVsync>(options)).label;
   options.uiScaleLabel =
-      cell("UIScaleButton", "UI SCALE: AUTO", 0, 1, Call<&OptionsController::CycleUiScale>(options)).label;
+      cell("UIScaleButton", "UI SCALE: AUTO", 2, Call<&OptionsController::CycleUiScale>(options)).label;
   options.flashingLabel =
-      cell("FlashingButton", "FLASHING: FULL", 1, 1, Call<&OptionsController::ToggleReducedFlashing>(options)).label;
+      cell("FlashingButton", "FLASHING: FULL", 3, Call<&OptionsController::ToggleReducedFlashing>(options)).label;
   options.shotsLabel =
-      cell("ShotsButton", "SHOTS: STANDARD", 0, 2, Call<&OptionsController::ToggleColourSafeShots>(options)).label;
-  UIButton* controlsButton = cell("ControlsButton", "CONTROLS", 1, 2, std::move(controls)).button;
+      cell("ShotsButton", "SHOTS: STANDARD", 4, Call<&OptionsController::ToggleColourSafeShots>(options)).label;
+  UIButton* controlsButton = cell("ControlsButton", "CONTROLS", 5, std::move(controls)).button;
   options.controlsButton = controlsButton;
   MenuButton world =
-      cell("WorldBoardsButton", "WORLD BOARDS: OFF", 0, 3, Call<&OptionsController::ToggleWorldBoards>(options));
+      cell("WorldBoardsButton", "WORLD BOARDS: OFF", 6, Call<&OptionsController::ToggleWorldBoards>(options));
   options.worldLabel = world.label;
-  ui::Label(panel, "WorldBoardsNote", "SENDS: NAME, RUNS", Centred({0.5f, 0}, {114, cellsY[3]}, {216, 16}),
+  ui::Label(panel, "WorldBoardsNote", "SENDS: NAME, RUNS", Centred({0.5f, 0}, at(7), {cellSize.x, 16}),
             ui::Metrics().text, ui::kDim);
   MenuButton b =
       Button(panel, "BackButton", "BACK", {0.5f, 0}, {0, backY}, cellSize, std::move(back), UISounds::Cue::Back);
