@@ -484,4 +484,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* layerfall_state() {
   text = state.dump();
   return text.c_str();
 }
+
+// Where a button or slider of that object name is on the page, in CSS pixels ({"x", "y",
+// "w", "h"}: its top-left corner and size), or null when it is not shown: what a finger
+// taps, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* layerfall_target(const char* name) {
+  static std::string text;
+  lf::UIBox box;
+  if (!lf::g_pageEngine || !name || !lf::EventSystem::TargetRect(name, box)) return "null";
+  const lf::Vec2 output = lf::g_pageEngine->renderer().outputSize();
+  const lf::Vec2 window = lf::Input::current() ? lf::Input::current()->windowSize() : output;
+  const float k = float(lf::g_pageEngine->renderer().uiScale()) * (output.x > 0 ? window.x / output.x : 1.0f);
+  text =
+      nlohmann::json{{"x", box.min.x * k}, {"y", box.min.y * k}, {"w", box.size.x * k}, {"h", box.size.y * k}}.dump();
+  return text.c_str();
+}
 #endif

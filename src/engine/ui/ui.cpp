@@ -455,6 +455,15 @@ float EventSystem::SmallestTargetSide() {
   return smallest;
 }
 
+bool EventSystem::TargetRect(std::string_view objectName, UIBox& out) {
+  for (const UISelectable* s : Selectables())
+    if (s->Usable() && s->groupAlpha_ > 0.5f && s->gameObject().name() == objectName) {
+      out = s->rect_;
+      return true;
+    }
+  return false;
+}
+
 void EventSystem::Cancel() {
   for (GameObject* o = selected() ? &selected()->gameObject() : nullptr; o; o = o->parent())
     if (auto* g = o->Get<UICanvasGroup>())

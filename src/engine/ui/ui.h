@@ -325,6 +325,9 @@ class EventSystem : public Component {
   /// The shorter side, in canvas pixels, of the smallest button or slider shown (usable, in
   /// groups more than half opaque) as of the last layout; 0 when none is.
   static float SmallestTargetSide();
+  /// Where the button or slider on the active object of that name is, in canvas pixels, as
+  /// of the last layout; false when it is not shown and usable.
+  static bool TargetRect(std::string_view objectName, UIBox& out);
 
  private:
   void LayoutAll();
