@@ -55,7 +55,8 @@ std::optional<std::vector<ActionInfo>> ParseGameActions(std::string_view text, s
     ActionInfo info;
     info.remappable = true;
     if (!text("name", info.name, true) || !text("label", info.displayName, true) ||
-        !text("positive", info.positiveName, false) || !text("negative", info.negativeName, false))
+        !text("positive", info.positiveName, false) || !text("negative", info.negativeName, false) ||
+        !text("touch", info.touchName, false))
       return std::nullopt;
     if (const toml::node* n = t->get("axis")) {
       if (!n->is_boolean()) {

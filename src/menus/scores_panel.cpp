@@ -111,6 +111,7 @@ void ScoresPanel::AddTab(ScoresTab tab) {
 void ScoresPanel::ShowTab(int index) {
   if (tabs_.empty()) return;
   shown_ = std::clamp(index, 0, int(tabs_.size()) - 1);
+  page_ = 0;
   Refresh();
   UISelectable* first = rows[0].watch.Get();
   if (first && first->gameObject().activeInHierarchy()) Focus(first);
@@ -129,12 +130,40 @@ void ScoresPanel::Refresh() {
       if (UIText* label = b->gameObject().GetInChildren<UIText>())
         label->color = int(i) == shown_ ? chosenTabColor : otherTabColor;
   Arrange(size_t(shown_) < tabs_.size() && tabs_[size_t(shown_)].named);
+  ShowRows();
+  SetText(status, status_);
+}
+
+int ScoresPanel::pageCount() const {
+  const int perPage = std::clamp(rowsPerPage, 1, kRows);
+  return std::max(1, (int(rows_.size()) + perPage - 1) / perPage);
+}
+
+void ScoresPanel::ShowPage(int page) {
+  page_ = std::clamp(page, 0, pageCount() - 1);
+  ShowRows();
+  SetText(status, status_);
+  // The button pressed may have run out of pages: the other one takes the focus.
+  EventSystem* es = EventSystem::current();
+  UIButton* previous = previousPage.Get();
+  UIButton* next = nextPage.Get();
+  if (!es || !previous || !next) return;
+  if (es->selected() == previous && !previous->interactable) Focus(next);
+  else if (es->selected() == next && !next->interactable) Focus(previous);
+}
+
+// Fills the views with the lines of the page shown, and shows the page buttons where the
+// tab has more than one page.
+void ScoresPanel::ShowRows() {
+  rowsPerPage = std::clamp(rowsPerPage, 1, kRows);
+  page_ = std::clamp(page_, 0, pageCount() - 1);
   for (int i = 0; i < kRows; i++) {
     RowView& v = rows[size_t(i)];
-    bool used = size_t(i) < rows_.size();
+    const int at = firstShownRow() + i;
+    const bool used = i < rowsPerPage && size_t(at) < rows_.size();
     if (GameObject* o = v.root.Get()) o->SetActive(used);
     if (!used) continue;
-    const ScoreRow& r = rows_[size_t(i)];
+    const ScoreRow& r = rows_[size_t(at)];
     char n[24];
     std::snprintf(n, sizeof n, "%d", r.rank);
     SetText(v.cells[kRank], n);
@@ -152,7 +181,14 @@ void ScoresPanel::Refresh() {
     if (GameObject* m = v.marker.Get()) m->SetActive(r.mine);
     if (UIButton* w = v.watch.Get()) w->gameObject().SetActive(r.watchable);
   }
-  SetText(status, status_);
+  const int pages = pageCount();
+  for (UIButton* b : {previousPage.Get(), nextPage.Get()})
+    if (b) b->gameObject().SetActive(pages > 1);
+  if (UIButton* b = previousPage.Get()) b->interactable = page_ > 0;
+  if (UIButton* b = nextPage.Get()) b->interactable = page_ + 1 < pages;
+  char n[24] = "";
+  if (pages > 1) std::snprintf(n, sizeof n, "%d/%d", page_ + 1, pages);
+  SetText(pageText, n);
 }
 
 // Puts the cells and headings where the layout has them, hiding the columns it has not.

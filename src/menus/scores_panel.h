@@ -3,7 +3,9 @@
 // stored here; more tabs (the world's boards) plug in through AddTab with rows of the same
 // shape: rank, score, time, layers, kills, what ended the run, a daily mark, and WATCH.
 // The row that has the focus tells its details (when, seed, weapon) under the table.
-// The tab shown is filled afresh every time the panel opens or the tab changes.
+// The tab shown is filled afresh every time the panel opens or the tab changes. Where the
+// screen has no room for every line (thumb-sized rows on a phone held sideways), the table
+// shows `rowsPerPage` lines at a time, turned by its page buttons.
 #include <array>
 #include <functional>
 #include <string>
@@ -75,6 +77,10 @@ class ScoresPanel : public Component {
   std::array<Ref<UIText>, kCells> headings;
   std::array<Ref<UIButton>, kTabs> tabButtons;
   Ref<UIButton> backButton;
+  /// The lines shown at once (the first `rowsPerPage` views); kRows shows them all.
+  int rowsPerPage = kRows;
+  Ref<UIButton> previousPage, nextPage;      ///< shown only while the tab has more than one page
+  Ref<UIText> pageText;                      ///< "2/3", or "" with one page
   Ref<UIText> status;                        ///< the focused row's details, or the tab's status
   Color chosenTabColor{1, 0.85f, 0.35f, 1};  ///< the label of the tab shown
   Color otherTabColor{0.9f, 0.95f, 1, 1};
@@ -89,6 +95,13 @@ class ScoresPanel : public Component {
   void Refresh();
   /// WATCH on line `row` (from 0) of the tab shown.
   void Watch(int row);
+  /// Turns to page `page` (from 0; kept within the tab's pages) and keeps the focus on a page
+  /// button that is still usable.
+  void ShowPage(int page);
+  int shownPage() const { return page_; }
+  int pageCount() const;
+  /// The line the first view shows.
+  int firstShownRow() const { return page_ * rowsPerPage; }
   /// The focused line's details under the table.
   void Describe(int row);
   const std::vector<ScoreRow>& shownRows() const { return rows_; }
@@ -98,12 +111,14 @@ class ScoresPanel : public Component {
 
  private:
   void Arrange(bool named);
+  void ShowRows();
 
   std::vector<ScoresTab> tabs_;
   std::vector<ScoreRow> rows_;
   std::string status_;
   int shown_ = 0;
   int arranged_ = -1;  ///< the layout in place: 0 plain, 1 named
+  int page_ = 0;
 };
 
 /// A time survived as minutes and seconds ("3:04").

@@ -579,5 +579,81 @@ TEST_F(BindingsScreenTest, BackAndCancelLeaveThroughTheBackHook) {
   EXPECT_FALSE(BindingsScreen::IsOpen());
 }
 
+// Built for a phone held sideways: 66 canvas pixels make a thumb, 585 are the screen's height.
+class TouchBindingsScreenTest : public BindingsScreenTest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    root = &scene().CreateObject("BindingsScreen");
+    BindingsScreen::Layout layout;
+    layout.targetSide = 66;
+    layout.canvasHeight = 585;
+    layout.touch = true;
+    BindingsScreen::BuildBindingsScreen(*root, layout);
+    screen = root->Get<BindingsScreen>();
+    Frame();
+  }
+  bool Shown(const char* name) {
+    GameObject* o = scene().FindIncludingInactive(name);
+    return o && o->activeInHierarchy();
+  }
+};
+
+TEST_F(TouchBindingsScreenTest, EveryButtonIsThumbSizedAndTheRowsThatDoNotFitArePaged) {
+  Open();
+  EXPECT_GE(EventSystem::SmallestTargetSide(), 66);
+  GameObject* window = scene().FindIncludingInactive("BindingsWindow");
+  ASSERT_NE(window, nullptr);
+  EXPECT_LE(window->Get<UIRect>()->size.y, 585 - 16) << "the window fits the screen";
+  ASSERT_EQ(screen->rowsPerPage, 4);
+  ASSERT_EQ(screen->pageCount(), 2);
+  // The first page: the first four rows, the page back unusable.
+  EXPECT_TRUE(Shown("BindKeyboard_LeftStickHorizontal"));
+  EXPECT_FALSE(Shown("BindKeyboard_Fire"));
+  EXPECT_FALSE(screen->previousPage->interactable);
+  EXPECT_EQ(screen->pageText->text(), "1/2");
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindingsNextPage"));
+  Frame();
+  EXPECT_EQ(screen->pageText->text(), "2/2");
+  EXPECT_FALSE(Shown("BindKeyboard_LeftStickHorizontal"));
+  EXPECT_TRUE(Shown("BindKeyboard_Fire"));
+  EXPECT_TRUE(Shown("BindReset_Pause"));
+  EXPECT_FALSE(Shown("BindController_Fire")) << "only the device shown";
+  // Out of pages, the focus goes to the way back.
+  events->SetSelected(screen->nextPage.Get());
+  screen->ShowPage(5);
+  EXPECT_EQ(screen->shownPage(), 1);
+  EXPECT_FALSE(screen->nextPage->interactable);
+  EXPECT_EQ(events->selected(), screen->previousPage.Get());
+  // Remapping a row of the other page turns to it.
+  screen->BeginRebind(int(Actions::LeftStickVertical), InputDevice::Controller);
+  EXPECT_EQ(screen->shownPage(), 0);
+  EXPECT_TRUE(Shown("BindController_LeftStickVertical"));
+}
+
+TEST_F(TouchBindingsScreenTest, TheTouchTabTellsWhatTheFingersDoWithNothingToRemap) {
+  Open();
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindingsTouchTab"));
+  Frame();
+  EXPECT_TRUE(screen->touchShown());
+  EXPECT_FALSE(Shown("BindKeyboard_LeftStickHorizontal"));
+  EXPECT_FALSE(Shown("BindReset_LeftStickHorizontal"));
+  for (int row = 0; row < screen->rowsPerPage; row++) {
+    UIText* line = screen->touchTexts[size_t(row)].Get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->gameObject().activeInHierarchy());
+    EXPECT_EQ(std::string(line->text()), Input::Info(screen->rowActions[size_t(row)]).touchName);
+  }
+  // The game's own words, from its action table: each action says what touch does.
+  EXPECT_NE(screen->touchTexts[size_t(Actions::LeftStickHorizontal)]->text().find("Left half"), std::string::npos);
+  EXPECT_NE(Input::Info(ToId(Actions::Pause)).touchName.find("II"), std::string::npos);
+  // Back to a device's cells.
+  ASSERT_TRUE(EventSystem::PressButtonByName("BindingsKeyboardTab"));
+  Frame();
+  EXPECT_FALSE(screen->touchShown());
+  EXPECT_TRUE(Shown("BindKeyboard_LeftStickHorizontal"));
+  EXPECT_FALSE(screen->touchTexts[0]->gameObject().activeInHierarchy());
+}
+
 }  // namespace
 }  // namespace lf

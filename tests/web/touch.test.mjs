@@ -59,32 +59,43 @@ async function cssPerCanvas(page) {
   return s.options.ui_scale_in_use / (await page.evaluate(() => devicePixelRatio));
 }
 
+// A walk through every screen a phone player reaches from the menu, by the game's own
+// scripted input (each button pressed by its name, at a game time), after a tap past the
+// title: SCORES with each tab, the daily screen, OPTIONS, CONTROLS with its next page and
+// its TOUCH tab, then a game. Held upright every row fits: no next page to press.
+const steps = [[4.5, 'ScoresButton', 'scores'], [6, 'ScoresTab2', 'scores: world today'],
+              [7.5, 'ScoresTab3', 'scores: world all-time'], [9, 'ScoresBackButton', 'menu'],
+              [9.5, 'DailyButton', 'daily'], [11, 'DailyBackButton', 'menu'], [11.5, 'OptionsButton', 'options'],
+              [13, 'ControlsButton', 'controls'], [14.5, 'BindingsNextPage', 'controls: next page', 'landscape'],
+              [16, 'BindingsTouchTab', 'controls: touch'], [17.5, 'BindingsBackButton', 'options'],
+              [18, 'BackButton', 'menu'], [18.5, 'PlayButton', 'hud']];
+
 for (const [name, viewport] of [['landscape', phoneLandscape], ['portrait', phonePortrait]]) {
-  test(`on a phone held ${name} every button and slider shown is at least 44 CSS pixels across, and no key is hinted`, async () => {
+  test(`on a phone held ${name} every button, slider and tab of every screen is at least 44 CSS pixels across, and no key is hinted`, async () => {
     const context = await site.browser.createBrowserContext();
-    const { page, lines } = await open(context, site.base, '?args=' + encodeURIComponent('--trace -'), viewport);
+    const walk = steps.filter((step) => !step[3] || step[3] === name);
+    const script = walk.map(([t, button]) => `${t} ui ${button}`).join('\n') + '\n';
+    const { page, lines, errors } = await load(context, site.base, '?args=' + encodeURIComponent('--trace - --input /walk.txt'),
+                                       viewport);
+    await page.evaluate((text) => FS.writeFile('/walk.txt', text), script);
+    await page.tap('#play');
+    await running(page);
     const { tap } = await fingers(page);
     const smallest = async () => (await state(page)).ui.smallest_target_css_px;
     await sleep(1200);
     await tap(viewport.width / 2, viewport.height * 0.75);  // past the title
     await page.waitForFunction(() => window.layerfallState().ui.smallest_target_css_px > 0, { timeout: 5000 });
-    await sleep(1000);
+    await page.waitForFunction((t) => window.layerfallState().game_time >= t, { timeout: 10000 }, walk[0][0] - 0.3);
     const seen = { menu: await smallest() };
     const menu = await screenshot(page, `phone-${name}-menu.png`);
     // No keys to tell a finger of: the keyboard's hint line at the bottom is not drawn.
     assert.equal(await brightPixels(page, menu, [0.25, 0.95, 0.75, 1]), 0, 'no keyboard hint under the menu');
-    // OPTIONS: the fourth of the menu's buttons, found by its trace as it opens.
-    await page.keyboard.press('ArrowDown');
-    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
-    await sleep(1200);
-    seen.options = await smallest();
-    await screenshot(page, `phone-${name}-options.png`);
-    await page.keyboard.press('Escape');
-    await sleep(800);
-    await page.keyboard.press('ArrowUp');
-    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowUp');
-    await page.keyboard.press('Enter');  // PLAY
+    for (let i = 0; i + 1 < walk.length; i++) {
+      const shownUntil = walk[i + 1][0] - 0.2;
+      await page.waitForFunction((t) => window.layerfallState().game_time >= t, { timeout: 10000 }, shownUntil);
+      seen[`${walk[i][2]} (after ${walk[i][1]})`] = await smallest();
+      if (walk[i][1] === 'BindingsTouchTab') await screenshot(page, `phone-${name}-controls-touch.png`);
+    }
     await page.waitForFunction(() => window.layerfallState().scene === 'Main', { timeout: 15000 });
     await sleep(1500);
     seen.hud = await smallest();
@@ -93,6 +104,7 @@ for (const [name, viewport] of [['landscape', phoneLandscape], ['portrait', phon
     seen.pause = await smallest();
     await screenshot(page, `phone-${name}-pause.png`);
     for (const [screen, px] of Object.entries(seen)) assert.ok(px >= 44, `${screen}: smallest target ${px} CSS px`);
+    assert.deepEqual(errors.filter((e) => e.startsWith('error:')), [], 'each button of the walk was there to press when its time came');
     assert.ok(lines.some((l) => l.includes('"event":"pause"')), 'the pause menu was shown');
     await context.close();
   });

@@ -240,6 +240,16 @@ GameObject& AddOptionsPanel(GameObject& root, OptionsController& options, std::f
   return panel;
 }
 
+// The controls screen as this screen needs it: thumb-sized, paged to the canvas and with
+// its TOUCH tab on a touch screen; the desktop's layout elsewhere.
+void BuildControlsScreen(GameObject& root) {
+  BindingsScreen::Layout layout;
+  layout.targetSide = ui::TouchTargetSide();
+  layout.touch = layout.targetSide > 0;
+  if (Engine* e = Engine::current()) layout.canvasHeight = e->renderer().canvasSize().y;
+  BindingsScreen::BuildBindingsScreen(root, layout);
+}
+
 }  // namespace
 
 // Over a hundred lines on purpose: scene data, the menu's objects laid out top to bottom.
@@ -346,7 +356,7 @@ void BuildMenuScene(Scene& scene) {
   menu.hint = hint.label->gameObject().handle();
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
-  BindingsScreen::BuildBindingsScreen(bindings);
+  BuildControlsScreen(bindings);
   bindings.Get<BindingsScreen>()->onBack = Call<&MainMenuController::CloseControls>(menu);
 }
 
@@ -385,7 +395,7 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   optionsPanel.SetActive(false);
 
   GameObject& bindings = scene.CreateObject("BindingsScreen");
-  BindingsScreen::BuildBindingsScreen(bindings);
+  BuildControlsScreen(bindings);
   bindings.Get<BindingsScreen>()->onBack = Message(pauseRoot, msg::kCloseBindingsScreen);
 
   // The reconnect prompt, over the pause panel.

@@ -11,7 +11,8 @@ class MainMenuController;
 namespace lf::content {
 
 /// SCORES under `root` with its THIS DEVICE tab; `back` leaves it (BACK and backing out).
-GameObject& BuildScoresPanel(GameObject& root, std::function<void()> back);
+/// `rowsPerPage` lines a page (0: all of them, or on a touch screen as many as fit).
+GameObject& BuildScoresPanel(GameObject& root, std::function<void()> back, int rowsPerPage = 0);
 /// The daily screen under `root`: `play` starts today's game, `back` leaves it.
 GameObject& BuildDailyPanel(GameObject& root, std::function<void()> play, std::function<void()> back);
 

@@ -98,6 +98,9 @@ struct ActionInfo {
   bool remappable = false;
   std::string positiveName;  // for axes: which way is positive ("right", "up")
   std::string negativeName;
+  /// What a touch screen does it with ("Left half: drag"), shown on the controls screen; not
+  /// remappable. "" where touch does not.
+  std::string touchName;
   /// The stick axis that injected sticks and touch add to this action.
   StickAxis stick = StickAxis::None;
   /// Defaults by device: the primary binding and the alternate.

@@ -1,5 +1,6 @@
 #include "engine/ui/bindings_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,8 +28,11 @@ void BindingsScreen::Open() {
   if (!open_) openCount_++;
   open_ = true;
   Refresh();
+  page_ = 0;
   Input* in = Input::current();
-  ShowDevice(in && in->lastInput() == InputKind::Controller ? InputDevice::Controller : InputDevice::KeyboardMouse);
+  if (touchTab.Get() && (!in || in->lastInput() == InputKind::Touch)) ShowTouch();
+  else
+    ShowDevice(in && in->lastInput() == InputKind::Controller ? InputDevice::Controller : InputDevice::KeyboardMouse);
 }
 
 void BindingsScreen::Close(bool save) {
@@ -75,7 +79,8 @@ void BindingsScreen::BeginRebind(int row, InputDevice device, int slot) {
   Input* in = Input::current();
   if (!in || row < 0 || row >= rowCount || !open_) return;
   slot &= 1;
-  if (device != shownDevice_) ShowDevice(device);
+  if (device != shownDevice_ || touchShown_) ShowDevice(device);
+  if (row / rowsPerPage != page_) ShowPage(row / rowsPerPage);
   in->BeginCapture(rowActions[size_t(row)], device, slot);
   capturing_ = true;
   captureRow_ = row;
@@ -137,20 +142,76 @@ void BindingsScreen::Disarm() { resetAllArmed_ = false; }
 void BindingsScreen::ShowDevice(InputDevice device) {
   Disarm();
   shownDevice_ = device;
-  for (int row = 0; row < rowCount; row++)
-    for (int d = 0; d < kDeviceCount; d++)
-      for (int slot = 0; slot < kBindingSlots; slot++)
-        if (UIButton* b = cells[size_t(row)][Column(InputDevice(d), slot)].Get())
-          b->gameObject().SetActive(InputDevice(d) == device);
-  const UIStyle& style = UIStyle::current();
-  for (int d = 0; d < kDeviceCount; d++)
-    if (UIButton* tab = tabs[size_t(d)].Get())
-      if (UIText* label = tab->gameObject().GetInChildren<UIText>())
-        label->color = InputDevice(d) == device ? style.promptText : style.dimText;
+  touchShown_ = false;
+  ShowRows();
   SetPrompt(device == InputDevice::KeyboardMouse ? "Choose a control to change it.\nThe mouse always aims the turret."
                                                  : "Choose a control to change it.");
   if (EventSystem* es = EventSystem::current())
-    if (UIButton* first = cells[0][Column(device, 0)].Get()) es->SetSelected(first);
+    if (UIButton* first = cells[size_t(page_ * rowsPerPage)][Column(device, 0)].Get()) es->SetSelected(first);
+}
+
+void BindingsScreen::ShowTouch() {
+  Disarm();
+  touchShown_ = true;
+  ShowRows();
+  SetPrompt("Touch controls are fixed:\nnothing here to change.");
+  if (EventSystem* es = EventSystem::current())
+    if (UIButton* tab = touchTab.Get()) es->SetSelected(tab);
+}
+
+int BindingsScreen::pageCount() const {
+  const int perPage = std::clamp(rowsPerPage, 1, kRows);
+  return std::max(1, (rowCount + perPage - 1) / perPage);
+}
+
+void BindingsScreen::ShowPage(int page) {
+  Disarm();
+  page_ = std::clamp(page, 0, pageCount() - 1);
+  ShowRows();
+  // A page button that ran out of pages hands the focus to the other one.
+  EventSystem* es = EventSystem::current();
+  UIButton* previous = previousPage.Get();
+  UIButton* next = nextPage.Get();
+  if (!es || !previous || !next) return;
+  if (es->selected() == previous && !previous->interactable) es->SetSelected(next);
+  else if (es->selected() == next && !next->interactable) es->SetSelected(previous);
+}
+
+void BindingsScreen::ShowRows() {
+  rowsPerPage = std::clamp(rowsPerPage, 1, kRows);
+  page_ = std::clamp(page_, 0, pageCount() - 1);
+  for (int row = 0; row < rowCount; row++) {
+    const bool shown = row / rowsPerPage == page_;
+    auto show = [](auto& ref, bool on) {
+      if (auto* c = ref.Get()) c->gameObject().SetActive(on);
+    };
+    show(actionLabels[size_t(row)], shown);
+    show(touchTexts[size_t(row)], shown && touchShown_);
+    show(resetButtons[size_t(row)], shown && !touchShown_);
+    for (int d = 0; d < kDeviceCount; d++)
+      for (int slot = 0; slot < kBindingSlots; slot++)
+        show(cells[size_t(row)][Column(InputDevice(d), slot)], shown && !touchShown_ && InputDevice(d) == shownDevice_);
+  }
+  for (const Ref<UIText>& header : slotHeaders)
+    if (UIText* t = header.Get()) t->gameObject().SetActive(!touchShown_);
+  const UIStyle& style = UIStyle::current();
+  auto mark = [&style](UIButton* tab, bool chosen) {
+    if (!tab) return;
+    if (UIText* label = tab->gameObject().GetInChildren<UIText>())
+      label->color = chosen ? style.promptText : style.dimText;
+  };
+  for (int d = 0; d < kDeviceCount; d++) mark(tabs[size_t(d)].Get(), !touchShown_ && InputDevice(d) == shownDevice_);
+  mark(touchTab.Get(), touchShown_);
+  const int pages = pageCount();
+  for (UIButton* b : {previousPage.Get(), nextPage.Get()})
+    if (b) b->gameObject().SetActive(pages > 1);
+  if (UIButton* b = previousPage.Get()) b->interactable = page_ > 0;
+  if (UIButton* b = nextPage.Get()) b->interactable = page_ + 1 < pages;
+  if (UIText* t = pageText.Get()) {
+    char n[24] = "";
+    if (pages > 1) std::snprintf(n, sizeof n, "%d/%d", page_ + 1, pages);
+    t->SetText(n);
+  }
 }
 
 void BindingsScreen::Refresh() {
@@ -255,7 +316,7 @@ void BindingsScreen::OnUpdate() {
 }
 
 // ---- Building ------------------------------------------------------------------------
-void BindingsScreen::BuildBindingsScreen(GameObject& root) {
+void BindingsScreen::BuildBindingsScreen(GameObject& root, const Layout& layout) {
   root.Add<UICanvas>().sortOrder = 100;  // over the HUD and the pause menu
   BindingsScreen& screen = root.Add<BindingsScreen>();
 
@@ -274,27 +335,55 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
 
   // A window of 636 x 340 canvas pixels fits the narrowest canvas (640 wide) and a phone
   // held sideways (360 tall), with text of 12 canvas pixels a letter: one device's pair of
-  // columns at a time, chosen by the two tabs at the top.
+  // columns at a time, chosen by the tabs at the top. Thumb-sized buttons make it taller
+  // (and the reset column wider), as many rows a page as the screen's height allows.
+  const float side = layout.targetSide;
+  auto fit = [side](Vec2 size) { return Vec2(std::max(size.x, side), std::max(size.y, side)); };
+  const float tabHeight = std::max(24.0f, side), cellHeight = std::max(26.0f, side);
+  const float pitch = std::max(30.0f, cellHeight + 4);
+  const Vec2 resetSize = fit({84, 26}), bottomSize = fit({140, 28}), pageSize = fit({60, 28});
+  constexpr float kCellW = 156, kCellsX = 220, kResetX = 542, kTabsY = 32;
+  const float headerY = kTabsY + tabHeight + 6, rowY = headerY + 18;
+  const float below = 4 + 38 + 6 + bottomSize.y + 10;  // the prompt and the bottom buttons
+  int remappable = 0;
+  for (int i = 0; i < Input::actionCount(); i++) remappable += Input::Info(ActionId{int16_t(i)}).remappable ? 1 : 0;
+  remappable = std::min(remappable, int(kRows));
+  int perPage = kRows;
+  if (side > 0 && layout.canvasHeight > 0)
+    perPage = std::clamp(int((layout.canvasHeight - 16 - rowY - below) / pitch), 1, int(kRows));
+  screen.rowsPerPage = perPage;
+  const float width = std::max(636.0f, kResetX + resetSize.x + 10);
+  const float height = side > 0 ? rowY + float(std::min(perPage, remappable)) * pitch + below : 340;
+
   const Vec2 centre{0.5f, 0.5f}, topLeft{0, 0};
-  GameObject& window = widgets::Element(panel, "BindingsWindow", centre, centre, {0, 0}, {636, 340});
+  GameObject& window = widgets::Element(panel, "BindingsWindow", centre, centre, {0, 0}, {width, height});
   window.Add<UIImage>().color = UIStyle::current().window;
 
   widgets::Label(window, "BindingsTitle", "CONTROLS", {0.5f, 0}, {0.5f, 0}, {0, 6}, {600, 24}, TextAlign::Center, 2);
   // Columns: the action, the device's pair of cells, reset.
-  constexpr float kCellW = 156, kCellsX = 220, kResetX = 542, kRowY = 80;
   const Color header = UIStyle::current().dimText;
   static const char* const kTabNames[kDeviceCount] = {"BindingsKeyboardTab", "BindingsControllerTab"};
   static const char* const kTabLabels[kDeviceCount] = {"KEYBOARD + MOUSE", "CONTROLLER"};
+  // Two tabs centred, or three across with TOUCH.
+  const float tabWidth = layout.touch ? (width - 28) / 3 : 216;
+  auto tabX = [&](int i) { return layout.touch ? 10 + float(i) * (tabWidth + 4) : 100 + float(i) * 226; };
   for (int d = 0; d < kDeviceCount; d++) {
-    UIButton& tab =
-        widgets::Button(window, kTabNames[d], kTabLabels[d], topLeft, topLeft, {100 + float(d) * 226, 32}, {216, 24});
+    UIButton& tab = widgets::Button(window, kTabNames[d], kTabLabels[d], topLeft, topLeft, {tabX(d), kTabsY},
+                                    {tabWidth, tabHeight});
     const auto device = InputDevice(d);
     tab.onClick = with([device](BindingsScreen& s) { s.ShowDevice(device); });
     screen.tabs[size_t(d)] = &tab;
   }
+  if (layout.touch) {
+    UIButton& tab = widgets::Button(window, "BindingsTouchTab", "TOUCH", topLeft, topLeft, {tabX(kDeviceCount), kTabsY},
+                                    {tabWidth, tabHeight});
+    tab.onClick = with([](BindingsScreen& s) { s.ShowTouch(); });
+    screen.touchTab = &tab;
+  }
   for (int slot = 0; slot < kBindingSlots; slot++)
-    widgets::Label(window, slot == 0 ? "HeaderPrimary" : "HeaderAlternate", slot == 0 ? "MAIN" : "OTHER", topLeft,
-                   topLeft, {kCellsX + float(slot) * (kCellW + 4), 62}, {kCellW, 14}, TextAlign::Center, 1, header);
+    screen.slotHeaders[size_t(slot)] = &widgets::Label(
+        window, slot == 0 ? "HeaderPrimary" : "HeaderAlternate", slot == 0 ? "MAIN" : "OTHER", topLeft, topLeft,
+        {kCellsX + float(slot) * (kCellW + 4), headerY}, {kCellW, 14}, TextAlign::Center, 1, header);
 
   static const char* const kPrefix[kDeviceCount][kBindingSlots] = {{"BindKeyboard_", "BindKeyboardAlt_"},
                                                                    {"BindController_", "BindControllerAlt_"}};
@@ -304,16 +393,21 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
     if (!info.remappable) continue;
     int row = screen.rowCount++;
     screen.rowActions[size_t(row)] = id;
-    float y = kRowY + float(row) * 30;
+    float y = rowY + float(row % perPage) * pitch;
     // Names built in place: a rebuilt scene makes its buttons without a new string.
     char name[64];
-    widgets::Label(window, "ActionLabel", info.displayName, topLeft, topLeft, {10, y}, {206, 26}, TextAlign::Left);
+    screen.actionLabels[size_t(row)] = &widgets::Label(window, "ActionLabel", info.displayName, topLeft, topLeft,
+                                                       {10, y}, {206, cellHeight}, TextAlign::Left);
+    if (layout.touch)
+      screen.touchTexts[size_t(row)] =
+          &widgets::Label(window, "TouchLabel", info.touchName.empty() ? "-" : std::string_view(info.touchName),
+                          topLeft, topLeft, {kCellsX, y}, {width - 10 - kCellsX, cellHeight}, TextAlign::Left);
     for (int d = 0; d < kDeviceCount; d++)
       for (int slot = 0; slot < kBindingSlots; slot++) {
         UIText* text = nullptr;
         float x = kCellsX + float(slot) * (kCellW + 4);
         std::snprintf(name, sizeof name, "%s%s", kPrefix[d][slot], info.name.c_str());
-        UIButton& cell = widgets::Button(window, name, "", topLeft, topLeft, {x, y}, {kCellW, 26}, &text);
+        UIButton& cell = widgets::Button(window, name, "", topLeft, topLeft, {x, y}, {kCellW, cellHeight}, &text);
         auto device = InputDevice(d);
         // Small captures, so the callback fits inside its std::function.
         auto row8 = int8_t(row), slot8 = int8_t(slot);
@@ -329,24 +423,38 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root) {
         screen.cellTexts[size_t(row)][Column(device, slot)] = text;
       }
     std::snprintf(name, sizeof name, "BindReset_%s", info.name.c_str());
-    UIButton& reset = widgets::Button(window, name, "Reset", topLeft, topLeft, {kResetX, y}, {84, 26});
+    UIButton& reset = widgets::Button(window, name, "Reset", topLeft, topLeft, {kResetX, y}, resetSize);
     reset.onClick = with([row](BindingsScreen& s) { s.ResetRow(row); });
     // What the button does, said where the player is looking once it has the focus.
     reset.onSelect = with([row](BindingsScreen& s) { s.ExplainReset(row); });
     screen.resetButtons[size_t(row)] = &reset;
   }
 
-  GameObject& promptObject = widgets::Element(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -44}, {620, 38});
+  GameObject& promptObject =
+      widgets::Element(window, "BindingsPrompt", {0.5f, 1}, {0.5f, 1}, {0, -(16 + bottomSize.y)}, {620, 38});
   UIText& promptText = promptObject.Add<UIText>();
   promptText.color = UIStyle::current().promptText;
   screen.prompt = &promptText;
 
   UIButton& resetAll =
-      widgets::Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -10}, {140, 28});
+      widgets::Button(window, "BindingsResetAllButton", "RESET ALL", {0, 1}, {0, 1}, {16, -10}, bottomSize);
   resetAll.onClick = with([](BindingsScreen& s) { s.ResetAll(); });
-  UIButton& back = widgets::Button(window, "BindingsBackButton", "BACK", {1, 1}, {1, 1}, {-16, -10}, {140, 28});
+  UIButton& back = widgets::Button(window, "BindingsBackButton", "BACK", {1, 1}, {1, 1}, {-16, -10}, bottomSize);
   back.onClick = with([](BindingsScreen& s) { s.Back(); });
-
+  if (perPage < remappable) {
+    const Vec2 bottomMiddle{0.5f, 1};
+    const float offset = pageSize.x / 2 + 6;
+    UIButton& previous = widgets::Button(window, "BindingsPreviousPage", "<", bottomMiddle, {0.5f, 1},
+                                         {-offset, -10 - (bottomSize.y - pageSize.y) / 2}, pageSize);
+    previous.onClick = with([](BindingsScreen& s) { s.ShowPage(s.shownPage() - 1); });
+    UIButton& next = widgets::Button(window, "BindingsNextPage", ">", bottomMiddle, {0.5f, 1},
+                                     {offset, -10 - (bottomSize.y - pageSize.y) / 2}, pageSize);
+    next.onClick = with([](BindingsScreen& s) { s.ShowPage(s.shownPage() + 1); });
+    screen.previousPage = &previous;
+    screen.nextPage = &next;
+    screen.pageText = &widgets::Label(window, "BindingsPage", "", topLeft, topLeft, {kResetX, headerY},
+                                      {resetSize.x, 14}, TextAlign::Center, 1, header);
+  }
   panel.SetActive(false);
 }
 
