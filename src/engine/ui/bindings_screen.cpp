@@ -147,7 +147,7 @@ void BindingsScreen::ShowDevice(InputDevice device) {
   SetPrompt(device == InputDevice::KeyboardMouse ? "Choose a control to change it.\nThe mouse always aims the turret."
                                                  : "Choose a control to change it.");
   if (EventSystem* es = EventSystem::current())
-    if (UIButton* first = cells[size_t(page_ * rowsPerPage)][Column(device, 0)].Get()) es->SetSelected(first);
+    if (UIButton* first = cells[size_t(page_) * size_t(rowsPerPage)][Column(device, 0)].Get()) es->SetSelected(first);
 }
 
 void BindingsScreen::ShowTouch() {
