@@ -21,7 +21,7 @@ class FirstGameHint : public Component {
   ObjectHandle panel;        ///< shown while the hint is up
   Ref<UIText> controlsText;  ///< what moves, aims, fires and pauses
   Ref<UIText> dismissText;   ///< how to put the hint away
-  bool hidden = false;       ///< the game does not want hints (demo, autopilot)
+  bool hidden = false;       ///< the game does not want hints (demo, autopilot, a replay)
   bool twoLines = false;     ///< a narrow canvas: the controls' words on two lines
 
   bool shown() const;

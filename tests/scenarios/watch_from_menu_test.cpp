@@ -37,8 +37,10 @@ TEST(WatchFromMenu, AGamePlayedFromTheMenuIsInScoresAndWatchingItShowsTheSameGam
   fs::remove_all(dir);
   fs::create_directories(dir / "prefs");
   // Play from the menu; the game is cut by --seconds with the vehicle alive.
-  std::ofstream(dir / "play.txt") << "0.2 any\n0.3 ui PlayButton\n4 stick right 0 1\n6 stick right 1 0\n"
-                                     "7 stick left 0.5 0\n7.5 stick left 0 0\n9 stick right -1 0\n";
+  // The first-game hint is dismissed: a run being watched shows none.
+  std::ofstream(dir / "play.txt")
+      << "0.2 any\n0.3 ui PlayButton\n1 ui FirstGameHint\n4 stick right 0 1\n6 stick right 1 0\n"
+         "7 stick left 0.5 0\n7.5 stick left 0 0\n9 stick right -1 0\n";
   ASSERT_EQ(Layerfall({"--headless", "--seed", "9", "--prefs", (dir / "prefs").string(), "--input",
                        (dir / "play.txt").string(), "--seconds", "12", "--screenshot", (dir / "played.png").string()}),
             0);

@@ -283,7 +283,7 @@ void AddFirstGameHint(GameObject& hud, bool bot) {
   const int scale = 2;
   const Vec2 size = wide ? Vec2(900, 64) : Vec2(600, 84);
   FirstGameHint& hint = hud.Add<FirstGameHint>();
-  hint.hidden = bot || DemoMode::active();
+  hint.hidden = bot || DemoMode::active() || Runs::playingBack();  // no controls to learn in a run being watched
   hint.twoLines = !wide;
   UIButton& panel = ui::Button(hud, "FirstGameHint", "", ui::Centred({0.5f, 0.8f}, {0, 0}, ui::Target(size)), nullptr);
   panel.navigable = false;
