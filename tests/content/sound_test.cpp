@@ -5,21 +5,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "content/sound/sounds.h"
 #include "content/sound/synth.h"
+#include "core/types.h"
+#include "weapons/gun_data.h"
 
 namespace lf::sound {
 namespace {
 
-constexpr const char* kNames[] = {
-    "Hurt",       "Death",          "HealthPickup",      "ArmorPickup", "LowHealth",   "ItemPickup",     "Impact",
-    "Explosion",  "Biforcate",      "RoomChangeWarning", "SpawnLarge",  "Reload",      "Shotgun",        "TurretShoot",
-    "BossDeath1", "BossTrident",    "BossDeath2",        "BloodSplat",  "ShotBasic",   "ShotPenetrator", "ShotRocket",
-    "ShotLaser",  "ShotMachineGun", "ShotFlamer",        "FlamerLoop",  "GrinderLoop", "UIMove",         "UIConfirm",
-    "UIBack",     "EnemyDeath",     "MoutherBite",       "GnastyVomit", "SnakeHiss",   "TankShot",       "PowerUpOn",
-    "PowerUpOff", "ShieldHit"};
+// Every sound the game's code asks for by name; each weapon's shot (and loop) comes from
+// the weapon data, so a new weapon's sound needs no line here.
+constexpr const char* kNames[] = {"Hurt",        "Death",      "HealthPickup", "ArmorPickup", "LowHealth",
+                                  "ItemPickup",  "Impact",     "Explosion",    "Biforcate",   "RoomChangeWarning",
+                                  "SpawnLarge",  "Reload",     "Shotgun",      "TurretShoot", "BossDeath1",
+                                  "BossTrident", "BossDeath2", "BloodSplat",   "GrinderLoop", "UIMove",
+                                  "UIConfirm",   "UIBack",     "EnemyDeath",   "MoutherBite", "GnastyVomit",
+                                  "SnakeHiss",   "TankShot",   "PowerUpOn",    "PowerUpOff",  "ShieldHit"};
+
+// The weapons' sounds, as the shipped weapon data names them.
+std::set<std::string> WeaponSounds() {
+  std::ifstream in(LAYERFALL_TEST_DIR "/../data/weapons.toml");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<WeaponData> data = ParseWeaponData(text.str(), "weapons.toml", error);
+  EXPECT_TRUE(data) << error;
+  std::set<std::string> names;
+  if (data)
+    for (const GunData& g : data->guns) {
+      names.insert(g.soundName);
+      if (g.useSpecialSound) names.insert(g.specialSoundName);
+    }
+  return names;
+}
 
 // Golden values: a change here means every clip the game ships has changed (a new sound
 // renews the first).
@@ -75,7 +98,11 @@ float Brightness(const std::vector<float>& s) {
 }
 
 TEST(Sounds, EveryNameTheGameAsksForSounds) {
-  for (const char* name : kNames) {
+  std::set<std::string> asked(std::begin(kNames), std::end(kNames));
+  const std::set<std::string> weapons = WeaponSounds();
+  EXPECT_GE(weapons.size(), size_t(kGunsCount));
+  asked.insert(weapons.begin(), weapons.end());
+  for (const std::string& name : asked) {
     SCOPED_TRACE(name);
     const AudioClip* c = Find(name);
     ASSERT_NE(c, nullptr);
@@ -84,7 +111,7 @@ TEST(Sounds, EveryNameTheGameAsksForSounds) {
     EXPECT_GT(c->Length(), 0.02f);
     EXPECT_GT(ShortTermLoudnessDb(c->samples), -30.0f);
   }
-  EXPECT_EQ(All().size(), std::size(kNames));
+  EXPECT_EQ(All().size(), asked.size());  // and nothing made that nobody asks for
   EXPECT_EQ(Find("NoSuchSound"), nullptr);
   EXPECT_EQ(Find("hurt"), nullptr);
 }

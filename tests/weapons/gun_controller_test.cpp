@@ -191,7 +191,8 @@ TEST_F(GunTest, WeaponChangesMoveEveryBarrelRestartTheCadenceAndKeepTheTriShotSp
   EXPECT_EQ(turretSprite(), &sprites[0][1]);
   controller->LoseTriShot();
   EXPECT_EQ(turretSprite(), &sprites[0][0]);
-  EXPECT_EQ(Events("sound").size(), 6u);  // "ItemPickup" for each NewGun
+  // "ItemPickup" for each NewGun: every gun pickup's, and the laser's again.
+  EXPECT_EQ(Events("sound").size(), size_t(kGunsCount));
 }
 
 TEST_F(GunTest, APickupThatIsNoGunOnlyPlaysItsSoundAndStopsTheContinuousSound) {
