@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/play_device.h"
 #include "engine/game_object.h"
 #include "engine/ui/ui.h"
 #include "runs/runs.h"
@@ -35,11 +36,13 @@ void ReplayBar::Refresh(uint32_t played, uint32_t frames, float frameTime, int s
     }
   }
   int now = int(float(played) * frameTime), all = int(float(frames) * frameTime);
-  // Two lines: where the replay is, then only the keys that work now.
+  // Two lines: where the replay is, then only the keys that work now; on a touch screen the
+  // buttons beside the bar say it all, and no key is hinted.
   const char* state = over ? "   THE END" : paused ? "   PAUSED" : "";
-  const char* keys = over     ? "ANY KEY: BACK"
-                     : paused ? "ENTER: PLAY   RIGHT: STEP   ESC: BACK"
-                              : "ENTER: PAUSE   UP/DOWN: SPEED   ESC: BACK";
+  const char* keys = CurrentPlayDevice() == PlayDevice::Touch ? ""
+                     : over                                   ? "ANY KEY: BACK"
+                     : paused                                 ? "ENTER: PLAY   RIGHT: STEP   ESC: BACK"
+                                                              : "ENTER: PAUSE   UP/DOWN: SPEED   ESC: BACK";
   std::snprintf(text_, sizeof text_, "REPLAY %d:%02d / %d:%02d   %dX%s\n%s", now / 60, now % 60, all / 60, all % 60,
                 speed, state, keys);
   if (UIText* t = label.Get()) t->SetText(text_);

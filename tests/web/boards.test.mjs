@@ -11,7 +11,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, load, running, state, fingers, sleep, screenshot, built, phoneLandscape } from './harness.mjs';
+import { launch, load, running, state, fingers, sleep, screenshot, brightPixels, built, phoneLandscape } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
@@ -171,7 +171,9 @@ test('on a phone, by touch: boards on, a name typed, the daily played, its world
   await tap('WatchButton1');
   await until(() => { const s = window.layerfallState(); return s.scene === 'Main' && s.replay && s.replay.frames > 60; },
               30000, 'the top run to play');
-  await screenshot(page, 'boards-7-watching.png');
+  const watching = await screenshot(page, 'boards-7-watching.png');
+  // The buttons beside the replay's bar work it: no keys are hinted on its second line.
+  assert.equal(await brightPixels(page, watching, [0.32, 0.95, 0.68, 0.985]), 0, 'no key is hinted under the replay');
   // Chromium's note on a synthetic touch it would not let be cancelled is the browser's, not the game's.
   assert.deepEqual(errors.filter((e) => !e.startsWith('Ignored attempt to cancel a touch')), []);
   await context.close();
