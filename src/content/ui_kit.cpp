@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/platform.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/scene.h"
 #include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
@@ -87,6 +88,12 @@ GameObject& Panel(GameObject& parent, std::string_view name, const Spot& at, Col
   GameObject& o = Element(parent, name, at);
   o.Add<UIImage>().color = color;
   return o;
+}
+
+UIImage& Image(GameObject& parent, std::string_view name, const Spot& at, std::string_view sprite) {
+  UIImage& image = Element(parent, name, at).Add<UIImage>();
+  image.sprite = SpriteLibrary::Get(sprite);
+  return image;
 }
 
 UIText& Label(GameObject& parent, std::string_view name, std::string_view text, const Spot& at, int scale, Color color,

@@ -131,6 +131,8 @@ UIButton& MenuButton(GameObject& parent, std::string_view name, std::string_view
                      std::function<void()> onClick, UISounds::Cue click = UISounds::Cue::Confirm, int textScale = 2);
 /// The menus' sounds and focus highlight on a control built otherwise (a slider, a toggle).
 void MenuCues(UISelectable& s, UISounds::Cue click = UISounds::Cue::Confirm);
+/// An image showing the sprite named `sprite` (the HUD's frames and signs).
+UIImage& Image(GameObject& parent, std::string_view name, const Spot& at, std::string_view sprite);
 /// The label of a button the kit built.
 UIText* ButtonLabel(UIButton& button);
 UISlider& Slider(GameObject& parent, std::string_view name, const Spot& at, std::function<void(float)> onChanged,

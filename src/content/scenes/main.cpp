@@ -238,15 +238,12 @@ GameObject& AddHud(Scene& scene) {
 }
 
 void AddPauseMenu(Scene& scene) {
-  GameObject& root = scene.CreateObject("PauseMenuController");
-  root.Add<UICanvas>().sortOrder = 50;
-  root.Add<UIRect>().Stretch();
+  GameObject& root = ui::Canvas("PauseMenuController", nullptr, 50, false);
   PauseMenuController& menu = root.Add<PauseMenuController>();
   if (Engine* e = Engine::current()) menu.mix = &e->mixer();
 
-  GameObject& panel = scene.CreateObject("PauseMenu", &root);
-  panel.Add<UIRect>().Stretch();
-  panel.Add<UIImage>().color = ui::kVeil;
+  GameObject& panel = ui::Panel(root, "PauseMenu", {}, ui::kVeil);
+  panel.Get<UIRect>()->Stretch();
   Ref<PauseMenuController> ref(&menu);
   // Back (a pad's B) resumes. Escape is the "Pause" action too, and the vehicle's controls
   // already flip the pause with it: a second flip in the same frame would undo it.
@@ -408,15 +405,11 @@ void AddArena(Scene& scene, GameObject* hud) {
   ui::Panel(*hud, "LevelTimerPlate", ui::Centred({0.5f, 0}, {-66, 11}, {392, 20}), ui::kPlate);
   ui::Label(*hud, "LevelTimerCaption", "NEXT LAYER", ui::Centred({0.5f, 0}, {-190, 11}, {128, 16}), ui::Metrics().text,
             ui::kDim, TextAlign::Right);
-  GameObject& frame = scene.CreateObject("LevelTimerFrame", hud);
-  frame.Add<UIRect>().Anchor({0.5f, 0}, {0.5f, 0}, {0, 4}, {240, 10});
-  frame.Add<UIImage>().sprite = SpriteLibrary::Get("HudBarFrame");
-  GameObject& bar = scene.CreateObject("LevelTimerBar", &frame);
-  bar.Add<UIRect>().Anchor({0, 0.5f}, {0, 0.5f}, {2, 0}, {236, 6});
-  UIImage& fill = bar.Add<UIImage>();
-  fill.sprite = SpriteLibrary::Get("HudBarFill");
+  GameObject& frame =
+      ui::Image(*hud, "LevelTimerFrame", ui::Pinned({0.5f, 0}, {0, 4}, {240, 10}), "HudBarFrame").gameObject();
+  UIImage& fill = ui::Image(frame, "LevelTimerBar", ui::Pinned({0, 0.5f}, {2, 0}, {236, 6}), "HudBarFill");
   fill.color = Color(1.0f, 0.62f, 0.2f, 1);
-  bar.Add<LevelTimer>();
+  fill.gameObject().Add<LevelTimer>();
 
   // The banner: the coming layer's name, large and centred, with the boss sign beside it,
   // on a plate that comes up ahead of the name, so the name reads over any floor.
@@ -424,16 +417,11 @@ void AddArena(Scene& scene, GameObject* hud) {
       *ui::Panel(*hud, "LevelTextPlate", ui::Centred({0.5f, 0.3f}, {0, 0}, {460, 52}), Color::Clear()).Get<UIImage>();
   UIText& steadyName =
       ui::Label(*hud, "LevelTextSteady", "", ui::Centred({0.5f, 0.3f}, {0, 0}, {420, 40}), 4, Color(1, 1, 1, 0));
-  GameObject& banner = scene.CreateObject("LevelText", hud);
-  banner.Add<UIRect>().Anchor({0.5f, 0.3f}, {0.5f, 0.5f}, {0, 0}, {420, 40});
-  UIText& label = banner.Add<UIText>();
-  label.scale = 4;
-  label.align = TextAlign::Center;
-  label.color = Color::Clear();
+  UIText& label = ui::Label(*hud, "LevelText", "", ui::Centred({0.5f, 0.3f}, {0, 0}, {420, 40}), 4, Color::Clear());
+  GameObject& banner = label.gameObject();
   LevelTextController& text = banner.Add<LevelTextController>();
-  GameObject& boss = scene.CreateObject("BossIndicator", &banner);
-  boss.Add<UIRect>().Anchor({0.5f, 1}, {0.5f, 0}, {0, 6}, {36, 36});
-  boss.Add<UIImage>().sprite = SpriteLibrary::Get("BossIndicator");
+  GameObject& boss =
+      ui::Image(banner, "BossIndicator", {{0.5f, 1}, {0.5f, 0}, {0, 6}, {36, 36}}, "BossIndicator").gameObject();
   boss.SetActive(false);
   text.bossIndicator = boss.handle();
   PlateUnderText& plate = bannerPlate.gameObject().Add<PlateUnderText>();

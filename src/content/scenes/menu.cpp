@@ -261,10 +261,7 @@ void BuildMenuScene(Scene& scene) {
   const Vec2 canvas = Engine::current() ? Engine::current()->renderer().canvasSize() : Vec2(1280, 720);
   const float logoScale = canvas.y >= 600 ? 3.0f : 2.0f;
 
-  GameObject& root = scene.CreateObject("MainMenu");
-  root.Add<UIRect>().Stretch();
-  root.Add<UICanvas>().sortOrder = 10;
-  root.Add<EventSystem>();
+  GameObject& root = ui::Canvas("MainMenu", nullptr, 10);
   MainMenuController& menu = root.Add<MainMenuController>();
   OptionsController& options = root.Add<OptionsController>();
   if (Engine* e = Engine::current()) options.mixer = &e->mixer();
@@ -275,8 +272,8 @@ void BuildMenuScene(Scene& scene) {
   ui::Panel(root, "Veil", {}, ui::kVeil).Get<UIRect>()->Stretch();
 
   // The logo: the animator on the root drives the child "Logo" and calls the root back.
-  GameObject& logo = ui::Element(root, "Logo", Centred({0.5f, 0.4f}, {0, 0}, {200 * logoScale, 30 * logoScale}));
-  logo.Add<UIImage>().sprite = SpriteLibrary::Get("Logo");
+  GameObject& logo =
+      ui::Image(root, "Logo", Centred({0.5f, 0.4f}, {0, 0}, {200 * logoScale, 30 * logoScale}), "Logo").gameObject();
   LogoPose& pose = logo.Add<LogoPose>();
   pose.baseAnchor = {0.5f, 0.4f};
   pose.baseSize = {200 * logoScale, 30 * logoScale};
@@ -290,10 +287,9 @@ void BuildMenuScene(Scene& scene) {
   // red, so they read at every moment of it.
   ui::Label(plate, "PressAnyKeyInk", "TAP OR PRESS ANY KEY", Centred({0.5f, 0.5f}, {0, 0}, {300, 34}), 2,
             Color(0.06f, 0.07f, 0.1f, 1));
-  GameObject& flashing = ui::Element(plate, "FlashingText", Centred({0.5f, 0.5f}, {0, 0}, {300, 34}));
-  UIText& words = flashing.Add<UIText>();
-  words.SetText("TAP OR PRESS ANY KEY");
-  words.scale = 2;
+  UIText& words = ui::Label(plate, "FlashingText", "TAP OR PRESS ANY KEY", Centred({0.5f, 0.5f}, {0, 0}, {300, 34}), 2,
+                            Color::White());
+  GameObject& flashing = words.gameObject();
   MainMenuFader& fader = flashing.Add<MainMenuFader>();
   fader.logoAnimator = &animator;
   menu.flashingText = plate.handle();
@@ -399,9 +395,7 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   bindings.Get<BindingsScreen>()->onBack = Message(pauseRoot, msg::kCloseBindingsScreen);
 
   // The reconnect prompt, over the pause panel.
-  GameObject& guardRoot = scene.CreateObject("PauseGuard");
-  guardRoot.Add<UIRect>().Stretch();
-  guardRoot.Add<UICanvas>().sortOrder = 60;
+  GameObject& guardRoot = ui::Canvas("PauseGuard", nullptr, 60, false);
   guardRoot.Add<WindowSettingsKeeper>();
   PauseGuard& guard = guardRoot.Add<PauseGuard>();
   guardRoot.Add<ArenaPointer>();
@@ -414,12 +408,9 @@ void AddPauseMenuExits(Scene& scene, GameObject& pauseRoot) {
   guard.reconnectPrompt = prompt.handle();
 
   if (DemoMode::active()) {
-    GameObject& demo = scene.CreateObject("DemoOverlay");
-    demo.Add<UIRect>().Stretch();
-    demo.Add<UICanvas>().sortOrder = 40;
+    GameObject& demo = ui::Canvas("DemoOverlay", nullptr, 40, false);
     demo.Add<DemoModeController>();
-    GameObject& logo = ui::Element(demo, "DemoLogo", Centred({0.5f, 0.16f}, {0, 0}, {400, 60}));
-    logo.Add<UIImage>().sprite = SpriteLibrary::Get("Logo");
+    ui::Image(demo, "DemoLogo", Centred({0.5f, 0.16f}, {0, 0}, {400, 60}), "Logo");
     GameObject& plate = ui::Panel(demo, "DemoPlate", Centred({0.5f, 0.86f}, {0, 0}, {360, 34}), ui::kPlate);
     ui::Label(plate, "DemoText", "DEMO - PRESS ANY KEY", Centred({0.5f, 0.5f}, {0, 0}, {360, 34}), 2);
   }
