@@ -64,7 +64,7 @@ function(layerfall_web_executable target)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${library_funcs}"
-    -sEXPORTED_FUNCTIONS=_main,_layerfall_state,_layerfall_back,_layerfall_target
+    -sEXPORTED_FUNCTIONS=_main,_layerfall_state,_layerfall_back,_layerfall_target,_layerfall_stored
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,callMain
     -sFETCH=1)  # the world boards' requests
   if(LAYERFALL_WEB_TARGET STREQUAL "node")

@@ -255,20 +255,37 @@ void SyncFolderOf(const std::string& path) {
 
 #endif
 
+// What the platform's own storage has confirmed of the writes handed to it (see
+// Files::StoreTicket): the last write handed over, the last one a copy confirmed, and the
+// last one a refused copy was to hold. Only a browser counts them (on one thread); on the
+// desktop nothing is ever waited for.
+struct StoreState {
+  uint32_t asked = 0, stored = 0, refused = 0;
+};
+StoreState& Store() {
+  static StoreState s;
+  return s;
+}
+
 // After a file is replaced: the platform's own storage catches up, where it has one. A
 // browser keeps the game's folder in memory and stores it in IndexedDB only when synced:
-// the page copies it (one copy at a time, a save during one carried by the next) and keeps
-// a promise, Module.layerfallStored(), for when all saved so far is there. The desktop's
-// disk already has it.
+// the page copies it (one copy at a time, a save during one carried by the next) and calls
+// layerfall_stored() with the last write the copy holds once IndexedDB has it (or refused
+// it). Without that page (the node build) and on the desktop, the write is all there is.
 void PlatformSync(const std::string& path) {
   (void)path;
 #ifdef __EMSCRIPTEN__
+  StoreState& s = Store();
+  const uint32_t ticket = ++s.asked;
   // JavaScript, not C++: the formatter would split its operators.
   // clang-format off
-  EM_ASM({
-    if (typeof Module.layerfallStore === 'function') Module.layerfallStore();
-  });
+  const bool pending = EM_ASM_INT({
+    if (typeof Module.layerfallStore !== 'function') return 0;
+    Module.layerfallStore($0);
+    return 1;
+  }, ticket) != 0;
   // clang-format on
+  if (!pending) s.stored = ticket;
 #endif
 }
 
@@ -345,6 +362,23 @@ void Files::SetDataDir(std::string dir) {
   DataDir() = std::move(dir);
 }
 const std::string& Files::dataDir() { return DataDir(); }
+
+uint32_t Files::StoreTicket() { return sys::Store().asked; }
+bool Files::Stored(uint32_t ticket) { return sys::Store().stored >= ticket; }
+bool Files::StoreRefused(uint32_t ticket) {
+  const sys::StoreState& s = sys::Store();
+  return s.stored < ticket && s.refused >= ticket;
+}
+void Files::NoteStored(uint32_t ticket, bool ok) {
+  sys::StoreState& s = sys::Store();
+  uint32_t& mark = ok ? s.stored : s.refused;
+  mark = std::max(mark, ticket);
+}
+
+#ifdef __EMSCRIPTEN__
+// The page's answer to a copy of the game's folder into IndexedDB (web/pre.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void layerfall_stored(uint32_t ticket, int ok) { Files::NoteStored(ticket, ok != 0); }
+#endif
 
 std::optional<std::string> Files::ReadFile(const std::string& path, std::string* error) {
   return Read(path, FileKind::Data, error);

@@ -7,6 +7,7 @@
 // The calls that differ from one system to another live in files.cpp, in a few small
 // functions; nothing else in the game calls them.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,19 @@ class Files {
   /// Names of the files in a data sub-folder with the given ending, sorted. Folders only
   /// exist on desktop systems; elsewhere an index file "<folder>/index.txt" lists them.
   static std::vector<std::string> ListData(std::string_view folder, std::string_view ending);
+
+  /// Saves as the platform's own storage confirms them. A browser keeps the game's folder
+  /// in memory and copies it to IndexedDB after each write, which answers later: a save is
+  /// stored only once that copy is confirmed. A desktop's disk has it when the write returns.
+  /// The number of the last write handed to the platform's storage (0: none yet).
+  static uint32_t StoreTicket();
+  /// Every write up to `ticket` is in the platform's storage.
+  static bool Stored(uint32_t ticket);
+  /// The last copy that was to hold `ticket` was refused (the storage full or blocked); the
+  /// next save's copy carries it again.
+  static bool StoreRefused(uint32_t ticket);
+  /// The platform's answer to a copy that holds every write up to `ticket`.
+  static void NoteStored(uint32_t ticket, bool ok);
 };
 
 class Files::FolderLock {

@@ -136,6 +136,12 @@ struct State {
 
   int lastRank = 0, lastDailyRank = 0;
   std::string lastSaved;
+  // A run written but not yet confirmed by the platform's storage (a browser's IndexedDB):
+  // it counts as saved once the write numbered `storeTicket` is stored.
+  bool awaitingStore = false, refusalSaid = false;
+  uint32_t storeTicket = 0;
+  char unstored[72] = {};
+  uint64_t unstoredFrames = 0;
 
   // What a game over writes, kept from game to game so that saving finds its room ready.
   std::string runsFolder, tablePath, runPath, removePath;
@@ -269,6 +275,21 @@ void Prune(const ScoreTable& table, const char* saved) {
   s.runs.resize(keep);
 }
 
+// A run written counts as saved (the trace's run_saved, the report's) once the platform's
+// storage has it; a refusal is said once, and a later save's copy may still carry it.
+void NoteStored() {
+  State& s = S();
+  if (!s.awaitingStore) return;
+  if (Files::Stored(s.storeTicket)) {
+    s.awaitingStore = false;
+    s.lastSaved = s.unstored;
+    Trace::Event("run_saved", {{"path", std::string_view(s.unstored)}, {"frames", s.unstoredFrames}});
+  } else if (Files::StoreRefused(s.storeTicket) && !s.refusalSaid) {
+    s.refusalSaid = true;
+    LF_ERROR("the browser did not store the run %s: it stays in this page until a later save is stored", s.unstored);
+  }
+}
+
 void SaveRun() {
   State& s = S();
   s.recording = false;
@@ -310,8 +331,12 @@ void SaveRun() {
   if (!saved) {
     LF_ERROR("the run could not be saved: %s", error.c_str());
   } else {
-    s.lastSaved = relative;
-    Trace::Event("run_saved", {{"path", std::string_view(relative)}, {"frames", uint64_t(r.summary.frames)}});
+    Copy(s.unstored, sizeof s.unstored, relative);
+    s.unstoredFrames = r.summary.frames;
+    s.storeTicket = Files::StoreTicket();
+    s.awaitingStore = true;
+    s.refusalSaid = false;
+    NoteStored();  // on the desktop, saved now
     Boards::RunSaved(name);
   }
 
@@ -526,6 +551,7 @@ bool Viewer(Input& input) {
 
 void Runs::AfterInput(Input& input) {
   State& s = S();
+  NoteStored();
   if (!s.inGame) {
     if (input.playingBack()) input.SetPlayback(nullptr);
     return;
@@ -694,6 +720,7 @@ void Runs::Reset() {
   s.firstGame = true;
   s.lastRank = s.lastDailyRank = 0;
   s.lastSaved.clear();
+  s.awaitingStore = false;
   s.tableKnown = false;
   s.runsListed = false;
   s.runs.clear();

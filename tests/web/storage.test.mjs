@@ -1,6 +1,6 @@
 // What a game saves in the page (the score table, the run, the preferences) is in the
 // browser's IndexedDB once the page says it is stored, and a reload, or a new browser on the
-// same profile, shows the same table.
+// same profile, shows the same table; a run counts as saved only once IndexedDB has it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -84,5 +84,47 @@ test('a save the browser refuses to store is an error on the console, and the pr
   });
   assert.match(said, /^refused/);
   assert.ok(errors.some((e) => e.includes('storage: the browser did not keep the saved files')), errors.join('\n'));
+  await context.close();
+});
+
+// A game left two seconds in: its run is written, then refused by IndexedDB (the storage
+// full), then stored by the next copy once the browser takes writes again.
+const leftSoon = '?args=' + encodeURIComponent('--scene Main --trace - --input /leave.txt');
+
+test('a run counts as saved only once IndexedDB has it, and a refusal is said on the page', async () => {
+  const context = await site.browser.createBrowserContext();
+  const { page, lines, errors } = await load(context, site.base, leftSoon);
+  await page.evaluate(() => {
+    FS.writeFile('/leave.txt', '2 ui PauseButton\n2.5 ui QuitToMenuButton\n');
+    window.refusing = true;
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (window.refusing) throw new DOMException('the disk is full', 'QuotaExceededError');
+      return put.apply(this, args);
+    };
+  });
+  await page.click('#play');
+  await running(page);
+  await page.waitForFunction(() => window.layerfallState().scene === 'MainMenu', { timeout: 20000 });
+  await page.waitForFunction(() => document.getElementById('notice').textContent !== '', { timeout: 5000 });
+  await sleep(500);
+  const saved = () => lines.filter((l) => l.includes('"event":"run_saved"'));
+  assert.deepEqual(saved(), [], 'no run_saved while IndexedDB refuses it');
+  assert.equal((await state(page)).run_saved, undefined, 'nor in the report');
+  assert.equal((await state(page)).table.runs, 1, 'the run file is written in the page');
+  assert.ok(errors.some((e) => /^error: the browser did not store the run runs\//.test(e)), errors.join('\n'));
+  assert.match(await page.evaluate(() => document.getElementById('notice').textContent), /did not keep/);
+
+  // The browser takes writes again: the next copy carries the run, and only now is it saved.
+  await page.evaluate(() => {
+    window.refusing = false;
+    Module.layerfallStore();
+    return Module.layerfallStored();
+  });
+  await page.waitForFunction(() => !!window.layerfallState().run_saved, { timeout: 5000 });
+  const run = (await state(page)).run_saved;
+  assert.equal(saved().length, 1);
+  assert.equal(JSON.parse(saved()[0]).path, run);
+  assert.ok((await stored(page)).includes(run), `${run} is in IndexedDB`);
   await context.close();
 });
