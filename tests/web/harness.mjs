@@ -25,7 +25,10 @@ export function copySite(name) {
   return dir;
 }
 
-export function serve(root) {
+// `precompressed`: NAME.br or NAME.gz in place of NAME where the client's Accept-Encoding
+// takes it (Content-Encoding set to match), as the boards service and static hosts set up
+// for the build's copies send them.
+export function serve(root, { precompressed = false } = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     const file = path.join(root, name);
@@ -33,10 +36,21 @@ export function serve(root) {
       res.writeHead(404).end();
       return;
     }
-    const stat = fs.statSync(file);
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Content-Length': stat.size, 'Last-Modified': stat.mtime.toUTCString() });
-    fs.createReadStream(file).pipe(res);
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    let sent = file;
+    if (precompressed) {
+      const accepts = String(req.headers['accept-encoding'] || '');
+      const copy = [['.br', 'br'], ['.gz', 'gzip']].find(([ext, coding]) => accepts.includes(coding) &&
+                                                                         fs.existsSync(file + ext));
+      if (copy) {
+        sent = file + copy[0];
+        headers['Content-Encoding'] = copy[1];
+      }
+      headers.Vary = 'Accept-Encoding';
+    }
+    const stat = fs.statSync(sent);
+    res.writeHead(200, { ...headers, 'Content-Length': stat.size, 'Last-Modified': stat.mtime.toUTCString() });
+    fs.createReadStream(sent).pipe(res);
   });
   return new Promise((done) => server.listen(0, '127.0.0.1', () =>
     done({ server, base: `http://127.0.0.1:${server.address().port}/` })));

@@ -1,10 +1,12 @@
-// The page around the game: its loading bar, full-screen, the install manifest, the safe
-// area of a notched phone, a page without JavaScript, and a browser without WebGL.
+// The page around the game: its loading bar, full-screen, the install manifest and meta
+// tags, the safe area of a notched phone, a page without JavaScript, a browser without
+// WebGL, and the build's compressed copies.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { useSite, load, open, state, launch, colours, screenshot, sleep, desktop, phoneLandscape } from './harness.mjs';
+import zlib from 'node:zlib';
+import { useSite, serve, load, open, state, launch, running, colours, screenshot, sleep, desktop, phoneLandscape } from './harness.mjs';
 
 const site = useSite('page');
 
@@ -145,5 +147,60 @@ test('without WebGL, on a high-density screen, the picture fills the whole canva
     await context.close();
   } finally {
     await browser.close();
+  }
+});
+
+test('the page\'s meta tags hold values the browsers know', () => {
+  const html = fs.readFileSync(path.join(site.root, 'index.html'), 'utf8');
+  const meta = (name) => {
+    const m = new RegExp(`<meta name="${name}" content="([^"]*)"`).exec(html);
+    return m && m[1];
+  };
+  // Safari takes only these three for a page added to the home screen.
+  assert.ok(['default', 'black', 'black-translucent'].includes(meta('apple-mobile-web-app-status-bar-style')),
+            `apple-mobile-web-app-status-bar-style: ${meta('apple-mobile-web-app-status-bar-style')}`);
+  assert.equal(meta('apple-mobile-web-app-capable'), 'yes');
+  assert.match(meta('theme-color') || '', /^#[0-9a-f]{6}$/i);
+  assert.match(meta('viewport') || '', /viewport-fit=cover/);
+});
+
+// The build's .gz and .br copies hold the same bytes as the files beside them, and a page
+// served from them (as the boards service and any static host set up for them send them
+// to a browser that takes them) loads, shows its bar full and plays.
+test('the compressed copies are the files themselves, and the page plays when served by them', async () => {
+  const files = ['index.html', 'index.js', 'index.wasm', 'index.data', 'manifest.webmanifest', 'sw.js'];
+  for (const f of files) {
+    const plain = fs.readFileSync(path.join(site.root, f));
+    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(site.root, f + '.gz'))).equals(plain), `${f}.gz`);
+    assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(site.root, f + '.br'))).equals(plain), `${f}.br`);
+  }
+  const compressed = await serve(site.root, { precompressed: true });
+  try {
+    const context = await site.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(desktop);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    const wire = {}, encodings = {};
+    const names = {};
+    cdp.on('Network.responseReceived', (e) => {
+      names[e.requestId] = new URL(e.response.url).pathname.slice(1);
+      encodings[names[e.requestId]] = e.response.headers['Content-Encoding'] || e.response.headers['content-encoding'];
+    });
+    cdp.on('Network.loadingFinished', (e) => { if (names[e.requestId]) wire[names[e.requestId]] = e.encodedDataLength; });
+    await page.goto(compressed.base + 'index.html', { waitUntil: 'load' });
+    await page.waitForSelector('#cover.ready', { timeout: 60000 });
+    assert.equal(await page.evaluate(() => parseFloat(document.getElementById('fill').style.width)), 100);
+    await page.click('#play');
+    await running(page);
+    for (const f of ['index.wasm', 'index.data']) {
+      // Brotli where the browser takes it (Chromium asks for it on https only), else gzip.
+      assert.ok(['br', 'gzip'].includes(encodings[f]), `${f} went as a compressed copy: ${encodings[f]}`);
+      assert.ok(wire[f] < 0.7 * fs.statSync(path.join(site.root, f)).size, `${f}: ${wire[f]} bytes on the wire`);
+    }
+    await context.close();
+  } finally {
+    compressed.server.close();
   }
 });
