@@ -418,9 +418,13 @@ bool Finish(int fd, const std::string& tmp, const std::string& path, std::string
 }
 
 #ifndef __EMSCRIPTEN__
-// Finishes atomic writes on a thread of its own, in the order they were handed over. A
-// fixed ring of them: nothing is allocated per write (the names move in), and when the
-// ring is full the caller finishes its own.
+// Whether this thread is the one that finishes writes in the background: its own writes
+// (a job's) finish where they are, and it never waits for itself.
+thread_local bool t_committer = false;
+
+// Finishes atomic writes, and runs jobs, on a thread of its own, in the order they were
+// handed over. A fixed ring of them: nothing is allocated per write (the names move in),
+// and when the ring is full the caller finishes its own.
 class Committer {
  public:
   Committer() {
@@ -457,8 +461,24 @@ class Committer {
       if (!worker_.joinable() || stop_ || count_ == ring_.size()) return false;
       Pending& p = ring_[(head_ + count_) % ring_.size()];
       p.fd = fd;
+      p.job = nullptr;
       p.tmp.swap(tmp);
       p.path.swap(path);
+      count_++;
+    }
+    wake_.notify_one();
+    return true;
+  }
+  // False when the ring is full or no thread runs: then the caller runs it.
+  bool HandJob(void (*job)(void*), void* arg) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!worker_.joinable() || stop_ || count_ == ring_.size()) return false;
+      Pending& p = ring_[(head_ + count_) % ring_.size()];
+      p.fd = -1;
+      p.job = job;
+      p.arg = arg;
+      p.path.clear();  // no write of any file waits for a job
       count_++;
     }
     wake_.notify_one();
@@ -483,9 +503,12 @@ class Committer {
  private:
   struct Pending {
     int fd = -1;
+    void (*job)(void*) = nullptr;  // a job to run instead of a write to finish
+    void* arg = nullptr;
     std::string tmp, path;
   };
   void Run() {
+    t_committer = true;
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || count_ > 0; });
@@ -495,8 +518,13 @@ class Committer {
       Pending& p = ring_[head_];
       busy_ = true;
       lock.unlock();
-      std::string error;
-      if (!Finish(p.fd, p.tmp, p.path, error)) LF_ERROR("%s", error.c_str());
+      if (p.job) {
+        p.job(p.arg);
+        p.job = nullptr;
+      } else {
+        std::string error;
+        if (!Finish(p.fd, p.tmp, p.path, error)) LF_ERROR("%s", error.c_str());
+      }
       lock.lock();
       head_ = (head_ + 1) % ring_.size();
       count_--;
@@ -534,6 +562,10 @@ Files::FolderLock::FolderLock(const std::string& folder) {
     held_ = true;
     return;
   }
+#ifndef __EMSCRIPTEN__
+  // A job waiting for this lock must not be waited for while it is held: it goes first.
+  if (!t_committer) Files::FinishWrites();
+#endif
   int handle = sys::LockFolder(folder);
   if (handle < 0) {
     LF_WARN("cannot lock %s (%s): storing without waiting for other games", folder.c_str(), std::strerror(errno));
@@ -569,7 +601,7 @@ void Files::AtomicWriter::Abandon() {
 bool Files::AtomicWriter::Open(const std::string& path) {
   Abandon();
 #ifndef __EMSCRIPTEN__
-  Commits().WaitFor(path);
+  if (!t_committer) Commits().WaitFor(path);
 #endif
   if (path_.capacity() < kNameRoom) path_.reserve(kNameRoom);
   if (tmp_.capacity() < kNameRoom) tmp_.reserve(kNameRoom);
@@ -609,8 +641,16 @@ void Files::SetBackgroundCommits(bool on) {
 
 void Files::FinishWrites() {
 #ifndef __EMSCRIPTEN__
-  if (Commits().running()) Commits().Wait();
+  if (!t_committer && Commits().running()) Commits().Wait();
 #endif
+}
+
+void Files::InBackground(void (*job)(void*), void* arg) {
+#ifndef __EMSCRIPTEN__
+  if (Commits().HandJob(job, arg)) return;
+  FinishWrites();  // a full ring: what was handed first goes first
+#endif
+  job(arg);
 }
 
 bool Files::AtomicWriter::Commit() {
@@ -618,8 +658,9 @@ bool Files::AtomicWriter::Commit() {
   int fd = fd_;
   fd_ = -1;
 #ifndef __EMSCRIPTEN__
-  // Under a folder lock the file is replaced before the lock goes: finished here.
-  if (t_lockDepth == 0 && Commits().Hand(fd, tmp_, path_)) return true;
+  // Under a folder lock the file is replaced before the lock goes, and a job's writes are
+  // its own: finished here.
+  if (t_lockDepth == 0 && !t_committer && Commits().Hand(fd, tmp_, path_)) return true;
 #endif
   return Finish(fd, tmp_, path_, error_);
 }

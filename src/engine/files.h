@@ -63,11 +63,19 @@ class Files {
   /// FinishWrites, waits for what is under way. (Browsers have no such thread: always off.)
   static void SetBackgroundCommits(bool on);
   static void FinishWrites();
+  /// Runs `job(arg)` on that same thread, after the writes handed over before it: a save
+  /// that must take a folder's lock (read the file again, merge, write, sync, rename) is
+  /// done there whole, so that the frame that asked for it does no disk work. The job's own
+  /// atomic writes finish inside it. With no such thread (off, a browser) it runs here, at
+  /// once. FinishWrites waits for jobs too. The job owns what `arg` points to until it ends.
+  static void InBackground(void (*job)(void*), void* arg);
   /// Holds the lock of a folder the game stores in (its ".lock" file) for as long as it
   /// lives: two games on one folder take turns to read a file, merge and replace it, so
   /// that neither writes over what the other stored in between. Waits for the other game.
   /// Taken again by the same thread while held, it just counts. While this thread holds
-  /// one, its atomic writes finish before they return (the rename inside the lock).
+  /// one, its atomic writes finish before they return (the rename inside the lock). Taken
+  /// by the game's thread, it first lets the background thread finish what it was handed
+  /// (its jobs take folder locks too, and were asked for first).
   class FolderLock;
   /// Names of the files in a data sub-folder with the given ending, sorted. Folders only
   /// exist on desktop systems; elsewhere an index file "<folder>/index.txt" lists them.

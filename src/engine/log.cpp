@@ -1,12 +1,14 @@
 #include "engine/log.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace lf {
 
 namespace {
-int g_errors = 0;
-bool g_quiet = false;
+// Said from the game's thread and from the one that finishes saves in the background.
+std::atomic<int> g_errors{0};
+std::atomic<bool> g_quiet{false};
 }  // namespace
 
 void Log(LogLevel level, const char* format, ...) {

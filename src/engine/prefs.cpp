@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -28,17 +29,35 @@ struct Range {
   float lo, hi;
 };
 
+// The writing of a save, handed over whole: what to store and what the file was, so that
+// the slow part (the folder's lock, reading the file again and merging what another game
+// stored, writing the backup and the file, syncing them) can be done by the background
+// thread while the game goes on with its values. Only the save under way touches it.
+struct Writer {
+  std::string path, folder, backupPath;
+  Values values;  // what to store, merged with the file under the lock
+  std::set<std::string, std::less<>> neverLower;
+  std::string text;      // the file's text made from `values`
+  std::string base;      // the file as the game last knew it, kept as the backup ("": none)
+  std::string diskText;  // the file as another game may have left it
+  // The last failure said of each write (the backup's, the file's): a failure is said once
+  // for each cause, and one write's never hides the other's.
+  std::string backupFailureSaid, saveFailureSaid;
+  bool ok = true;       // how the last write went
+  bool merged = false;  // it took a higher value from the file
+  bool done = false;    // ended, and not yet looked at by the game
+  std::atomic<bool> pending{false};
+};
+
 struct Store {
   std::string path;  // "" when there is no usable folder
   Values values;
   bool canSave = false;
-  // The last failure said of each write (the backup's, the file's): a failure is said once
-  // for each cause, and one write's never hides the other's.
-  std::string backupFailureSaid, saveFailureSaid;
-  std::string diskText;          // the file as another game may have left it, read at each save
-  std::string folder;            // the file's folder, whose lock a save takes
-  std::string lastGoodText;      // the file on disk as last read or written, for the .bak
-  std::string text, backupPath;  // made at each save, kept for their room
+  std::string diskText;      // the file as another game may have left it, read at each save
+  std::string folder;        // the file's folder, whose lock a save takes
+  std::string lastGoodText;  // the file on disk as last read or written (or being written), for the .bak
+  std::string text;          // made at each save, kept for its room
+  Writer writer;
   // The values lastGoodText was written from (valid after a save): a save with nothing
   // changed since then writes nothing and serialises nothing.
   Values savedValues;
@@ -255,17 +274,25 @@ std::string DefaultDir(std::string& why) {
   return dir;
 }
 
+// A save under way ends before the store is opened again or forgotten, and what it said
+// is news again.
+void EndWriting(Store& s) {
+  if (s.writer.pending.load(std::memory_order_acquire)) Files::FinishWrites();
+  s.writer.done = false;
+  s.writer.backupFailureSaid.clear();
+  s.writer.saveFailureSaid.clear();
+}
+
 }  // namespace
 
 void Prefs::Open(const std::string& dir) {
   Store& s = S();
+  EndWriting(s);
   s.path.clear();
   s.values.clear();
   s.lastGoodText.clear();
   s.savedValid = false;
   s.canSave = false;
-  s.backupFailureSaid.clear();
-  s.saveFailureSaid.clear();
   s.scratch = false;
   std::string why;
   std::string folder = dir.empty() ? DefaultDir(why) : dir;
@@ -434,14 +461,13 @@ bool Prefs::writesHeld() { return S().held; }
 
 void Prefs::Reset() {
   Store& s = S();
+  EndWriting(s);
   s.held = false;
   s.values.clear();
   s.path.clear();
   s.lastGoodText.clear();
   s.savedValid = false;
   s.canSave = false;
-  s.backupFailureSaid.clear();
-  s.saveFailureSaid.clear();
   s.scratch = false;
   s.beforeScratch.clear();
   s.ranges.clear();
@@ -450,27 +476,43 @@ void Prefs::Reset() {
 
 namespace {
 
+using Keys = std::set<std::string, std::less<>>;
+
+// Each value of `keys` (those that only go up: the best score) in `values` raised to what
+// `other` holds, where that is higher. True when one was raised.
+bool RaiseFrom(const Values& other, const Keys& keys, Values& values) {
+  bool raised = false;
+  for (const std::string& key : keys) {
+    auto theirs = other.find(key);
+    if (theirs == other.end()) continue;
+    const int* high = std::get_if<int>(&theirs->second);
+    if (!high) continue;
+    auto ours = values.find(key);
+    if (ours == values.end()) {
+      values.emplace(key, *high);
+      raised = true;
+    } else if (const int* mine = std::get_if<int>(&ours->second); !mine || *mine < *high) {
+      ours->second = *high;
+      raised = true;
+    }
+  }
+  return raised;
+}
+
 // Another game on the same folder may have stored since this one last read or wrote the
-// file: a value that only goes up (the best score) takes the higher of the two, so that
-// the save never lowers what the other stored. Read into kept room, and parsed only when
-// the file is not what this game last wrote.
-void TakeHigherFromDisk(Store& s) {
-  if (s.neverLower.empty()) return;
-  if (s.diskText.capacity() < kTextRoom) s.diskText.reserve(kTextRoom);
-  if (!Files::ReadInto(s.path, FileKind::Prefs, s.diskText) || s.diskText == s.lastGoodText) return;
+// file (`known`): a value that only goes up (the best score) takes the higher of the two,
+// so that the save never lowers what the other stored. Read into kept room (`diskText`),
+// and parsed only when the file is not `known`. True when a value was raised.
+bool TakeHigherFromDisk(const std::string& path, const Keys& keys, const std::string& known, std::string& diskText,
+                        Values& values) {
+  if (keys.empty()) return false;
+  if (diskText.capacity() < kTextRoom) diskText.reserve(kTextRoom);
+  if (!Files::ReadInto(path, FileKind::Prefs, diskText) || diskText == known) return false;
   Values disk;
   std::vector<std::string> dropped;
   std::string why;
-  if (!Parse(s.diskText, disk, dropped, why)) return;
-  for (const std::string& key : s.neverLower) {
-    auto theirs = disk.find(key);
-    if (theirs == disk.end()) continue;
-    const int* high = std::get_if<int>(&theirs->second);
-    if (!high) continue;
-    auto ours = s.values.find(key);
-    if (ours == s.values.end()) s.values.emplace(key, *high);
-    else if (const int* mine = std::get_if<int>(&ours->second); !mine || *mine < *high) ours->second = *high;
-  }
+  if (!Parse(diskText, disk, dropped, why)) return false;
+  return RaiseFrom(disk, keys, values);
 }
 
 // Says `why` unless it is what was last said for this write.
@@ -481,42 +523,106 @@ void SayOnce(std::string& said, const char* what, const std::string& why, bool e
   else LF_WARN("preferences: %s%s", what, why.c_str());
 }
 
+// The writing of a save, on the background thread or here: in the folder's lock (another
+// game may share the folder) the file is read again and what the other stored merged in,
+// the file this game last knew becomes the backup (so that at every moment one good copy
+// is on disk under one of the two names), and the new text replaces the file.
+void Write(void* arg) {
+  Writer& w = *static_cast<Writer*>(arg);
+  {
+    Files::FolderLock lock(w.folder);
+    w.merged = TakeHigherFromDisk(w.path, w.neverLower, w.base, w.diskText, w.values);
+    if (w.merged) Serialise(w.values, w.text);
+    std::string why;
+    if (!w.base.empty() && !WriteAtomically(w.backupPath, w.base, why))
+      SayOnce(w.backupFailureSaid, "no backup kept: ", why, false);
+    w.ok = WriteAtomically(w.path, w.text, why);
+    if (w.ok) w.saveFailureSaid.clear();  // a later failure is news again
+    else SayOnce(w.saveFailureSaid, "", why, true);
+  }
+  w.done = true;
+  w.pending.store(false, std::memory_order_release);
+}
+
+// What the last save came to, once it has ended (waited for if it is still under way): a
+// higher value it found in the file is taken into the game's values, and after a failed
+// write the file is known to be the one before, so the next save writes again.
+void Settle(Store& s) {
+  Writer& w = s.writer;
+  if (w.pending.load(std::memory_order_acquire)) Files::FinishWrites();
+  if (!w.done) return;
+  w.done = false;
+  if (!w.ok) {
+    s.lastGoodText.assign(w.base);
+    s.savedValid = false;
+  } else if (w.merged) {
+    RaiseFrom(w.values, s.neverLower, s.values);
+    s.lastGoodText.assign(w.text);
+  }
+}
+
+enum class Ready { Written, Write, Refused };
+
+// A save made ready on the game's thread. The file is read again (without the lock: the
+// values in memory are right at once, a higher best another game stored taken now) and
+// the text made; when it is not what the file holds, everything the writing needs is
+// handed to the writer, and the file is taken to hold the new text from now on (a failed
+// write says otherwise at the next save). Nothing is allocated once the texts have room.
+Ready Prepare(Store& s) {
+  if (s.held) return Ready::Written;
+  if (s.path.empty() || !s.canSave || s.scratch) return Ready::Refused;
+  Settle(s);
+  if (s.savedValid && s.values == s.savedValues) return Ready::Written;
+  TakeHigherFromDisk(s.path, s.neverLower, s.lastGoodText, s.diskText, s.values);
+  // The texts trade their storage at every write: all get room for a file of some size,
+  // so that a later save (a longer file) grows none.
+  Writer& w = s.writer;
+  for (std::string* t : {&s.text, &s.lastGoodText, &w.text, &w.base})
+    if (t->capacity() < kTextRoom) t->reserve(kTextRoom);
+  Serialise(s.values, s.text);
+  if (s.text == s.lastGoodText) {
+    CopyValues(s.savedValues, s.values);
+    s.savedValid = true;
+    return Ready::Written;
+  }
+  w.path.assign(s.path);
+  w.folder.assign(s.folder);
+  w.backupPath.assign(s.path).append(".bak");
+  CopyValues(w.values, s.values);
+  if (w.neverLower != s.neverLower) w.neverLower = s.neverLower;
+  w.text.assign(s.text);
+  w.base.assign(s.lastGoodText);
+  std::swap(s.lastGoodText, s.text);
+  CopyValues(s.savedValues, s.values);
+  s.savedValid = true;
+  return Ready::Write;
+}
+
 }  // namespace
 
 bool Prefs::Save() {
   Store& s = S();
-  if (s.held) return true;
-  if (s.path.empty() || !s.canSave || s.scratch) return false;
-  if (s.savedValid && s.values == s.savedValues) return true;
-  // Another game may share the folder: the file is read, merged and replaced in its turn.
-  Files::FolderLock lock(s.folder);
-  TakeHigherFromDisk(s);
-  std::string& text = s.text;
-  // The two texts trade their storage at every write: both get room for a file of some
-  // size, so that a later save (a longer file) grows neither.
-  for (std::string* t : {&s.text, &s.lastGoodText})
-    if (t->capacity() < kTextRoom) t->reserve(kTextRoom);
-  Serialise(s.values, text);
-  if (text == s.lastGoodText) {
-    CopyValues(s.savedValues, s.values);
-    s.savedValid = true;
-    return true;
+  switch (Prepare(s)) {
+    case Ready::Written: return true;
+    case Ready::Refused: return false;
+    case Ready::Write: break;
   }
-  std::string why;
-  // The file about to be replaced becomes the backup first, so that at every moment one
-  // good copy is on disk under one of the two names.
-  s.backupPath.assign(s.path).append(".bak");
-  if (!s.lastGoodText.empty() && !WriteAtomically(s.backupPath, s.lastGoodText, why))
-    SayOnce(s.backupFailureSaid, "no backup kept: ", why, false);
-  if (!WriteAtomically(s.path, text, why)) {
-    SayOnce(s.saveFailureSaid, "", why, true);
-    return false;
+  Write(&s.writer);
+  Settle(s);
+  return s.writer.ok;
+}
+
+bool Prefs::SaveInBackground() {
+  Store& s = S();
+  switch (Prepare(s)) {
+    case Ready::Written: return true;
+    case Ready::Refused: return false;
+    case Ready::Write: break;
   }
-  s.saveFailureSaid.clear();  // a later failure is news again
-  // The two texts trade places, so both keep their room for the next save.
-  std::swap(s.lastGoodText, text);
-  CopyValues(s.savedValues, s.values);
-  s.savedValid = true;
+  s.writer.pending.store(true, std::memory_order_relaxed);
+  Files::InBackground(&Write, &s.writer);
+  // Written here (no background thread): what it found is the game's at once.
+  if (!s.writer.pending.load(std::memory_order_acquire)) Settle(s);
   return true;
 }
 

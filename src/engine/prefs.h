@@ -41,6 +41,13 @@ class Prefs {
   /// Writes the file now (atomically). Returns false if it could not, or if this session
   /// does not save (said once, when that became known).
   static bool Save();
+  /// Save for a moment that must not wait for the disk (a game over): the writing (under
+  /// the folder's lock, the file read again and merged, written, synced and renamed) is
+  /// done by the background thread where the game has one (Files::SetBackgroundCommits),
+  /// and here otherwise. The values in memory are right at once, a higher best another game
+  /// stored included. A failure is logged, and the next save writes again. False if this
+  /// session does not save; Files::FinishWrites waits for the writing.
+  static bool SaveInBackground();
   /// While held, Save() writes nothing (and says it did): a watched replay changes
   /// values in memory as the recorded game did, but never the player's stored ones.
   static void HoldWrites(bool hold);

@@ -1,6 +1,7 @@
 #include "runs/runs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,21 @@ void Copy(char* to, size_t size, std::string_view s) {
   to[n] = '\0';
 }
 
+// The score table's save, handed over whole to the background thread (or done here when
+// there is none): in the folder's lock the file is read again, and if another game stored
+// since the game read it, this game's entry is put in that table instead. Only the save
+// under way touches it.
+struct TableWrite {
+  std::string folder, path;
+  ScoreEntry entry;
+  std::string daily;
+  bool baseRead = false;
+  std::string base;      // the file the game's table was made from (if it could be read)
+  std::string text;      // the game's table with the entry in
+  std::string readBack;  // the file as it is in the lock
+  std::atomic<bool> pending{false};
+};
+
 struct State {
   Runs::Setup setup;
   uint64_t nextSeed = 1;
@@ -152,6 +168,7 @@ struct State {
   ScoreTable table;
   bool tableKnown = false;
   std::string tableText, readBack;
+  TableWrite tableWrite;
   // The run files in runs/, newest first, listed once and then kept up to date.
   struct KeptRun {
     char name[64];
@@ -200,14 +217,38 @@ void TallyFact(const RunFact& fact) {
 // The file at `path` into `text` (which keeps its room). False if it cannot be read.
 bool ReadBack(const std::string& path, std::string& text) { return Files::ReadInto(path, FileKind::Table, text); }
 
-// The table as it is on disk. Read and parsed only when the file is not what this game
-// last wrote (the first game over, or another game sharing the data folder wrote since).
-ScoreTable& CurrentTable() {
+// The table as it is on disk (its text in s.readBack, if it could be read; `read` says).
+// Parsed only when the file is not what this game last wrote (the first game over, or
+// another game sharing the data folder wrote since, or this game's write failed).
+ScoreTable& CurrentTable(bool& read) {
   State& s = S();
-  if (s.tableKnown && ReadBack(s.tablePath, s.readBack) && s.readBack == s.tableText) return s.table;
+  read = ReadBack(s.tablePath, s.readBack);
+  if (s.tableKnown && read && s.readBack == s.tableText) return s.table;
   s.table = ScoreTable::Load(s.tablePath);
   s.tableKnown = false;
   return s.table;
+}
+
+// A save under way of the table ends before the next is made ready (or the runs forgotten).
+void EndTableWrite() {
+  if (S().tableWrite.pending.load(std::memory_order_acquire)) Files::FinishWrites();
+}
+
+void WriteTable(void* arg) {
+  TableWrite& w = *static_cast<TableWrite*>(arg);
+  {
+    Files::FolderLock lock(w.folder);
+    const bool read = ReadBack(w.path, w.readBack);
+    if (read != w.baseRead || (read && w.readBack != w.base)) {
+      // Another game stored meanwhile: this game's entry goes into what it stored.
+      ScoreTable table = ScoreTable::Load(w.path);
+      table.Insert(w.entry, w.daily);
+      table.Serialise(w.text);
+    }
+    std::string error;
+    if (!Files::WriteAtomic(w.path, w.text, &error)) LF_ERROR("scores: %s", error.c_str());
+  }
+  w.pending.store(false, std::memory_order_release);
 }
 
 // Drops old runs: the last kKeptRuns are kept, and every run the table refers to.
@@ -352,15 +393,32 @@ void SaveRun() {
   if (saved) e.replay = name;
   else e.replay.clear();
   e.daily = r.daily;
-  // Another game may share the folder: its table is read, this game put in, and the
-  // file replaced, all in this game's turn, so that neither loses the other's entries.
-  Files::FolderLock lock(s.setup.folder);
-  ScoreTable& table = CurrentTable();
+  // The table as it stands, with this game put in: its ranks (the overlay's standing)
+  // are known at once. The file is replaced by the background thread, in this game's turn
+  // of the folder's lock, where another game's entries stored meanwhile are kept too.
+  TableWrite& w = s.tableWrite;
+  EndTableWrite();
+  for (std::string* text : {&s.tableText, &s.readBack, &w.base, &w.text, &w.readBack})
+    if (text->capacity() < 16 * 1024) text->reserve(16 * 1024);
+  bool read = false;
+  ScoreTable& table = CurrentTable(read);
   s.lastDailyRank = 0;
   s.lastRank = table.Insert(e, r.daily, &s.lastDailyRank);
-  if (s.tableText.capacity() < 16 * 1024) s.tableText.reserve(16 * 1024);
-  if (s.readBack.capacity() < 16 * 1024) s.readBack.reserve(16 * 1024);
-  s.tableKnown = table.Save(s.tablePath, s.tableText);
+  // The file holds this once written; if the write fails it reads back otherwise, and the
+  // next game over reads the table again.
+  table.Serialise(s.tableText);
+  s.tableKnown = true;
+  w.folder.assign(s.setup.folder);
+  w.path.assign(s.tablePath);
+  for (std::string* text : {&w.entry.date, &w.entry.weapon, &w.entry.cause, &w.entry.replay, &w.entry.daily, &w.daily})
+    if (text->capacity() < 64) text->reserve(64);
+  w.entry = e;
+  w.daily.assign(r.daily);
+  w.baseRead = read;
+  w.base.assign(s.readBack);
+  w.text.assign(s.tableText);
+  w.pending.store(true, std::memory_order_relaxed);
+  Files::InBackground(&WriteTable, &w);
   if (saved) Prune(table, name);
 }
 
@@ -707,6 +765,7 @@ std::string Runs::TablePath() {
 
 void Runs::Reset() {
   State& s = S();
+  EndTableWrite();
   Prefs::HoldWrites(false);
   if (s.ownScratch) Prefs::EndScratch();
   s.ownScratch = false;

@@ -29,7 +29,8 @@ int GameOverController::DecideBestScore(int score, bool* isNewBest) {
   bool beat = !stored || best < score;
   if (beat) {
     Prefs::SetInt("HighScore", score);
-    Prefs::Save();
+    // Written by the background thread: the frame the game ends in waits for no disk.
+    Prefs::SaveInBackground();
     // Another game on the same folder may have stored a higher one meanwhile: the save
     // keeps the higher, and this game is then no new best.
     best = Prefs::GetInt("HighScore", score);

@@ -56,7 +56,8 @@ class GameOverController : public Component {
   void GameOver();
 
   /// Decides the best score for `score` against the stored "HighScore" and stores it
-  /// (writing the preferences at once) when it is missing or lower. Returns the best.
+  /// (the preferences' writing handed to the background thread, Prefs::SaveInBackground)
+  /// when it is missing or lower. Returns the best.
   static int DecideBestScore(int score, bool* isNewBest = nullptr);
 
   void OnStart() override;

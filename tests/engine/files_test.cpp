@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/file_io.h"
 #include "engine/log.h"
@@ -110,6 +111,36 @@ TEST_P(FilesTest, LeftoversOfKilledGamesAreRemovedAndARunningGamesKept) {
   EXPECT_FALSE(fs::exists(dir / "run-1.lfr.tmp"));
   EXPECT_TRUE(fs::exists(dir / mine));
   EXPECT_TRUE(fs::exists(dir / "prefs.json"));
+}
+
+// A save that must take the folder's lock is handed over whole as a job: it runs after the
+// writes handed before it (the run file a table names is there), its own writes are done
+// when it goes on (the lock is let go after the rename), and FinishWrites waits for it.
+// With the background off it has run before InBackground returns.
+TEST_P(FilesTest, AJobGoesAfterTheWritesBeforeItFinishesItsOwnAndIsWaitedFor) {
+  struct Job {
+    fs::path dir;
+    std::string runSeen, tableSeen;
+    std::thread::id thread;
+  } job{dir, "", "", {}};
+  ASSERT_TRUE(Files::WriteAtomic((dir / "run.lfr").string(), "run"));
+  Files::InBackground(
+      [](void* arg) {
+        Job& j = *static_cast<Job*>(arg);
+        j.thread = std::this_thread::get_id();
+        Files::FolderLock lock(j.dir.string());
+        j.runSeen = ReadText(j.dir / "run.lfr");
+        EXPECT_TRUE(Files::WriteAtomic((j.dir / "scores.json").string(), "table"));
+        j.tableSeen = ReadText(j.dir / "scores.json");
+      },
+      &job);
+  if (!GetParam()) {
+    EXPECT_EQ(job.tableSeen, "table") << "not run at once";
+  }
+  Files::FinishWrites();
+  EXPECT_EQ(job.runSeen, "run");
+  EXPECT_EQ(job.tableSeen, "table");
+  EXPECT_EQ(job.thread != std::this_thread::get_id(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commits, FilesTest, ::testing::Bool(),

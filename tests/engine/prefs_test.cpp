@@ -444,6 +444,28 @@ TEST_F(PrefsTest, EveryFailureToSaveIsSaidOnceForEachCause) {
   SetQuietLog(false);
 }
 
+// A save handed to the background thread (the game over's) that fails is said there, and
+// the next save writes again, though nothing changed since: the file never took the best.
+TEST_F(PrefsTest, ABackgroundSaveThatFailsIsSaidAndTheNextSaveWritesAgain) {
+  WriteText(file(), kGood);
+  Restart();
+  fs::remove(file());
+  fs::create_directories(file() / "inside");  // for now the file cannot be replaced
+  Files::SetBackgroundCommits(true);
+  SetQuietLog(true);
+  const int before = LoggedErrorCount();
+  Prefs::SetInt("HighScore", 5000);
+  EXPECT_TRUE(Prefs::SaveInBackground());
+  Files::FinishWrites();
+  EXPECT_EQ(LoggedErrorCount(), before + 1) << "the failure went unsaid";
+  SetQuietLog(false);
+  fs::remove_all(file());
+  EXPECT_TRUE(Prefs::Save());
+  Files::SetBackgroundCommits(false);
+  Restart();
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 5000);
+}
+
 TEST_F(PrefsTest, AFolderWhereTheFileShouldBeIsNeverReplaced) {
   fs::create_directories(file());
   WriteText(file() / "keep", "x");

@@ -5,13 +5,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/input_actions.h"
@@ -307,6 +312,90 @@ TEST_F(RecordingTest, ATableWrittenByAnotherGameMeanwhileIsReadAgainAndKept) {
   ASSERT_EQ(table.best.size(), 3u);
   EXPECT_EQ(table.best[0].score, 1000);
   EXPECT_EQ(Runs::lastRank(), 3);
+}
+
+// Another game in the middle of its own save: it holds the data folder's lock until let go
+// (or, should this game's save wait for it on the game's thread, a while later), and
+// stores what it has just before it lets go.
+class OtherGameSaving {
+ public:
+  explicit OtherGameSaving(const fs::path& dir) {
+    thread_ = std::thread([this, folder = dir.string()] {
+      Files::FolderLock lock(folder);
+      std::unique_lock wait(mutex_);
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait_for(wait, std::chrono::seconds(20), [this] { return bool(store_); });
+      if (store_) store_();
+    });
+    std::unique_lock wait(mutex_);
+    changed_.wait(wait, [this] { return held_; });
+  }
+  void StoreAndLetGo(std::function<void()> store) {
+    {
+      std::lock_guard lock(mutex_);
+      store_ = std::move(store);
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ~OtherGameSaving() {
+    if (thread_.joinable()) StoreAndLetGo([] {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  std::function<void()> store_;
+  std::thread thread_;
+};
+
+// A game over while another game saves: the best score and the table's ranks are this
+// game's at once, nothing waits for the other game's lock (nothing is written while it
+// holds it), and once it lets go the files take this game's best and run without losing
+// the higher best and the entry the other stored meanwhile; the game's next save learns
+// the higher best.
+TEST_F(RecordingTest, AGameOverWaitsForNoOtherGameAndKeepsWhatItStoredMeanwhile) {
+  Prefs::Open(dir.string());
+  Prefs::NeverLower("HighScore");
+  Prefs::SetInt("HighScore", 100);
+  ASSERT_TRUE(Prefs::Save());
+  Play();
+  Runs::GameLeft();
+  const std::string prefsBefore = Slurp(dir / "prefs.json"), tableBefore = Slurp(Runs::TablePath());
+  Files::SetBackgroundCommits(true);
+  {
+    OtherGameSaving other(dir);
+    Play();
+    Prefs::SetInt("HighScore", 500);
+    EXPECT_TRUE(Prefs::SaveInBackground());
+    Runs::GameLeft();
+    EXPECT_EQ(Prefs::GetInt("HighScore"), 500);
+    EXPECT_EQ(Runs::lastRank(), 2) << "a tie ranks below the older game";
+    EXPECT_EQ(Slurp(dir / "prefs.json"), prefsBefore);
+    EXPECT_EQ(Slurp(Runs::TablePath()), tableBefore);
+    other.StoreAndLetGo([this] {
+      ScoreTable theirs = ScoreTable::Load(Runs::TablePath());
+      ScoreEntry e;
+      e.score = 1000;
+      e.date = "2026-01-05 10:00";
+      e.cause = "Pit";
+      theirs.Insert(e);
+      EXPECT_TRUE(theirs.Save(Runs::TablePath()));
+      EXPECT_TRUE(Files::WriteAtomic((dir / "prefs.json").string(), R"({"ints":{"HighScore":900}})"));
+    });
+  }
+  Files::FinishWrites();
+  Files::SetBackgroundCommits(false);
+  const ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  ASSERT_EQ(table.best.size(), 3u);
+  EXPECT_EQ(table.best[0].score, 1000);
+  EXPECT_EQ("runs/" + table.best[2].replay, Runs::lastSaved());
+  EXPECT_TRUE(fs::exists(dir / Runs::lastSaved()));
+  EXPECT_EQ(nlohmann::json::parse(Slurp(dir / "prefs.json"))["ints"]["HighScore"], 900);
+  EXPECT_TRUE(Prefs::Save());
+  EXPECT_EQ(Prefs::GetInt("HighScore"), 900);
 }
 
 // A run from a stranger names settings no game records (the best score, the volumes, the
