@@ -598,32 +598,31 @@ Ready Prepare(Store& s) {
   return Ready::Write;
 }
 
-}  // namespace
-
-bool Prefs::Save() {
+// A save, written here or (`background`) by the background thread. True when it was
+// written, or handed over to be.
+bool SaveNow(bool background) {
   Store& s = S();
   switch (Prepare(s)) {
     case Ready::Written: return true;
     case Ready::Refused: return false;
     case Ready::Write: break;
   }
-  Write(&s.writer);
-  Settle(s);
-  return s.writer.ok;
-}
-
-bool Prefs::SaveInBackground() {
-  Store& s = S();
-  switch (Prepare(s)) {
-    case Ready::Written: return true;
-    case Ready::Refused: return false;
-    case Ready::Write: break;
+  if (!background) {
+    Write(&s.writer);
+    Settle(s);
+    return s.writer.ok;
   }
   s.writer.pending.store(true, std::memory_order_relaxed);
   Files::InBackground(&Write, &s.writer);
-  // Written here (no background thread): what it found is the game's at once.
+  // Written here after all (no background thread): what it found is the game's at once.
   if (!s.writer.pending.load(std::memory_order_acquire)) Settle(s);
   return true;
 }
+
+}  // namespace
+
+bool Prefs::Save() { return SaveNow(false); }
+
+bool Prefs::SaveInBackground() { return SaveNow(true); }
 
 }  // namespace lf
