@@ -39,7 +39,7 @@ void DailyPanel::Refresh() {
   SetText(seed, line);
   std::snprintf(line, sizeof line, "ATTEMPTS TODAY   %d", Attempts(day_));
   SetText(attempts, line);
-  ScoreTable table = ScoreTable::Load(Runs::TablePath());
+  ScoreTable table = Runs::StoredTable();
   auto today = table.daily.find(day_);
   if (today != table.daily.end() && !today->second.empty())
     std::snprintf(line, sizeof line, "TODAY'S BEST HERE   %d", today->second.front().score);

@@ -58,7 +58,7 @@ ScoresTab ScoresPanel::DeviceTab() {
   tab.title = "THIS DEVICE";
   auto replays = std::make_shared<std::vector<std::string>>();
   tab.fill = [replays](std::vector<ScoreRow>& rows, std::string& status) {
-    ScoreTable table = ScoreTable::Load(Runs::TablePath());
+    ScoreTable table = Runs::StoredTable();
     replays->clear();
     for (size_t i = 0; i < table.best.size() && i < size_t(kRows); i++) {
       const ScoreEntry& e = table.best[i];

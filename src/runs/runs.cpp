@@ -763,6 +763,12 @@ std::string Runs::TablePath() {
   return S().setup.folder.empty() ? std::string() : ScoreTable::PathIn(S().setup.folder);
 }
 
+ScoreTable Runs::StoredTable() {
+  State& s = S();
+  if (s.tableWrite.pending.load(std::memory_order_acquire)) return s.table;
+  return ScoreTable::Load(TablePath());
+}
+
 void Runs::Reset() {
   State& s = S();
   EndTableWrite();

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "runs/replay_file.h"
+#include "runs/score_table.h"
 
 namespace lf {
 
@@ -92,6 +93,10 @@ class Runs {
   /// Where runs and the score table live.
   static std::string RunsFolder();
   static std::string TablePath();
+  /// The score table as stored, for the screens that show it. While this game's save of it
+  /// is still under way, the table being written (the run just played in its place): no
+  /// screen waits for the disk, or shows the table without that run.
+  static ScoreTable StoredTable();
 
   /// Forgets everything (tests).
   static void Reset();

@@ -375,6 +375,7 @@ TEST_F(RecordingTest, AGameOverWaitsForNoOtherGameAndKeepsWhatItStoredMeanwhile)
     EXPECT_EQ(Runs::lastRank(), 2) << "a tie ranks below the older game";
     EXPECT_EQ(Slurp(dir / "prefs.json"), prefsBefore);
     EXPECT_EQ(Slurp(Runs::TablePath()), tableBefore);
+    EXPECT_EQ(Runs::StoredTable().best.size(), 2u) << "the screens show the run just played";
     other.StoreAndLetGo([this] {
       ScoreTable theirs = ScoreTable::Load(Runs::TablePath());
       ScoreEntry e;
