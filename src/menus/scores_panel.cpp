@@ -72,10 +72,12 @@ ScoresTab ScoresPanel::DeviceTab() {
       r.daily = !e.daily.empty();
       r.watchable = !e.replay.empty();
       char details[160];
-      // "2027-01-05 14:32" without its year: the line fits the narrowest canvas.
-      const char* when = e.date.size() > 5 ? e.date.c_str() + 5 : e.date.c_str();
-      std::snprintf(details, sizeof details, "%s%s  %s  SEED %llu", r.daily ? "DAILY  " : "", when,
-                    e.weapon.empty() ? "" : Upper(e.weapon).c_str(), static_cast<unsigned long long>(e.seed));
+      // "2027-01-05 14:32:07" without its year and seconds: the line fits the narrowest canvas.
+      const std::string_view date(e.date);
+      const std::string_view when = date.size() > 5 ? date.substr(5, 11) : date;
+      std::snprintf(details, sizeof details, "%s%.*s  %s  SEED %llu", r.daily ? "DAILY  " : "", int(when.size()),
+                    when.data(), e.weapon.empty() ? "" : Upper(e.weapon).c_str(),
+                    static_cast<unsigned long long>(e.seed));
       r.details = details;
       rows.push_back(std::move(r));
       replays->push_back(e.replay);

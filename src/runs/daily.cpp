@@ -51,8 +51,8 @@ std::string UtcDateTime(std::time_t when) {
 void UtcDateTime(std::time_t when, std::string& out) {
   std::tm t = Utc(when);
   char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                        t.tm_hour, t.tm_min);
+  int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                        t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   out.assign(buffer, size_t(std::clamp(n, 0, int(sizeof buffer) - 1)));
 }
 

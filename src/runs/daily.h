@@ -12,7 +12,7 @@ namespace lf {
 bool IsDate(std::string_view text);
 /// The UTC date of a moment, "YYYY-MM-DD".
 std::string UtcDate(std::time_t when);
-/// The UTC date and minute of a moment, "YYYY-MM-DD HH:MM".
+/// The UTC date and time of a moment to the second, "YYYY-MM-DD HH:MM:SS".
 std::string UtcDateTime(std::time_t when);
 /// The same written into `out` (replaced; it keeps its room).
 void UtcDateTime(std::time_t when, std::string& out);

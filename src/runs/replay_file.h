@@ -50,7 +50,7 @@ struct ReplayFile {
   float botSkill = 0;
   uint16_t format = kFormat;  ///< the format the file was read from
   std::string daily;          ///< "YYYY-MM-DD" for a daily challenge, else ""
-  std::string playedAt;       ///< UTC, "YYYY-MM-DD HH:MM"
+  std::string playedAt;       ///< UTC, "YYYY-MM-DD HH:MM:SS" (to the minute in older runs)
   bool hadBest = false;       ///< a best score was stored when the game started
   int best = 0;               ///< and its value
   /// The settings that change what a game shows or does (screen shake, reduced flashing,

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -101,7 +102,7 @@ class WorldBoards(unittest.TestCase):
     def test_b_the_players_own_row_below_the_top_comes_with_its_neighbours(self):
         # A player with a modest run, then a dozen better ones and two worse: the player's
         # row is past the top ten, with a neighbour above and below.
-        # Seed 10: another game than the one above, whose file made within the same minute is the same.
+        # Seed 10: another game than the one above.
         self.game("modest", ["--scene", "Main", "--seed", "10", "--seconds", "20", "--player-name", "MIDDLE"],
                   h.DRIVE, prefs="middle")
         better = h.player_run("rival", 40)
@@ -132,6 +133,21 @@ class WorldBoards(unittest.TestCase):
         self.assertIn(own[0]["rank"] + 1, ranks)
         self.assertEqual(ranks, sorted(ranks))
         self.assertEqual(len(set(ranks)), len(ranks))
+
+    def test_c_the_same_game_played_by_two_players_is_on_the_board_for_each(self):
+        # Two devices, one scripted game a couple of seconds apart: two runs, each its player's.
+        script = "0 stick left 1 0\n"
+        for n in (1, 2):
+            trace, _ = self.game("twin%d" % n, ["--scene", "Main", "--seed", "11", "--seconds", "5", "--player-name",
+                                                "TWIN%d" % n], script, prefs="twin%d" % n)
+            uploads = [(e["status"], e["reason"]) for e in events(trace, "upload")]
+            self.assertIn(("accepted", ""), uploads, uploads)
+            time.sleep(1.1)
+        self.s.wait_queue_empty(120)
+        status, board, _ = self.s.call("GET", "/boards/all-time?limit=100")
+        self.assertEqual(status, 200)
+        self.assertEqual(sorted(e["name"] for e in board["entries"] if e["name"].startswith("TWIN")),
+                         ["TWIN1", "TWIN2"])
 
 
 if __name__ == "__main__":
