@@ -12,8 +12,10 @@
 //
 // Spawners are held to a rate a player can meet (see kLayerMostSpawnsPerSecond below).
 //
-// Grid symbols are listed by LayerLegend(); a digit 1..9 places the item of that number
-// from the items list, as often as the digit appears. Items are made in grid order, row
+// Grid symbols are listed by LayerLegend() (the arena's own, and each enemy kind's letter
+// from its record, core/enemy_record.h); a digit 1..9 places the item of that number from
+// the items list, as often as the digit appears. The items list's kinds are likewise the
+// arena's and every placed enemy kind's (LayerItemKinds()). Items are made in grid order, row
 // by row from the top, left to right, so a layer's children keep a stable order.
 //
 // Every item sits at its cell's lower-left corner, so that the warning tile placed at its
