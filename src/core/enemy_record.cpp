@@ -14,6 +14,12 @@ std::vector<const EnemyRecord*>& Records() {
   static std::vector<const EnemyRecord*> records;
   return records;
 }
+// Each record's component type, beside it: asked for every component of every creature the
+// autopilot looks at, so a look is one pointer comparison per record.
+std::vector<const ComponentType*>& Types() {
+  static std::vector<const ComponentType*> types;
+  return types;
+}
 int g_version = 0;
 }  // namespace
 
@@ -29,11 +35,17 @@ void AddEnemyRecord(const EnemyRecord& record) {
   for (const EnemyRecord* r : Records())
     if (r == &record) return;
   Records().push_back(&record);
+  Types().push_back(record.component ? &record.component() : nullptr);
   g_version++;
 }
 
 void RemoveEnemyRecord(const EnemyRecord& record) {
-  std::erase(Records(), &record);
+  for (size_t i = 0; i < Records().size(); i++)
+    if (Records()[i] == &record) {
+      Records().erase(Records().begin() + std::ptrdiff_t(i));
+      Types().erase(Types().begin() + std::ptrdiff_t(i));
+      break;
+    }
   g_version++;
 }
 
@@ -48,8 +60,9 @@ const EnemyRecord* FindEnemyRecord(std::string_view kind) {
 }
 
 const EnemyRecord* EnemyRecordOfType(const ComponentType& type) {
-  for (const EnemyRecord* r : Records())
-    if (r->component && &r->component() == &type) return r;
+  const std::vector<const ComponentType*>& types = Types();
+  for (size_t i = 0; i < types.size(); i++)
+    if (types[i] == &type) return Records()[i];
   return nullptr;
 }
 
