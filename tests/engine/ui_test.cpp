@@ -638,7 +638,9 @@ TEST_F(TouchBindingsScreenTest, TheTouchTabTellsWhatTheFingersDoWithNothingToRem
   EXPECT_TRUE(screen->touchShown());
   EXPECT_FALSE(Shown("BindKeyboard_LeftStickHorizontal"));
   EXPECT_FALSE(Shown("BindReset_LeftStickHorizontal"));
-  for (int row = 0; row < screen->rowsPerPage; row++) {
+  // Words, not buttons: every row at once, with no pages to turn.
+  EXPECT_FALSE(Shown("BindingsNextPage"));
+  for (int row = 0; row < screen->rowCount; row++) {
     UIText* line = screen->touchTexts[size_t(row)].Get();
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->gameObject().activeInHierarchy());

@@ -185,8 +185,9 @@ void BindingsScreen::ShowRows() {
     auto show = [](auto& ref, bool on) {
       if (auto* c = ref.Get()) c->gameObject().SetActive(on);
     };
-    show(actionLabels[size_t(row)], shown);
-    show(touchTexts[size_t(row)], shown && touchShown_);
+    // The TOUCH tab's lines are words, not buttons: all of them fit at once.
+    show(actionLabels[size_t(row)], shown && !touchShown_);
+    show(touchTexts[size_t(row)], touchShown_);
     show(resetButtons[size_t(row)], shown && !touchShown_);
     for (int d = 0; d < kDeviceCount; d++)
       for (int slot = 0; slot < kBindingSlots; slot++)
@@ -202,7 +203,7 @@ void BindingsScreen::ShowRows() {
   };
   for (int d = 0; d < kDeviceCount; d++) mark(tabs[size_t(d)].Get(), !touchShown_ && InputDevice(d) == shownDevice_);
   mark(touchTab.Get(), touchShown_);
-  const int pages = pageCount();
+  const int pages = touchShown_ ? 1 : pageCount();
   for (UIButton* b : {previousPage.Get(), nextPage.Get()})
     if (b) b->gameObject().SetActive(pages > 1);
   if (UIButton* b = previousPage.Get()) b->interactable = page_ > 0;
@@ -398,10 +399,16 @@ void BindingsScreen::BuildBindingsScreen(GameObject& root, const Layout& layout)
     char name[64];
     screen.actionLabels[size_t(row)] = &widgets::Label(window, "ActionLabel", info.displayName, topLeft, topLeft,
                                                        {10, y}, {206, cellHeight}, TextAlign::Left);
-    if (layout.touch)
-      screen.touchTexts[size_t(row)] =
-          &widgets::Label(window, "TouchLabel", info.touchName.empty() ? "-" : std::string_view(info.touchName),
-                          topLeft, topLeft, {kCellsX, y}, {width - 10 - kCellsX, cellHeight}, TextAlign::Left);
+    if (layout.touch) {
+      // What touch does, and the action's name beside it (a child: they show together).
+      const float touchY = rowY + float(row) * 30;
+      UIText& words =
+          widgets::Label(window, "TouchLabel", info.touchName.empty() ? "-" : std::string_view(info.touchName), topLeft,
+                         topLeft, {kCellsX, touchY}, {width - 10 - kCellsX, 26}, TextAlign::Left);
+      widgets::Label(words.gameObject(), "TouchAction", info.displayName, topLeft, topLeft, {10 - kCellsX, 0},
+                     {206, 26}, TextAlign::Left);
+      screen.touchTexts[size_t(row)] = &words;
+    }
     for (int d = 0; d < kDeviceCount; d++)
       for (int slot = 0; slot < kBindingSlots; slot++) {
         UIText* text = nullptr;

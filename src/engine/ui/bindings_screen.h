@@ -97,7 +97,7 @@ class BindingsScreen : public Component {
   std::array<std::array<Ref<UIText>, kColumns>, kRows> cellTexts;
   std::array<Ref<UIButton>, kRows> resetButtons;
   std::array<Ref<UIText>, kRows> actionLabels;
-  std::array<Ref<UIText>, kRows> touchTexts;  ///< the TOUCH tab's line per row
+  std::array<Ref<UIText>, kRows> touchTexts;  ///< the TOUCH tab's line per row (all on one page)
   std::array<Ref<UIButton>, kDeviceCount> tabs;
   Ref<UIButton> touchTab;
   std::array<Ref<UIText>, kBindingSlots> slotHeaders;  ///< MAIN and OTHER over the cells
