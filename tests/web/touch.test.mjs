@@ -61,14 +61,15 @@ async function cssPerCanvas(page) {
 
 // A walk through every screen a phone player reaches from the menu, by the game's own
 // scripted input (each button pressed by its name, at a game time), after a tap past the
-// title: SCORES with each tab, the daily screen, OPTIONS, CONTROLS with its next page and
-// its TOUCH tab, then a game. Held upright every row fits: no next page to press.
+// title: SCORES with each tab, the daily screen, OPTIONS, CONTROLS (a touch player lands on
+// its TOUCH tab) with the keyboard's cells and their next page, then a game. Held upright
+// every row fits: no next page to press.
 const steps = [[4.5, 'ScoresButton', 'scores'], [6, 'ScoresTab2', 'scores: world today'],
-              [7.5, 'ScoresTab3', 'scores: world all-time'], [9, 'ScoresBackButton', 'menu'],
-              [9.5, 'DailyButton', 'daily'], [11, 'DailyBackButton', 'menu'], [11.5, 'OptionsButton', 'options'],
-              [13, 'ControlsButton', 'controls'], [14.5, 'BindingsNextPage', 'controls: next page', 'landscape'],
-              [16, 'BindingsTouchTab', 'controls: touch'], [17.5, 'BindingsBackButton', 'options'],
-              [18, 'BackButton', 'menu'], [18.5, 'PlayButton', 'hud']];
+               [7.5, 'ScoresTab3', 'scores: world all-time'], [9, 'ScoresBackButton', 'menu'],
+               [9.5, 'DailyButton', 'daily'], [11, 'DailyBackButton', 'menu'], [11.5, 'OptionsButton', 'options'],
+               [13, 'ControlsButton', 'controls: touch'], [14.5, 'BindingsKeyboardTab', 'controls: keyboard'],
+               [16, 'BindingsNextPage', 'controls: next page', 'landscape'], [17.5, 'BindingsBackButton', 'options'],
+               [18, 'BackButton', 'menu'], [18.5, 'PlayButton', 'hud']];
 
 for (const [name, viewport] of [['landscape', phoneLandscape], ['portrait', phonePortrait]]) {
   test(`on a phone held ${name} every button, slider and tab of every screen is at least 44 CSS pixels across, and no key is hinted`, async () => {
@@ -94,7 +95,7 @@ for (const [name, viewport] of [['landscape', phoneLandscape], ['portrait', phon
       const shownUntil = walk[i + 1][0] - 0.2;
       await page.waitForFunction((t) => window.layerfallState().game_time >= t, { timeout: 10000 }, shownUntil);
       seen[`${walk[i][2]} (after ${walk[i][1]})`] = await smallest();
-      if (walk[i][1] === 'BindingsTouchTab') await screenshot(page, `phone-${name}-controls-touch.png`);
+      if (walk[i][1] === 'ControlsButton') await screenshot(page, `phone-${name}-controls-touch.png`);
     }
     await page.waitForFunction(() => window.layerfallState().scene === 'Main', { timeout: 15000 });
     await sleep(1500);
