@@ -6,8 +6,6 @@
 // Arg 1 keeps the disk busy meanwhile (another writer syncing big files), as a machine
 // with other programs at work would.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +13,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/engine.h"
+#include "engine/file_io.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -32,34 +32,35 @@ namespace fs = std::filesystem;
 // Writes and syncs a 4 MB file over and over until stopped.
 class BusyDisk {
  public:
-  explicit BusyDisk(const fs::path& file) : file_(file) {
+  explicit BusyDisk(std::string file) : file_(std::move(file)) {
     worker_ = std::thread([this] {
       const std::string block(1 << 20, 'x');
       while (!stop_) {
-        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        fileio::Remove(file_);
+        int fd = fileio::CreateNew(file_);
         if (fd < 0) return;
         for (int i = 0; i < 4 && !stop_; i++)
-          if (::write(fd, block.data(), block.size()) < 0) break;
-        ::fsync(fd);
-        ::close(fd);
+          if (fileio::Write(fd, block.data(), block.size()) < 0) break;
+        fileio::Sync(fd);
+        fileio::Close(fd);
       }
     });
   }
   ~BusyDisk() {
     stop_ = true;
     worker_.join();
-    fs::remove(file_);
+    fileio::Remove(file_);
   }
 
  private:
-  fs::path file_;
+  std::string file_;
   std::atomic<bool> stop_{false};
   std::thread worker_;
 };
 
 void BM_GameOverSave(benchmark::State& state) {
   SetQuietLog(true);
-  const fs::path dir = fs::temp_directory_path() / ("lf_save_bench_" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("lf_save_bench_" + std::to_string(fileio::ProcessId()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   Time::Reset();
@@ -77,7 +78,7 @@ void BM_GameOverSave(benchmark::State& state) {
   engine.SetAfterInput([&engine] { Runs::AfterInput(engine.input()); });
   Files::SetBackgroundCommits(true);
   std::unique_ptr<BusyDisk> busy;
-  if (state.range(0) != 0) busy = std::make_unique<BusyDisk>(dir / "busy.bin");
+  if (state.range(0) != 0) busy = std::make_unique<BusyDisk>((dir / "busy.bin").string());
   int score = 0;
   double afterSeconds = 0, worstSeconds = 0;
   for (auto _ : state) {
