@@ -70,7 +70,11 @@ class Cluster:
             conf.write("listen_addresses = ''\nunix_socket_directories = '%s'\nfsync = off\n"
                        "synchronous_commit = off\nfull_page_writes = off\nmax_connections = 200\n" % self.sock)
         self.start()
-        self.run(["createdb", "-h", self.sock, "-U", "layerfall", "layerfall"])
+        try:
+            self.run(["createdb", "-h", self.sock, "-U", "layerfall", "layerfall"])
+        except BaseException:
+            self.stop()
+            raise
         self.url = "postgresql:///layerfall?host=%s&user=layerfall" % self.sock
 
     def run(self, args, check=True):
@@ -96,6 +100,15 @@ class Service:
     def __init__(self, api_flags=(), workers=1, worker_flags=()):
         self.root = tempfile.mkdtemp(prefix="lfs-test-")
         os.chmod(self.root, 0o755)
+        self.cluster = None
+        self.apis, self.workers = [], []
+        try:
+            self._start(api_flags, workers, worker_flags)
+        except BaseException:
+            self.stop()  # a service that failed to come up leaves no cluster or process running
+            raise
+
+    def _start(self, api_flags, workers, worker_flags):
         self.cluster = Cluster(os.path.join(self.root, "db"))
         self.games = os.path.join(self.root, "games")
         version = read_run(record_run(self.root, "probe", seconds=1))["version"]
@@ -106,7 +119,6 @@ class Service:
         os.makedirs(self.scratch)
         self.env = dict(os.environ, LAYERFALL_DATABASE_URL=self.cluster.url, LAYERFALL_GAMES=self.games,
                         LAYERFALL_SCRATCH=self.scratch, LAYERFALL_MIGRATIONS=MIGRATIONS)
-        self.apis, self.workers = [], []
         self.ports = []
         self.start_api(api_flags)
         self.worker_flags = list(worker_flags)
@@ -194,7 +206,8 @@ class Service:
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
-        self.cluster.stop()
+        if self.cluster:
+            self.cluster.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
