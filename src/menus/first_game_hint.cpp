@@ -88,7 +88,7 @@ void FirstGameHint::Dismiss() {
   if (!shown()) return;
   if (GameObject* p = panel.Get()) p->SetActive(false);
   Prefs::SetInt(kSeenKey, 1);
-  Prefs::Save();
+  Prefs::SaveInBackground();  // put away in play: the frame does not wait for the disk
 }
 
 void FirstGameHint::OnUpdate() {
