@@ -625,4 +625,10 @@ bool Prefs::Save() { return SaveNow(false); }
 
 bool Prefs::SaveInBackground() { return SaveNow(true); }
 
+bool Prefs::FinishSave() {
+  Store& s = S();
+  Settle(s);
+  return s.writer.ok;
+}
+
 }  // namespace lf

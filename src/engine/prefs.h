@@ -48,6 +48,10 @@ class Prefs {
   /// stored included. A failure is logged, and the next save writes again. False if this
   /// session does not save; Files::FinishWrites waits for the writing.
   static bool SaveInBackground();
+  /// Waits for a save that SaveInBackground handed over to end (at once when none is under
+  /// way) and takes in what it found, a higher best another game stored included. False if
+  /// the last writing failed.
+  static bool FinishSave();
   /// While held, Save() writes nothing (and says it did): a watched replay changes
   /// values in memory as the recorded game did, but never the player's stored ones.
   static void HoldWrites(bool hold);

@@ -29,7 +29,8 @@ int GameOverController::DecideBestScore(int score, bool* isNewBest) {
   bool beat = !stored || best < score;
   if (beat) {
     Prefs::SetInt("HighScore", score);
-    // Written by the background thread: the frame the game ends in waits for no disk.
+    // Written by the background thread: the frame the game ends in waits for no disk (the
+    // NEW BEST callout, seconds later, waits for the writing to have ended).
     Prefs::SaveInBackground();
     // Another game on the same folder may have stored a higher one meanwhile: the save
     // keeps the higher, and this game is then no new best.
@@ -128,6 +129,16 @@ Routine GameOverController::ShowScores() {
       caption->SetText(std::string_view(line, size_t(std::clamp(n, 0, int(sizeof line) - 1))));
     }
   co_await WaitSeconds(timeBetweenDisplays);
+  if (newBest) {
+    // NEW BEST tells of a best that is on the disk: the save handed to the background at
+    // the game over has long ended by now (a disk slower than that is waited for here),
+    // and a higher best another game stored meanwhile makes this one no new best.
+    Prefs::FinishSave();
+    if (const int stored = Prefs::GetInt("HighScore", bestScore); stored > finalScore) {
+      newBest = false;
+      bestScore = stored;
+    }
+  }
   ShowChild(5);
   SetChildText(5, bestScore);
   // A game that scored nothing keeps its stored best (the first one counts) but is no feat.

@@ -2,9 +2,17 @@
 // is decided and stored the moment the game ends.
 #include "score/game_over_controller.h"
 
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
+#include "engine/files.h"
 #include "engine/ui/ui.h"
 #include "support/loop_fixture.h"
 #include "score/score_controller.h"
@@ -35,6 +43,7 @@ class GameOverTest : public testing::LoopFixture {
   }
   void TearDown() override {
     LoopFixture::TearDown();
+    Prefs::Reset();
     std::filesystem::remove_all(prefsDir);
   }
   GameObject* Child(int i) { return over->gameObject().child(size_t(i)); }
@@ -119,6 +128,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, BestScore,
                                            BestCase{"Equal", true, 500, 500, 500, false},
                                            BestCase{"Lower", true, 900, 300, 900, false},
                                            BestCase{"Higher", true, 300, 900, 900, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// NEW BEST tells of a best already on the disk. With the writing left to the background
+// thread and another game holding the folder's lock for a while (then storing a best of
+// its own, or nothing), the callout waits for this game's save to end; a higher best the
+// other game stored meanwhile is shown in its place, with no callout.
+struct OtherGameCase {
+  const char* name;
+  int theirBest;  ///< what the other game stores before letting go (0: nothing)
+  bool newBest;
+  int shownBest;
+};
+
+class BestOnDisk : public GameOverTest, public ::testing::WithParamInterface<OtherGameCase> {};
+
+TEST_P(BestOnDisk, TheCalloutWaitsForTheSaveAndYieldsToAHigherStoredBest) {
+  const OtherGameCase& c = GetParam();
+  Prefs::NeverLower("HighScore");  // as the game declares it: two games keep the higher
+  GameObject& callout = scene().CreateObject("NewBestCallout");
+  callout.SetActive(false);
+  over->newBestCallout = callout.handle();
+  const std::string prefsFile = (std::filesystem::path(prefsDir) / "prefs.json").string();
+  std::atomic<bool> held = false;
+  std::thread other([&] {
+    Files::FolderLock lock(prefsDir);
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (c.theirBest) {
+      EXPECT_TRUE(Files::WriteAtomic(prefsFile, R"({"ints":{"HighScore":)" + std::to_string(c.theirBest) + "}}"));
+    }
+  });
+  while (!held) std::this_thread::yield();
+  Files::SetBackgroundCommits(true);
+  score->currentScore = 500;
+  over->GameOver();
+  EXPECT_TRUE(over->newBest) << "decided at once from what was stored when the game ended";
+  TimeUntilShown(5, Time::time());
+  std::ifstream in(prefsFile);
+  std::stringstream disk;
+  disk << in.rdbuf();
+  const nlohmann::json stored = nlohmann::json::parse(disk.str(), nullptr, false);
+  EXPECT_EQ(stored.is_object() ? stored.value("/ints/HighScore"_json_pointer, -1) : -1, std::max(500, c.theirBest))
+      << "the best is on the disk by the time the best line shows";
+  EXPECT_EQ(callout.activeSelf(), c.newBest);
+  EXPECT_EQ(labels[5]->text(), std::to_string(c.shownBest));
+  other.join();
+  Files::SetBackgroundCommits(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BestOnDisk,
+                         ::testing::Values(OtherGameCase{"OtherStoresNothing", 0, true, 500},
+                                           OtherGameCase{"OtherStoresLower", 300, true, 500},
+                                           OtherGameCase{"OtherStoresHigher", 900, false, 900}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameOverTest, KeysAreIgnoredUntilTheEndThenRestoreTheSoundAndLoadMain) {
