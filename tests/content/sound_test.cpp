@@ -196,7 +196,7 @@ TEST(SynthMath, MatchesTheLibraryClosely) {
 // Not a check: with LAYERFALL_DUMP_SOUNDS=<folder>, writes every clip as a WAV to listen to.
 TEST(Sounds, DumpWavesWhenAsked) {
   const char* dir = std::getenv("LAYERFALL_DUMP_SOUNDS");
-  if (dir == nullptr) GTEST_SKIP();
+  if (dir == nullptr) GTEST_SKIP() << "writes the sounds only when LAYERFALL_DUMP_SOUNDS names a folder";
   auto write = [&](const AudioClip& c) {
     const std::string path = std::string(dir) + "/" + c.name + ".wav";
     FILE* f = std::fopen(path.c_str(), "wb");
