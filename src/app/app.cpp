@@ -141,14 +141,14 @@ nlohmann::json TableFigures() {
   const std::string path = Runs::TablePath();
   if (path.empty()) return figures;
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  if (std::filesystem::exists(fileio::Path(path), ec)) {
     ScoreTable table = ScoreTable::Load(path);
     figures["entries"] = table.best.size();
     figures["daily_days"] = table.daily.size();
   }
   int runs = 0;
-  for (auto it = std::filesystem::directory_iterator(Runs::RunsFolder(), ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec))
+  for (auto it = std::filesystem::directory_iterator(fileio::Path(Runs::RunsFolder()), ec);
+       !ec && it != std::filesystem::end(it); it.increment(ec))
     if (it->path().extension() == ".lfr") runs++;
   figures["runs"] = runs;
   return figures;
@@ -353,7 +353,7 @@ int RunApp(int argc, char** argv) {
   launch.headless = opt.headless;
   launch.onlyLayer = opt.layer;
   Runs::Setup runs;
-  runs.folder = std::filesystem::path(Prefs::path()).parent_path().string();
+  runs.folder = fileio::Utf8(fileio::Path(Prefs::path()).parent_path());
   runs.seed = seed;
   runs.daily = opt.daily ? opt.dailyDate : "";
   if (!opt.layer.empty()) runs.save = false;  // not a game of the layer set: no runs, no scores

@@ -730,7 +730,7 @@ std::vector<std::string> Files::ListData(std::string_view folder, std::string_vi
   std::filesystem::path dir = fileio::Path(DataDir()) / fileio::Path(std::string(folder));
   if (std::filesystem::is_directory(dir, ec)) {
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-      std::string name = entry.path().filename().string();
+      std::string name = fileio::Utf8(entry.path().filename());
       // A name that leads nowhere (a link to itself, a missing target) is no data file.
       std::error_code bad;
       if (entry.is_regular_file(bad) && name.size() >= ending.size() &&

@@ -257,10 +257,10 @@ void WriteTable(void* arg) {
 std::vector<std::string> SetAsideTables() {
   std::vector<std::string> texts;
   std::error_code ec;
-  const std::string prefix = std::filesystem::path(S().tablePath).filename().string() + ".corrupt";
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(S().setup.folder), ec))
-    if (e.path().filename().string().rfind(prefix, 0) == 0)
-      if (auto text = Files::Read(e.path().string(), FileKind::Table)) texts.push_back(std::move(*text));
+  const std::string prefix = fileio::Utf8(fileio::Path(S().tablePath).filename()) + ".corrupt";
+  for (const auto& e : std::filesystem::directory_iterator(fileio::Path(S().setup.folder), ec))
+    if (fileio::Utf8(e.path().filename()).rfind(prefix, 0) == 0)
+      if (auto text = Files::Read(fileio::Utf8(e.path()), FileKind::Table)) texts.push_back(std::move(*text));
   return texts;
 }
 

@@ -151,6 +151,33 @@ TEST_F(RunTest, AReportOrTraceThatCannotBeWrittenFailsTheRun) {
             1);
 }
 
+// A player's folder named in their own language (names reach the game as UTF-8 on every
+// system; Windows' wide-character calls take them from there): the preferences, the table
+// and the run are stored in it, and the run plays back from it as it was played.
+TEST_F(RunTest, AFolderNamedInAnyScriptKeepsThePreferencesTheTableAndTheRun) {
+  const std::u8string name = u8"Joueur \u00e9\u00fc \u65e5\u672c\u8a9e";
+  const std::filesystem::path folder = dir / name;
+  const std::string folderArg = dir.string() + "/" + std::string(name.begin(), name.end());
+  ASSERT_EQ(RunGame({"--headless", "--scene", "Main", "--bot", "--seed", "3", "--seconds", "20", "--prefs", folderArg}),
+            0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "prefs.json"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "scores.json"));
+  std::string run;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder / "runs", ec))
+    if (e.path().extension() == ".lfr") {
+      const std::u8string path = e.path().u8string();
+      run.assign(path.begin(), path.end());
+    }
+  ASSERT_FALSE(run.empty()) << "no run saved in the folder";
+  const std::string report = (dir / "replay.json").string();
+  ASSERT_EQ(RunGame({"--headless", "--replay", run, "--prefs", folderArg, "--report", report}), 0);
+  std::ifstream in(report);
+  const nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r.value("/replay/same"_json_pointer, false), true);
+}
+
 // What --replay is given may be anything: each is refused with exit 3 at once (no hang on a
 // pipe, no endless read of a device), the game never started.
 TEST_F(RunTest, AReplayThatIsNoRunFileIsRefusedWithItsExitCode) {
