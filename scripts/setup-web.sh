@@ -5,41 +5,9 @@
 # Prints the folder the libraries are installed in as its last line.
 set -euo pipefail
 
-SUDO=
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
+. "$(dirname "$0")/debian-sources.sh"
+need_packages setup-web emscripten dpkg-dev cmake ninja-build brotli
 
-packages=(emscripten dpkg-dev cmake ninja-build brotli)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-# The sources come from the same suites the machine installs from: a deb-src twin of each deb entry.
-src_list=/etc/apt/sources.list.d/layerfall-deb-src.sources
-legacy_list=/etc/apt/sources.list.d/layerfall-deb-src.list
-need_update=0
-if [ ! -f "$src_list" ] && [ ! -f "$legacy_list" ]; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$src_list" >/dev/null
-  elif grep -q '^deb ' /etc/apt/sources.list 2>/dev/null; then
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee "$legacy_list" >/dev/null
-  else
-    echo "setup-web: no Debian package sources found to add source entries for" >&2
-    exit 1
-  fi
-  need_update=1
-fi
-if [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update -qq
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup-web: installing ${missing[*]}" >&2
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
-
-source_version() {
-  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1
-}
 emver=$(dpkg-query -W -f='${Version}' emscripten)
 sdlver=$(source_version libsdl2)
 imgver=$(source_version libsdl2-image)
