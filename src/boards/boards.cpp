@@ -307,6 +307,21 @@ bool StartUpload() {
   return false;
 }
 
+// A run the service will never rank for this player: remembered as refused, with why, so
+// that it is not sent again, and out of the queue (its file stays with this device's runs).
+void Reject(const std::string& run, const std::string& reason) {
+  State& s = S();
+  TraceUpload(run, "rejected", reason);
+  SentRun r;
+  r.run = run;
+  r.status = "rejected";
+  r.reason = reason;
+  RememberSent(std::move(r));
+  DropQueued(run);
+  SaveQueue();
+  if (s.last.run == run) s.last.state = Boards::Sending::Rejected, s.last.reason = reason;
+}
+
 void EndUpload(const HttpAnswer& a) {
   State& s = S();
   const std::string run = s.jobRun;
@@ -342,32 +357,16 @@ void EndUpload(const HttpAnswer& a) {
     // under a player this device made before): it counts for them, not for this player,
     // and sending it again would not change that. It is not sent again; its file stays
     // with this device's runs.
-    TraceUpload(run, "rejected", kDuplicate);
     LF_WARN("world boards: %s is not this player's on the boards: it was sent by another player", run.c_str());
-    SentRun r;
-    r.run = run;
-    r.status = "rejected";
-    r.reason = kDuplicate;
-    RememberSent(std::move(r));
-    DropQueued(run);
-    SaveQueue();
+    Reject(run, kDuplicate);
     s.failures = 0;
     Status(run + " was sent before by another player: not on your boards");
-    if (s.last.run == run) s.last.state = Boards::Sending::Rejected, s.last.reason = kDuplicate;
     return;
   }
   bool refused = a.status >= 400 && a.status < 500 && a.status != 429 && a.status != 408;
   if (refused) {
-    TraceUpload(run, "rejected", trouble);
     LF_WARN("world boards: %s was refused: %s", run.c_str(), trouble.c_str());
-    SentRun r;
-    r.run = run;
-    r.status = "rejected";
-    r.reason = trouble;
-    RememberSent(std::move(r));
-    DropQueued(run);
-    SaveQueue();
-    if (s.last.run == run) s.last.state = Boards::Sending::Rejected, s.last.reason = trouble;
+    Reject(run, trouble);
     return;
   }
   TraceUpload(run, "failed", trouble);
